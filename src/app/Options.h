@@ -1,0 +1,33 @@
+// The command line of the game binary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool demo = false;              // the headless demo run with a bot at the controls
+    bool dumpState = false;
+    std::optional<uint64_t> seed;   // from the clock when not given
+    float dt = 1.0f / 60.0f;        // seconds stepped per frame in headless runs
+    float runFor = 60;              // seconds of unscaled time a headless run lasts
+    std::string scriptPath;
+    std::string tracePath;
+    int traceEvery = 0;             // frames between snapshots; 0 writes none
+    std::string dataDir;            // empty: the XDG data folder
+    std::string remoteSettings;     // a JSON file of remote settings
+    std::string prefsKeyHex;        // supplies the preferences key instead of the key file
+    bool development = false;
+    std::string start;              // "", "pong" or "story"
+    bool help = false;
+};
+
+// Parses argv. On a bad argument returns nothing and sets `error` to a message for the user.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+
+const char* UsageText();
+
+} // namespace app

@@ -1,0 +1,183 @@
+#include "app/Session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/CharacterTable.h"
+#include "core/StatePersister.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/PrefsKey.h"
+#include "engine/storage/PrefsStore.h"
+#include "engine/storage/RemoteSettings.h"
+#include "gameplay/CharController.h"
+#include "gameplay/MainGameManager.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kPrefsFile = "prefs.dat";
+constexpr const char* kKeyFile = "prefs.key";
+constexpr const char* kKeyEnv = "TUMBOLUNEX_PREFS_KEY";
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// The key from the command line, the environment, or the key file beside the preferences.
+engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCreate, std::string& error,
+                           const std::function<void(const std::string&)>& log) {
+    std::string hex = o.prefsKeyHex;
+    if (hex.empty())
+        if (const char* env = std::getenv(kKeyEnv)) hex = env;
+    if (!hex.empty()) {
+        engine::PrefsKey k = engine::KeyFromHex(hex, &error);
+        if (!k.IsValid()) error = "preferences key: " + error;
+        return k;
+    }
+    const std::string path = dir + "/" + kKeyFile;
+    if (!mayCreate && !std::filesystem::exists(path)) return {};
+    return engine::LoadOrCreateKeyFile(path, &error, log);
+}
+
+} // namespace
+
+Session::Session() = default;
+
+Session::~Session() = default;
+
+int Session::Setup(const Options& o) {
+    _options = o;
+    _engine = std::make_unique<engine::Engine>();
+    engine::Engine& e = *_engine;
+    e.development = o.development;
+    _seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    if (!o.seed) std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(_seed));
+    e.random.Seed(_seed);
+
+    std::string error;
+    if (!o.tracePath.empty() && !_trace.Open(o.tracePath, error)) {
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return 2;
+    }
+    _trace.AttachLog(e);
+
+    if (!o.scriptPath.empty()) {
+        std::string text;
+        if (!ReadFile(o.scriptPath, text)) {
+            std::fprintf(stderr, "tumbolunex: cannot read the script %s\n", o.scriptPath.c_str());
+            return 2;
+        }
+        auto parsed = ParseScript(text, error);
+        if (!parsed) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        _script = std::move(*parsed);
+    }
+
+    const std::string dir = engine::ResolveDataFolder(o.dataDir);
+    if (!engine::EnsureFolder(dir, &error)) {
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return 1;
+    }
+    auto logWarning = [&e](const std::string& line) { e.log.Warning(line); };
+    engine::PrefsKey key = ObtainKey(o, dir, true, error, logWarning);
+    if (!key.IsValid()) {
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return o.prefsKeyHex.empty() ? 1 : 2;
+    }
+    e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
+    e.prefs().Open(dir + "/" + kPrefsFile, key);
+
+    if (!o.remoteSettings.empty()) e.remote().LoadFile(o.remoteSettings, [&e](const std::string& l) { e.log.Info(l); });
+
+    _scene = content::BuildGameScene(e, &_haptics);
+    _trace.Attach(e, _scene);
+    return 0;
+}
+
+void Session::Tap(float x, float y) {
+    engine::Engine& e = *_engine;
+    e.input.pointerDown = true;
+    e.input.pointerPos = {x, y};
+    _trace.Event("tap", {{"x", x}, {"y", y}});
+}
+
+void Session::ApplyAction(const ScriptAction& a) {
+    engine::Engine& e = *_engine;
+    switch (a.kind) {
+    case ScriptAction::Kind::Tap: Tap(a.hasPoint ? a.x : 0.5f, a.hasPoint ? a.y : 0.5f); break;
+    case ScriptAction::Kind::Key: e.input.keysDown.push_back(a.arg); break;
+    case ScriptAction::Kind::Press: {
+        // Buttons arrive with the interface; until then a press names nothing it can click.
+        e.log.Warning("script:" + std::to_string(a.line) + ": no button named '" + a.arg + "' to press");
+        break;
+    }
+    case ScriptAction::Kind::Pause: e.SendApplicationPause(true); break;
+    case ScriptAction::Kind::Resume: e.SendApplicationPause(false); break;
+    case ScriptAction::Kind::Quit: _quit = true; break;
+    }
+}
+
+void Session::Frame() {
+    engine::Engine& e = *_engine;
+    constexpr double kEps = 1e-9;
+    while (_nextAction < _script.size() && _script[_nextAction].time <= e.time.unscaledTime + kEps) {
+        ApplyAction(_script[_nextAction++]);
+        if (_quit) return;
+    }
+    if (beforeFrame) beforeFrame(*this);
+    e.Step(_options.dt);
+    _trace.AfterFrame(_options.traceEvery);
+    if (!_startDone && !_options.start.empty() && _scene.sp->gameState == GameState::GameStartScreen) {
+        _startDone = true;
+        if (_options.start == "pong") _scene.gm->StartPongMode();
+        else e.log.Warning("--start story: the level mode is not part of this build yet");
+    }
+}
+
+void Session::RunHeadless() {
+    engine::Engine& e = *_engine;
+    while (!_quit && e.time.unscaledTime + 1e-9 < _options.runFor) Frame();
+}
+
+void Session::Shutdown() {
+    if (!_engine) return;
+    _engine->SendApplicationQuit();
+    if (_engine->prefs().CanSave()) _engine->prefs().Save();
+}
+
+// ---- state dump ------------------------------------------------------------------------------
+
+int DumpState(const Options& o) {
+    engine::Engine e;
+    e.log.echoToStderr = true;
+    const std::string dir = engine::ResolveDataFolder(o.dataDir);
+    std::string error;
+    engine::PrefsKey key = ObtainKey(o, dir, false, error, nullptr);
+    const std::string prefsPath = dir + "/" + kPrefsFile;
+    if (key.IsValid()) {
+        e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
+        e.prefs().Open(prefsPath, key); // TODO read-only
+    } else if (!error.empty()) {
+        std::fprintf(stderr, "tumbolunex: %s; showing defaults\n", error.c_str());
+    }
+    engine::GameObject* holder = e.CreateObject("StateDump");
+    holder->SetActive(false); // a reader only: no start-up writes
+    auto* sp = holder->AddComponent<StatePersister>();
+    sp->chars = content::BuildCharacterTable();
+    std::printf("%s\n", sp->DumpPersisted().dump().c_str());
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,68 @@
+// One run of the game binary: the engine, the data folder and the player state, the scene, and
+// the headless frame loop with its input script and trace.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Script.h"
+#include "app/Trace.h"
+#include "content/GameScene.h"
+#include "engine/Engine.h"
+#include "platform/Haptics.h"
+
+namespace app {
+
+class Session {
+public:
+    Session();
+    ~Session();
+
+    // Prepares the engine, the player state and the scene. Returns 0, or an exit code with a
+    // message already written to standard error.
+    int Setup(const Options& options);
+    // Steps one frame: script actions due now, the frame, the trace.
+    void Frame();
+    // Runs headless until the run length is used up or the script quits.
+    void RunHeadless();
+    // Flushes the player state, as an application does when it quits.
+    void Shutdown();
+
+    engine::Engine& engine() { return *_engine; }
+    const content::GameScene& scene() const { return _scene; }
+    const Options& options() const { return _options; }
+    uint64_t seed() const { return _seed; }
+    bool finished() const { return _quit; }
+    // Called before every frame (the demo's bot taps from here).
+    std::function<void(Session&)> beforeFrame;
+
+    // A primary-pointer press this frame at a normalised screen position (traced).
+    void Tap(float x, float y);
+
+private:
+    void ApplyAction(const ScriptAction& a);
+
+    std::unique_ptr<engine::Engine> _engine;
+    platform::NoHaptics _haptics;
+    content::GameScene _scene;
+    Options _options;
+    Trace _trace;
+    std::vector<ScriptAction> _script;
+    size_t _nextAction = 0;
+    uint64_t _seed = 0;
+    bool _quit = false;
+    bool _startDone = false;
+};
+
+// Prints every persisted property of the player state and each character's open flag as one
+// JSON object, changing nothing on disk. Returns the exit code.
+int DumpState(const Options& options);
+
+// The demo: a fresh temporary player, a bot at the controls, one endless run; prints what
+// happened. Returns the exit code.
+int RunDemo(const Options& options);
+
+} // namespace app

@@ -1,0 +1,103 @@
+#include "app/Trace.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/StatePersister.h"
+#include "engine/Camera.h"
+#include "gameplay/CharController.h"
+#include "gameplay/CoinController.h"
+#include "gameplay/MainGameManager.h"
+#include "gameplay/PongEnemyController.h"
+#include "services/GameCenterManager.h"
+#include "services/SoundManager.h"
+
+namespace app {
+
+Trace::~Trace() {
+    if (_file) std::fclose(_file);
+}
+
+bool Trace::Open(const std::string& path, std::string& error) {
+    _file = std::fopen(path.c_str(), "w");
+    if (!_file) {
+        error = "cannot write the trace " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void Trace::Event(const char* ev, nlohmann::json fields) {
+    if (!_file || !_engine) return;
+    nlohmann::json line = nlohmann::json::object();
+    line["t"] = _engine->time.unscaledTime;
+    line["frame"] = _engine->time.frameCount;
+    line["ev"] = ev;
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::fputs(text.c_str(), _file);
+    std::fputc('\n', _file);
+}
+
+void Trace::AttachLog(engine::Engine& engine) {
+    _engine = &engine;
+    engine.log.onLine.Subscribe([this](engine::LogLevel, const std::string& text) { Event("log", {{"text", text}}); });
+}
+
+void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
+    _engine = &engine;
+    _scene = scene;
+    StatePersister* sp = scene.sp;
+    sp->gameState.onChanged.Subscribe([this, sp](GameState s) {
+        Event("state", {{"gameState", GameStateName(s)}, {"gameType", GameTypeName(sp->gameType)}});
+    });
+    scene.character->onDirectionChanged.Subscribe([this](int dir, float y) { Event("dir", {{"dir", dir}, {"y", y}}); });
+    MainGameManager* gm = scene.gm;
+    gm->onSpawn.Subscribe([this](const MainGameManager::SpawnInfo& s) {
+        Event("spawn", {{"lane", s.lane}, {"template", s.templateIndex}, {"side", s.side}, {"moveTime", s.moveTime},
+                        {"fromX", s.fromX}, {"toX", s.toX}, {"y", s.y}});
+    });
+    gm->onLaneFree.Subscribe([this](int lane) { Event("laneFree", {{"lane", lane}}); });
+    gm->onDeath.Subscribe([this](engine::Vec3 p) { Event("death", {{"x", p.x}, {"y", p.y}}); });
+    auto coinEvent = [this, gm, sp](const char* which) {
+        Event("coin", {{"which", which}, {"score", gm->currentScore}, {"totalCoins", sp->TotalCoins()}});
+    };
+    if (auto* c = gm->_coinUpController.Get())
+        c->OnCoinCatched.Subscribe([coinEvent](CoinController*, const std::string&) { coinEvent("up"); });
+    if (auto* c = gm->_coinDownController.Get())
+        c->OnCoinCatched.Subscribe([coinEvent](CoinController*, const std::string&) { coinEvent("down"); });
+    scene.character->OnCoinCatched.Subscribe([coinEvent] { coinEvent("level"); });
+    scene.sound->onPlayed.Subscribe([this](const std::string& op) { Event("sound", {{"op", op}}); });
+    scene.boards->OnReported.Subscribe([this](const std::string& board, int64_t v) { Event("report", {{"board", board}, {"value", v}}); });
+    engine.onActiveChanged.Subscribe([this](engine::GameObject& g) {
+        if (!g.isTemplateCopy()) Event("active", {{"name", g.name()}, {"active", g.activeSelf()}});
+    });
+    engine.onTextChanged.Subscribe([this](engine::GameObject& g, const std::string& text) {
+        if (!g.isTemplateCopy()) Event("text", {{"name", g.name()}, {"text", text}});
+    });
+}
+
+nlohmann::json Trace::Snapshot() const {
+    nlohmann::json j;
+    j["gameState"] = GameStateName(_scene.sp->gameState);
+    j["score"] = _scene.gm->currentScore;
+    const engine::Vec3 p = _scene.character->gameObject().position();
+    j["char"] = {{"x", p.x}, {"y", p.y}, {"dir", _scene.character->movingDirection()}, {"dead", _scene.character->isDead()}};
+    nlohmann::json enemies = nlohmann::json::array();
+    for (auto* e : _engine->FindObjectsOfType<PongEnemyController>()) {
+        const engine::Vec3 q = e->gameObject().position();
+        enemies.push_back({{"lane", e->lane}, {"x", q.x}, {"y", q.y}});
+    }
+    j["enemies"] = enemies;
+    engine::Vec3 c;
+    if (auto* cam = _engine->mainCamera()) c = cam->gameObject().position();
+    j["camera"] = {{"x", c.x}, {"y", c.y}};
+    return j;
+}
+
+void Trace::AfterFrame(int traceEvery) {
+    if (!_file || traceEvery <= 0) return;
+    if (_engine->time.frameCount % traceEvery == 0) Event("snapshot", Snapshot());
+}
+
+} // namespace app

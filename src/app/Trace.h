@@ -1,0 +1,41 @@
+// The trace of a headless run: JSON lines of the game's observable state, the contract that
+// tests, tools and benchmarks read. Every line has `t` (seconds since launch, unscaled clock),
+// `frame` and `ev`.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/GameScene.h"
+
+namespace app {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Opens the file; false with `error` set when it cannot be written.
+    bool Open(const std::string& path, std::string& error);
+    // Hooks the log, so that lines written while the scene is being built are traced too.
+    void AttachLog(engine::Engine& engine);
+    // Hooks the scene's events. Call once, after the scene is built.
+    void Attach(engine::Engine& engine, const content::GameScene& scene);
+    // Once per frame after the step: direction changes and snapshots.
+    void AfterFrame(int traceEvery);
+    void Event(const char* ev, nlohmann::json fields);
+    bool isOpen() const { return _file != nullptr; }
+
+private:
+    nlohmann::json Snapshot() const;
+
+    std::FILE* _file = nullptr;
+    engine::Engine* _engine = nullptr;
+    content::GameScene _scene;
+};
+
+} // namespace app

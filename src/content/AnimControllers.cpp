@@ -1,0 +1,119 @@
+#include "content/AnimControllers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Renderers.h"
+#include "gameplay/PongEnemyController.h"
+
+namespace content {
+
+namespace {
+const int kFall = engine::Animator::StringToHash("Fall");
+const int kUp = engine::Animator::StringToHash("Up");
+const int kDown = engine::Animator::StringToHash("Down");
+const int kCatch = engine::Animator::StringToHash("Catch");
+const int kShow = engine::Animator::StringToHash("Show");
+const int kTouch = engine::Animator::StringToHash("Touch");
+
+void SetAlpha(engine::GameObject& go, float a) {
+    for (auto* s : go.GetComponents<engine::SpriteRenderer>()) s->color.a = a;
+    for (auto* ch : go.children()) SetAlpha(*ch, a);
+}
+} // namespace
+
+// ---- enemy ----------------------------------------------------------------------------------
+
+void EnemyAnimController::OnParameter(engine::Animator& anim, int id) {
+    if (id != kFall || _falling || !anim.ConsumeTrigger(kFall)) return;
+    _falling = true;
+    _fallTime = 0;
+    _fallSpeed = 2;
+}
+
+void EnemyAnimController::Tick(engine::Animator& anim, float dt) {
+    if (!_falling) return;
+    engine::GameObject& go = anim.gameObject();
+    _fallTime += dt;
+    _fallSpeed += 40 * dt;
+    engine::Vec3 p = go.position();
+    p.y -= _fallSpeed * dt;
+    go.SetPosition(p);
+    engine::Vec3 e = go.localEulerAngles();
+    e.z += 360 * dt;
+    go.SetLocalEulerAngles(e);
+    if (_fallTime >= kFallDuration) {
+        _falling = false;
+        if (auto* pe = go.GetComponent<PongEnemyController>()) pe->KillAfterFall();
+        else go.engine().Destroy(&go);
+    }
+}
+
+// ---- coin -----------------------------------------------------------------------------------
+
+void CoinAnimController::OnParameter(engine::Animator& anim, int id) {
+    if (id == kUp && anim.ConsumeTrigger(kUp)) {
+        _phase = Phase::Showing;
+        _t = 0;
+    } else if (id == kDown && anim.ConsumeTrigger(kDown)) {
+        if (_phase != Phase::Hidden) _phase = Phase::Leaving;
+        _t = 0;
+    } else if (id == kCatch && anim.ConsumeTrigger(kCatch)) {
+        _phase = Phase::Caught;
+        _t = 0;
+    }
+}
+
+void CoinAnimController::Tick(engine::Animator& anim, float dt) {
+    engine::GameObject& go = anim.gameObject();
+    if (_baseScale < 0) _baseScale = go.localScale().x;
+    _t += dt;
+    float scale = _baseScale, alpha = 1;
+    switch (_phase) {
+    case Phase::Hidden: scale = 0; alpha = 0; break;
+    case Phase::Showing: {
+        const float k = std::min(_t / 0.25f, 1.0f);
+        scale = _baseScale * (k < 0.7f ? k / 0.7f * 1.15f : 1.15f - (k - 0.7f) / 0.3f * 0.15f);
+        if (k >= 1) { _phase = Phase::Shown; _t = 0; }
+        break;
+    }
+    case Phase::Shown: scale = _baseScale * (1 + 0.05f * std::sin(_t * 5)); break;
+    case Phase::Leaving: {
+        const float k = std::min(_t / 0.2f, 1.0f);
+        scale = _baseScale * (1 - k);
+        if (k >= 1) _phase = Phase::Hidden;
+        break;
+    }
+    case Phase::Caught: {
+        const float k = std::min(_t / 0.35f, 1.0f);
+        scale = _baseScale * (1 + 0.6f * k);
+        alpha = 1 - k;
+        if (k >= 1) _phase = Phase::Hidden;
+        break;
+    }
+    }
+    go.SetLocalScale({scale, scale, 1});
+    SetAlpha(go, alpha);
+}
+
+// ---- gate -----------------------------------------------------------------------------------
+
+void GateAnimController::OnParameter(engine::Animator& anim, int id) {
+    if (id == kTouch && anim.ConsumeTrigger(kTouch)) _flash = 0.15f;
+}
+
+void GateAnimController::Tick(engine::Animator& anim, float dt) {
+    const float target = anim.GetBool(kShow) ? 1.0f : 0.0f;
+    const float step = dt / 0.3f;
+    _shown = _shown < target ? std::min(target, _shown + step) : std::max(target, _shown - step);
+    _flash = std::max(0.0f, _flash - dt);
+    for (auto* s : anim.gameObject().GetComponents<engine::SpriteRenderer>()) {
+        s->color.a = _shown;
+        const float f = _flash > 0 ? 1.0f : 0.85f;
+        s->color.r = s->color.g = s->color.b = f;
+    }
+    (void)kDown;
+}
+
+} // namespace content

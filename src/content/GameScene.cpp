@@ -1,0 +1,248 @@
+#include "content/GameScene.h"
+
+#include "content/AnimControllers.h"
+#include "content/CharacterTable.h"
+#include "core/Constants.h"
+#include "core/StatePersister.h"
+#include "core/Toolbox.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Physics2D.h"
+#include "engine/Renderers.h"
+#include "frontend/StartUIController.h"
+#include "gameplay/CharController.h"
+#include "gameplay/CoinController.h"
+#include "gameplay/GatesController.h"
+#include "gameplay/MainGameManager.h"
+#include "gameplay/PongEnemyController.h"
+#include "platform/Haptics.h"
+#include "services/GameCenterManager.h"
+#include "services/SoundManager.h"
+
+namespace content {
+
+namespace {
+
+using engine::Vec3;
+
+// Removes a short-lived effect once it has played.
+class SelfDestruct : public engine::Component {
+public:
+    float lifetime = 0.7f; // seconds
+    void Start() override {
+        Invoke([this] { engine().Destroy(&gameObject()); }, lifetime);
+    }
+    bool WantsUpdate() const override { return false; }
+};
+
+engine::GameObject* Point(engine::Engine& e, const char* name, Vec3 p, engine::GameObject* parent) {
+    engine::GameObject* g = e.CreateObject(name, parent);
+    g->SetPosition(p);
+    return g;
+}
+
+struct EnemyKind {
+    const char* sprite;
+    float width;   // world units
+    float height;  // world units
+};
+constexpr EnemyKind kEnemyKinds[] = {
+    {"enemy_small", 1.3f, 0.9f},
+    {"enemy_medium", 1.8f, 1.0f},
+    {"enemy_big", 2.4f, 1.1f},
+};
+
+void FillSounds(SoundManager& sm) {
+    sm.roarSounds = {"roar_1", "roar_2"};
+    sm.changeDirSoundNode = "change_dir";
+    sm.bounceSounds = {"bounce_1", "bounce_2"};
+    sm.buttonSoundNode = "button";
+    sm.splishSoundNode = "bang";
+    sm.popupSoundNode = "popup";
+    sm.sliderSoundNode = "slider";
+    sm.logoSoundNode = "logo";
+    sm.coinSoundNode = "coin";
+    sm.chestSoundNode = "chest";
+    sm.scoresSoundNode = "scores";
+    sm.newRecordNode = "new_record";
+    sm.victoryNode = "victory";
+    sm.defeatNode = "defeat";
+    sm.finishNode = "finish";
+    sm.reviveNode = "revive";
+    sm.counterNode = "counter";
+    sm.electricOnSound = "laser_on";
+    sm.electricOffSound = "laser_off";
+    sm.lunexSounds = {"lunex_1", "lunex_2"};
+    sm.musicClip = "music";
+}
+
+} // namespace
+
+engine::GameObject* BuildEnemy(engine::Engine& e, int kind) {
+    const EnemyKind& k = kEnemyKinds[kind];
+    engine::GameObject* g = e.CreateObject("Enemy");
+    g->SetActive(false);
+    g->SetTag(Constants::kTagShark);
+    auto* spr = g->AddComponent<engine::SpriteRenderer>();
+    spr->sprite = k.sprite;
+    spr->size = {k.width, k.height};
+    auto* col = g->AddComponent<engine::BoxCollider2D>();
+    col->size = {k.width * 0.85f, k.height * 0.8f};
+    auto* anim = g->AddComponent<engine::Animator>();
+    anim->SetController(std::make_unique<EnemyAnimController>());
+    auto* pong = g->AddComponent<PongEnemyController>();
+    pong->SetEnabled(false); // the mode that spawns it switches it on
+    engine::GameObject* trail = e.CreateObject("Trail", g);
+    auto* tr = trail->AddComponent<engine::TrailRenderer>();
+    tr->startColor = {1.0f, 0.42f, 0.36f, 0.5f};
+    tr->endColor = {1.0f, 0.42f, 0.36f, 0};
+    tr->width = k.height * 0.5f;
+    pong->_trail = trail;
+    g->SetActive(true);
+    return g;
+}
+
+engine::GameObject* BuildBang(engine::Engine& e) {
+    engine::GameObject* g = e.CreateObject("Bang");
+    auto* spr = g->AddComponent<engine::SpriteRenderer>();
+    spr->sprite = "bang";
+    spr->size = {2.4f, 2.4f};
+    spr->sortingOrder = 100;
+    g->AddComponent<SelfDestruct>();
+    return g;
+}
+
+GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
+    using L = FieldLayout;
+    GameScene scene;
+
+    // Long-lived managers first: everything after them reads the locator.
+    engine::GameObject* managers = e.CreateObject("Managers");
+    managers->SetActive(false);
+    scene.sp = managers->AddComponent<StatePersister>();
+    scene.sp->chars = BuildCharacterTable();
+    managers->SetActive(true);
+
+    engine::GameObject* soundObj = e.CreateObject("SoundManager");
+    soundObj->SetActive(false);
+    soundObj->AddComponent<engine::AudioSource>(); // music
+    soundObj->AddComponent<engine::AudioSource>(); // effects
+    scene.sound = soundObj->AddComponent<SoundManager>();
+    FillSounds(*scene.sound);
+    scene.sound->playMusicOnStart = true;
+    soundObj->SetActive(true);
+
+    engine::GameObject* boardsObj = e.CreateObject("GameCenterManager");
+    scene.boards = boardsObj->AddComponent<GameCenterManager>();
+
+    engine::GameObject* camObj = e.CreateObject("Main Camera");
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    camObj->SetPosition({0, 0, -10});
+    e.SetMainCamera(cam);
+
+    // The endless field.
+    engine::GameObject* pong = e.CreateObject("PongContainer");
+    pong->SetActive(false);
+    engine::GameObject* story = e.CreateObject("StoryContainer");
+    story->SetActive(false);
+
+    auto makeGate = [&](const char* name, const char* tag, float y, GatesSide side) {
+        engine::GameObject* g = e.CreateObject(name, pong);
+        g->SetTag(tag);
+        g->SetPosition({0, y, 0});
+        auto* spr = g->AddComponent<engine::SpriteRenderer>();
+        spr->sprite = side == GatesSide::Up ? "gate_up" : "gate_down";
+        spr->size = {10.8f, 0.9f};
+        spr->color.a = 0;
+        auto* col = g->AddComponent<engine::BoxCollider2D>();
+        col->size = {10.8f, 0.6f};
+        auto* anim = g->AddComponent<engine::Animator>();
+        anim->SetController(std::make_unique<GateAnimController>());
+        auto* gate = g->AddComponent<GatesController>();
+        gate->_gatesSide = side;
+        gate->_gatesAnimator = anim;
+        return gate;
+    };
+    GatesController* gatesUp = makeGate("GatesUp", Constants::kTagGatesUp, L::kGateUpY, GatesSide::Up);
+    GatesController* gatesDown = makeGate("GatesDown", Constants::kTagGatesDown, L::kGateDownY, GatesSide::Down);
+
+    auto makeCoin = [&](const char* name, float y) {
+        engine::GameObject* g = e.CreateObject(name, pong);
+        g->SetTag(Constants::kTagCoin);
+        g->SetPosition({0, y, 0});
+        auto* spr = g->AddComponent<engine::SpriteRenderer>();
+        spr->sprite = "coin";
+        spr->size = {0.8f, 0.8f};
+        spr->sortingOrder = 20;
+        auto* col = g->AddComponent<engine::CircleCollider2D>();
+        col->radius = 0.4f;
+        auto* anim = g->AddComponent<engine::Animator>();
+        anim->SetController(std::make_unique<CoinAnimController>());
+        return g->AddComponent<CoinController>();
+    };
+    CoinController* coinUp = makeCoin("CoinUpController", L::kCoinUpY);
+    CoinController* coinDown = makeCoin("CoinDownController", L::kCoinDownY);
+
+    engine::GameObject* scoreObj = e.CreateObject("ScoreText", pong);
+    scoreObj->SetPosition({0, L::kScoreY, 0});
+    auto* scoreText = scoreObj->AddComponent<engine::TextLabel>();
+    scoreText->fontSize = 1.6f;
+    scoreObj->SetActive(false);
+
+    engine::GameObject* upLeft = Point(e, "UpLeftSpawnPoint", {-L::kSpawnX, L::kLaneTopY, 0}, nullptr);
+    engine::GameObject* downLeft = Point(e, "DownLeftSpawnPoint", {-L::kSpawnX, L::kLaneBottomY, 0}, nullptr);
+    engine::GameObject* upRight = Point(e, "UpRightSpawnPoint", {L::kSpawnX, L::kLaneTopY, 0}, nullptr);
+    engine::GameObject* downRight = Point(e, "DownRightSpawnPoint", {L::kSpawnX, L::kLaneBottomY, 0}, nullptr);
+
+    // The character.
+    engine::GameObject* start = Point(e, "StartPosition", {0, L::kCharStartY, 0}, nullptr);
+    engine::GameObject* ch = e.CreateObject("CharController");
+    ch->SetActive(false);
+    ch->SetTag(Constants::kTagPlayer);
+    auto* spr = ch->AddComponent<engine::SpriteRenderer>();
+    spr->sprite = "char";
+    spr->size = {1.0f, 1.0f};
+    spr->sortingOrder = 30;
+    auto* col = ch->AddComponent<engine::CircleCollider2D>();
+    col->radius = 0.4f;
+    auto* anim = ch->AddComponent<engine::Animator>();
+    auto* trail = ch->AddComponent<engine::TrailRenderer>();
+    trail->width = 0.6f;
+    trail->time = 0.3f;
+    scene.character = ch->AddComponent<CharController>();
+    scene.character->_trail = trail;
+    scene.character->_startPosition = start;
+    scene.character->_anim = anim;
+    scene.character->_spr = spr;
+    ch->SetActive(true);
+
+    // The start screen controller lives on the interface root.
+    engine::GameObject* ui = e.CreateObject("UIController");
+    auto* uiController = ui->AddComponent<StartUIController>();
+    uiController->hapticsSupported = haptics && haptics->Supported();
+
+    engine::GameObject* gmObj = e.CreateObject("MainGameManager");
+    gmObj->SetActive(false);
+    auto* gm = gmObj->AddComponent<MainGameManager>();
+    gm->_charController = scene.character;
+    gm->_uiController = uiController;
+    gm->_pongContainer = pong;
+    gm->_storyContainer = story;
+    gm->_scoreText = scoreText;
+    gm->_coinUpController = coinUp;
+    gm->_coinDownController = coinDown;
+    gm->_gatesUp = gatesUp;
+    gm->_gatesDown = gatesDown;
+    for (int k = 0; k < 3; ++k) gm->_enemyTemplates.push_back([k](engine::Engine& en) { return BuildEnemy(en, k); });
+    gm->bangTemplate = [](engine::Engine& en) { return BuildBang(en); };
+    gm->_upLeftSpawnPoint = upLeft;
+    gm->_downLeftSpawnPoint = downLeft;
+    gm->_upRightSpawnPoint = upRight;
+    gm->_downRightSpawnPoint = downRight;
+    gm->_haptics = haptics;
+    gmObj->SetActive(true);
+    scene.gm = gm;
+    return scene;
+}
+
+} // namespace content

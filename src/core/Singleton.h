@@ -1,0 +1,100 @@
+// Find-or-create singletons for components that must exist once.
+//
+// `Singleton<T>` looks for a T in the loaded scene first and creates one on an object of its
+// own (surviving scene loads) only when there is none; it complains when it finds more than
+// one. `QB::QBSingleton<T>` does the same quietly and without the duplicate count. Once the
+// singleton component has been destroyed (at application end) `Instance()` returns null and
+// creates nothing, so a late caller during shutdown cannot resurrect it.
+//
+// The per-type statics start afresh for every new engine, so each test (or a restarted game)
+// sees a clean slate. T must provide `static const char* FullTypeName()`.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace detail {
+template <class T>
+struct SingletonStatics {
+    engine::Ref<T> _instance;
+    std::mutex _lock;
+    bool applicationIsQuitting = false;
+    uint64_t engineSerial = 0;
+
+    static SingletonStatics& Get() {
+        static SingletonStatics s;
+        const engine::Engine* e = engine::Engine::Current();
+        const uint64_t serial = e ? e->Serial() : 0;
+        if (s.engineSerial != serial) {
+            s._instance.Reset();
+            s.applicationIsQuitting = false;
+            s.engineSerial = serial;
+        }
+        return s;
+    }
+};
+} // namespace detail
+
+template <class T>
+class Singleton : public engine::Component {
+public:
+    static T* Instance() {
+        auto& s = detail::SingletonStatics<T>::Get();
+        engine::Engine* e = engine::Engine::Current();
+        if (s.applicationIsQuitting || !e) {
+            if (e)
+                e->log.Warning(std::string("[Singleton] Instance '") + T::FullTypeName() +
+                               "' already destroyed on application quit. Won't create again - returning null.");
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(s._lock);
+        if (!s._instance) {
+            s._instance = e->FindObjectOfType<T>();
+            if (e->FindObjectsOfType<T>().size() > 1) {
+                e->log.Error("[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+                             "Reopenning the scene might fix it.");
+                return s._instance.Get();
+            }
+            if (!s._instance) {
+                engine::GameObject* go = e->CreateObject(std::string("(singleton) ") + T::FullTypeName());
+                go->MarkDontDestroyOnLoad();
+                s._instance = go->AddComponent<T>();
+                e->log.Info(std::string("[Singleton] An instance of ") + T::FullTypeName() +
+                            " is needed in the scene, so '" + go->name() + "' was created with DontDestroyOnLoad.");
+            } else {
+                e->log.Info("[Singleton] Using instance already created: " + s._instance->gameObject().name());
+            }
+        }
+        return s._instance.Get();
+    }
+
+    void OnDestroy() override { detail::SingletonStatics<T>::Get().applicationIsQuitting = true; }
+};
+
+namespace QB {
+
+template <class T>
+class QBSingleton : public engine::Component {
+public:
+    static T* Instance() {
+        auto& s = detail::SingletonStatics<T>::Get();
+        engine::Engine* e = engine::Engine::Current();
+        if (s.applicationIsQuitting || !e) return nullptr;
+        std::lock_guard<std::mutex> guard(s._lock);
+        if (!s._instance) {
+            s._instance = e->FindObjectOfType<T>();
+            if (!s._instance) {
+                engine::GameObject* go = e->CreateObject(std::string("(singleton) ") + T::FullTypeName());
+                s._instance = go->AddComponent<T>();
+                go->MarkDontDestroyOnLoad();
+            }
+        }
+        return s._instance.Get();
+    }
+
+    void OnDestroy() override { detail::SingletonStatics<T>::Get().applicationIsQuitting = true; }
+};
+
+} // namespace QB

@@ -1,0 +1,266 @@
+#include "core/StatePersister.h"
+
+#include <ctime>
+
+#include "core/Constants.h"
+#include "core/MyDebug.h"
+#include "core/RemoteTunables.h"
+#include "core/Toolbox.h"
+#include "engine/Engine.h"
+#include "engine/storage/PrefsStore.h"
+#include "engine/storage/RemoteSettings.h"
+#include "services/AdsManager.h"
+#include "services/GameCenterManager.h"
+
+namespace {
+int DeviceLocalDayOfMonth() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_mday;
+}
+} // namespace
+
+engine::PrefsStore& StatePersister::Prefs() const { return engine().prefs(); }
+
+int StatePersister::GetInt(const char* key, int def) const { return Prefs().HasKey(key) ? Prefs().GetInt(key, 0) : def; }
+bool StatePersister::GetBool(const char* key, bool def) const { return Prefs().HasKey(key) ? Prefs().GetBool(key, false) : def; }
+void StatePersister::SetInt(const char* key, int v) { Prefs().SetInt(key, v); }
+void StatePersister::SetBool(const char* key, bool v) { Prefs().SetBool(key, v); }
+void StatePersister::Flush() {
+    if (!Prefs().Save()) engine().log.Error("SP: could not write the player state");
+}
+int StatePersister::Today() const { return localDayOfMonth ? localDayOfMonth() : DeviceLocalDayOfMonth(); }
+
+// ---- persisted properties --------------------------------------------------------------------
+
+int StatePersister::SessionCounter() const { return GetInt("SessionCounter", 0); }
+void StatePersister::SetSessionCounter(int v) { SetInt("SessionCounter", v); Flush(); }
+bool StatePersister::SoundEnabled() const { return GetBool("SoundEnabled", true); }
+void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
+bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
+void StatePersister::SetMusicEnabled(bool v) { SetBool("MusicEnabled", v); }
+int StatePersister::BestScore() const { return GetInt("BestScore", 0); }
+void StatePersister::SetBestScore(int v) { SetInt("BestScore", v); ReportScoreToLeaderboard(v); }
+int StatePersister::TotalCoins() const { return GetInt("TotalScore", 0); }
+void StatePersister::SetTotalCoins(int v) { SetInt("TotalScore", v); }
+int StatePersister::MatchesCount() const { return GetInt("MatchesCount", 0); }
+void StatePersister::SetMatchesCount(int v) { SetInt("MatchesCount", v); }
+int StatePersister::CurrentCharIndex() const { return GetInt("CurrentCharIndex", 0); }
+void StatePersister::SetCurrentCharIndex(int v) { SetInt("CurrentCharIndex", v); SaveSettings(); }
+bool StatePersister::NotificationsEnabledByUser() const { return GetBool("NotificationsEnabled", true); }
+void StatePersister::SetNotificationsEnabledByUser(bool v) { SetBool("NotificationsEnabled", v); SaveSettings(); }
+bool StatePersister::AllCharsUnlocked() const { return GetBool("AllCharsUnlocked", false); }
+void StatePersister::SetAllCharsUnlocked(bool v) {
+    SetBool("AllCharsUnlocked", v);
+    if (v) OpenAllChars();
+    SaveSettings();
+}
+bool StatePersister::NotificationsAsked() const { return GetBool("NotificationsAsked", false); }
+void StatePersister::SetNotificationsAsked(bool v) { SetBool("NotificationsAsked", v); }
+bool StatePersister::HapticsEnabled() const { return GetBool("VibroEnabled", false); }
+void StatePersister::SetHapticsEnabled(bool v) { SetBool("VibroEnabled", v); }
+bool StatePersister::KlichnikShowedForCoins() const { return GetBool("KlichnikShowedForCoins", false); }
+void StatePersister::SetKlichnikShowedForCoins(bool v) { SetBool("KlichnikShowedForCoins", v); }
+bool StatePersister::MustShowKlichnikForChar() const { return GetBool("MustShowKlichnikForChar", false); }
+void StatePersister::SetMustShowKlichnikForChar(bool v) { SetBool("MustShowKlichnikForChar", v); }
+int StatePersister::VideosShowedToday() const { return GetInt("VideosShowedToday", 0); }
+void StatePersister::SetVideosShowedToday(int v) { SetInt("VideosShowedToday", v); }
+int StatePersister::LastDayVideoShowed() const { return GetInt("LastDayVideoShowed", Today()); }
+void StatePersister::SetLastDayVideoShowed(int v) { SetInt("LastDayVideoShowed", v); }
+bool StatePersister::WasFirstStart() const { return GetBool("WasFirstStart", false); }
+void StatePersister::SetWasFirstStart(bool v) { SetBool("WasFirstStart", v); }
+int StatePersister::CurrentLevel() const { return GetInt("CurrentLevel", 0); }
+void StatePersister::SetCurrentLevel(int v) { SetInt("CurrentLevel", v); ReportLevelToLeaderboard(v); }
+bool StatePersister::FirstStart() const { return GetBool("FirstStart", true); }
+void StatePersister::SetFirstStart(bool v) { SetBool("FirstStart", v); SaveSettings(); }
+int StatePersister::DeathsCounter() const { return GetInt("DeathsCounter", 0); }
+void StatePersister::SetDeathsCounter(int v) { SetInt("DeathsCounter", v); }
+bool StatePersister::TutorialFinished() const { return GetBool("TutorialPassed", false); }
+void StatePersister::SetTutorialFinished(bool v) { SetBool("TutorialPassed", v); SaveSettings(); }
+
+nlohmann::json StatePersister::DumpPersisted() const {
+    nlohmann::json j;
+    j["SessionCounter"] = SessionCounter();
+    j["SoundEnabled"] = SoundEnabled();
+    j["MusicEnabled"] = MusicEnabled();
+    j["BestScore"] = BestScore();
+    j["TotalCoins"] = TotalCoins();
+    j["MatchesCount"] = MatchesCount();
+    j["CurrentCharIndex"] = CurrentCharIndex();
+    j["NotificationsEnabledByUser"] = NotificationsEnabledByUser();
+    j["AllCharsUnlocked"] = AllCharsUnlocked();
+    j["NotificationsAsked"] = NotificationsAsked();
+    j["HapticsEnabled"] = HapticsEnabled();
+    j["KlichnikShowedForCoins"] = KlichnikShowedForCoins();
+    j["MustShowKlichnikForChar"] = MustShowKlichnikForChar();
+    j["VideosShowedToday"] = VideosShowedToday();
+    j["LastDayVideoShowed"] = LastDayVideoShowed();
+    j["WasFirstStart"] = WasFirstStart();
+    j["CurrentLevel"] = CurrentLevel();
+    j["FirstStart"] = FirstStart();
+    j["DeathsCounter"] = DeathsCounter();
+    j["TutorialFinished"] = TutorialFinished();
+    nlohmann::json open = nlohmann::json::object();
+    for (const auto& c : chars) open[c.name] = IfCharOpened(c.name);
+    j["chars"] = open;
+    return j;
+}
+
+// ---- operations ------------------------------------------------------------------------------
+
+void StatePersister::SaveSettings() {
+    engine().log.Info("SM: Saving settings");
+    Flush();
+}
+
+void StatePersister::ClearAllSave() { Prefs().DeleteAll(); }
+
+void StatePersister::OpenChar(const std::string& name) { Prefs().SetBool(name, true); }
+
+void StatePersister::OpenAllChars() {
+    for (const auto& c : chars) OpenChar(c.name);
+}
+
+void StatePersister::OpenDefaultOpenedChars() {
+    for (const auto& c : chars)
+        if (c.openedFromStart && !Prefs().HasKey(c.name)) OpenChar(c.name);
+}
+
+bool StatePersister::IfCharOpened(const std::string& name) const {
+    if (engine().development && openAllChars) return true;
+    if (Prefs().HasKey(name) && Prefs().GetBool(name, false)) return true;
+    for (const auto& c : chars)
+        if (c.name == name && c.howToGet == HowToGet::Subscription) return true;
+    return false;
+}
+
+int StatePersister::GetVideosForCharIndex(int i) const {
+    const int needed = VideosForOpenChar();
+    if (!ValidRow(i)) return needed;
+    const std::string key = chars[i].name + "Videos";
+    if (!Prefs().HasKey(key)) return needed;
+    const int stored = Prefs().GetInt(key, 0);
+    return stored < needed ? stored : needed;
+}
+
+bool StatePersister::VideoViewedForChar(int i) {
+    if (!ValidRow(i)) return false;
+    const int n = GetVideosForCharIndex(i) - 1;
+    Prefs().SetInt(chars[i].name + "Videos", n);
+    if (n <= 0) {
+        OpenChar(chars[i].name);
+        return true;
+    }
+    return false;
+}
+
+bool StatePersister::IfChestCharTapped(int i) const {
+    return ValidRow(i) && Prefs().GetBool(chars[i].name + "Tapped", false);
+}
+
+void StatePersister::TapChestChar(int i) {
+    if (ValidRow(i)) Prefs().SetBool(chars[i].name + "Tapped", true);
+}
+
+std::vector<int> StatePersister::GetChestClosedCharIndexes() const {
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i)
+        if (chars[i].howToGet == HowToGet::FromChest && !IfCharOpened(chars[i].name)) out.push_back(i);
+    return out;
+}
+
+int StatePersister::GetRandomCharNumber() {
+    std::vector<int> open;
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i)
+        if (IfCharOpened(chars[i].name) && chars[i].ability != CharAbility::RandomChar) open.push_back(i);
+    // The table always holds an open plain character; should it not, fall back to the first row
+    // rather than index an empty list.
+    if (open.empty()) return 0;
+    return open[engine().random.Range(0, static_cast<int>(open.size()))];
+}
+
+void StatePersister::IncreaseTodayVideosCounter() {
+    const int d = Today();
+    if (d == LastDayVideoShowed()) {
+        SetVideosShowedToday(VideosShowedToday() + 1);
+    } else {
+        SetLastDayVideoShowed(d);
+        SetVideosShowedToday(1);
+    }
+}
+
+bool StatePersister::CanShowVideoToday() const {
+    const int d = Today();
+    if (d != LastDayVideoShowed()) return true;
+    return VideosShowedToday() < MaxVideosPerDay();
+}
+
+void StatePersister::ReportScoreToLeaderboard(int value) {
+    auto* tb = Toolbox::Instance();
+    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD_SCORE", value);
+}
+
+void StatePersister::ReportLevelToLeaderboard(int value) {
+    auto* tb = Toolbox::Instance();
+    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD", value);
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void StatePersister::Awake() {
+    gameObject().MarkDontDestroyOnLoad();
+    if (auto* tb = Toolbox::Instance()) tb->statePersister = this;
+}
+
+void StatePersister::OnEnable() {
+    // Game time stands still while a rewarded video plays.
+    _adStartedToken = AdsManager::OnAdVideoStarted().Subscribe([this] { engine().time.timeScale = 0; });
+    _adFinishedToken = AdsManager::OnAdVideoFinished().Subscribe([this] { engine().time.timeScale = 1; });
+}
+
+void StatePersister::OnDisable() {
+    AdsManager::OnAdVideoStarted().Unsubscribe(_adStartedToken);
+    AdsManager::OnAdVideoFinished().Unsubscribe(_adFinishedToken);
+}
+
+void StatePersister::Start() {
+    // The trusted clock and the notification schedule join here once they exist.
+    OpenDefaultOpenedChars();
+    SetAllCharsUnlocked(AllCharsUnlocked());
+    if (FirstStart()) {
+        MyDebug::Log("SP: First start detected");
+        firstStartDontShowUI = true;
+        SetFirstStart(false);
+    }
+    SetSessionCounter(SessionCounter() + 1);
+}
+
+void StatePersister::OnApplicationPause(bool /*paused*/) {
+    // Return reminders are scheduled on pause and cancelled on resume by the notification
+    // wrapper, once it exists.
+}
+
+// ---- remote tunables -------------------------------------------------------------------------
+
+namespace {
+RemoteTunables Tunables(engine::Engine& e) {
+    return RemoteTunables(&e.remote(), [&e](const std::string& line) { e.log.Warning("SP: " + line); });
+}
+} // namespace
+
+std::string StatePersister::ShareString() const { return Tunables(engine()).ShareString(); }
+std::string StatePersister::ShareURL() const { return Tunables(engine()).ShareURL(); }
+std::string StatePersister::PrivacyURL() const { return Tunables(engine()).PrivacyURL(); }
+std::string StatePersister::TermsURL() const { return Tunables(engine()).TermsURL(); }
+int StatePersister::LowPriceTier() const { return Tunables(engine()).LowPriceTier(); }
+int StatePersister::HighPriceTier() const { return Tunables(engine()).HighPriceTier(); }
+int StatePersister::TimeToGift() const { return Tunables(engine()).TimeToGift(); }
+int StatePersister::VideosForOpenChar() const { return Tunables(engine()).VideosForOpenChar(); }
+int StatePersister::CoinsForVideo() const { return Tunables(engine()).CoinsForVideo(); }
+int StatePersister::GameToShowEndGameChest() const { return Tunables(engine()).GameToShowEndGameChest(); }
+int StatePersister::MaxVideosPerDay() const { return Tunables(engine()).MaxVideosPerDay(); }
+int StatePersister::CoinsForRevive() const { return Tunables(engine()).CoinsForRevive(); }
+int StatePersister::SubscriptionCoins() const { return Tunables(engine()).SubscriptionCoins(); }
+std::vector<int> StatePersister::GiftValues() const { return Tunables(engine()).GiftValues(); }
+std::vector<int> StatePersister::NotificationHours() const { return Tunables(engine()).NotificationHours(); }

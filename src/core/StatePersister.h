@@ -1,0 +1,150 @@
+// The player state store.
+//
+// Two halves: in-memory run fields that live while the process runs (game state, mode, run
+// counters, the hand-over flags between the run end and the popups), and persisted values, each
+// a property over one key of the encrypted preferences store with a default for a missing key.
+// Some setters flush the store at once; the rest reach the disk at the next flush. It also owns
+// the character table with the operations that open characters and count the videos watched
+// for them, the daily video counter, and the remote tunables as read-only properties (read on
+// every access, never cached).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/GameTypes.h"
+#include "engine/Object.h"
+
+class StartUIController;
+namespace engine {
+class PrefsStore;
+}
+
+class StatePersister : public engine::Component {
+public:
+    // ---- in-memory fields ------------------------------------------------------------------
+    Observed<GameState> gameState{GameState::GameStartScreen};
+    int gameInDay = 0;                  // runs started since launch, both modes
+    int currentCharType = 0;            // row of `chars` played in the current run
+    bool canContinueStart = true;       // the start sequence waits while false
+    engine::Ref<StartUIController> uiController;
+    bool firstStartDontShowUI = false;  // first start ever: the start screen hides most buttons once
+    GameType gameType = GameType::Pong; // mode of the current or last run
+    bool openAllChars = false;          // development builds: every character counts as open
+    std::vector<CharInfo> chars;        // the character table, in shop order
+    int electricOnSoundsPlaing = 0;     // laser switch-on sounds counted now
+    int electricOffSoundsPlaing = 0;    // laser switch-off sounds counted now
+    bool canContinueShowEndGameScreen = true;
+    bool canContinueAfterRevive = false;
+    bool reviveSuccessful = false;
+
+    // Day of the month of the device's local date; replaceable for tests.
+    std::function<int()> localDayOfMonth;
+
+    // ---- persisted properties --------------------------------------------------------------
+    int SessionCounter() const;
+    void SetSessionCounter(int v);
+    bool SoundEnabled() const;
+    void SetSoundEnabled(bool v);
+    bool MusicEnabled() const;
+    void SetMusicEnabled(bool v);
+    int BestScore() const;
+    void SetBestScore(int v);
+    int TotalCoins() const;
+    void SetTotalCoins(int v);
+    int MatchesCount() const;
+    void SetMatchesCount(int v);
+    int CurrentCharIndex() const;
+    void SetCurrentCharIndex(int v);
+    bool NotificationsEnabledByUser() const;
+    void SetNotificationsEnabledByUser(bool v);
+    bool AllCharsUnlocked() const;
+    void SetAllCharsUnlocked(bool v);
+    bool NotificationsAsked() const;
+    void SetNotificationsAsked(bool v);
+    bool HapticsEnabled() const;
+    void SetHapticsEnabled(bool v);
+    bool KlichnikShowedForCoins() const;
+    void SetKlichnikShowedForCoins(bool v);
+    bool MustShowKlichnikForChar() const;
+    void SetMustShowKlichnikForChar(bool v);
+    int VideosShowedToday() const;
+    void SetVideosShowedToday(int v);
+    int LastDayVideoShowed() const;
+    void SetLastDayVideoShowed(int v);
+    bool WasFirstStart() const;
+    void SetWasFirstStart(bool v);
+    int CurrentLevel() const;
+    void SetCurrentLevel(int v);
+    bool FirstStart() const;
+    void SetFirstStart(bool v);
+    int DeathsCounter() const;
+    void SetDeathsCounter(int v);
+    bool TutorialFinished() const;
+    void SetTutorialFinished(bool v);
+
+    // ---- remote tunables -------------------------------------------------------------------
+    std::string ShareString() const;
+    std::string ShareURL() const;
+    std::string PrivacyURL() const;
+    std::string TermsURL() const;
+    int LowPriceTier() const;
+    int HighPriceTier() const;
+    int TimeToGift() const;
+    int VideosForOpenChar() const;
+    int CoinsForVideo() const;
+    int GameToShowEndGameChest() const;
+    int MaxVideosPerDay() const;
+    int CoinsForRevive() const;
+    int SubscriptionCoins() const;
+    std::vector<int> GiftValues() const;
+    std::vector<int> NotificationHours() const;
+
+    // ---- operations ------------------------------------------------------------------------
+    void SaveSettings();
+    void ClearAllSave();
+    void OpenChar(const std::string& name);
+    void OpenAllChars();
+    void OpenDefaultOpenedChars();
+    bool IfCharOpened(const std::string& name) const;
+    int GetVideosForCharIndex(int i) const;
+    bool VideoViewedForChar(int i);
+    bool IfChestCharTapped(int i) const;
+    void TapChestChar(int i);
+    std::vector<int> GetChestClosedCharIndexes() const;
+    int GetRandomCharNumber();
+    void CheckForAbilities() {}
+    void IncreaseTodayVideosCounter();
+    bool CanShowVideoToday() const;
+    void ReportScoreToLeaderboard(int value);
+    void ReportLevelToLeaderboard(int value);
+
+    // Every persisted property by its property name, and each character's open flag, for the
+    // state dump; reads only.
+    nlohmann::json DumpPersisted() const;
+
+    // ---- lifecycle -------------------------------------------------------------------------
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    bool WantsUpdate() const override { return false; }
+
+private:
+    engine::PrefsStore& Prefs() const;
+    int GetInt(const char* key, int def) const;
+    bool GetBool(const char* key, bool def) const;
+    void SetInt(const char* key, int v);
+    void SetBool(const char* key, bool v);
+    void Flush();
+    int Today() const;
+    bool ValidRow(int i) const { return i >= 0 && i < static_cast<int>(chars.size()); }
+
+    int _timeTokenUpdated = 0;
+    int _adStartedToken = 0;
+    int _adFinishedToken = 0;
+};

@@ -1,0 +1,300 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Physics2D.h"
+#include "engine/storage/PrefsStore.h"
+#include "engine/storage/RemoteSettings.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+
+Engine::Engine()
+    : _serial(++s_serialCounter),
+      _previous(s_current),
+      _tweens(std::make_unique<tween::TweenManager>()),
+      _prefs(std::make_unique<PrefsStore>()),
+      _remote(std::make_unique<RemoteSettings>()),
+      _physics(std::make_unique<Physics2D>()),
+      _mixer(std::make_unique<SilentMixer>()) {
+    _tweens->SetRandom(&random);
+    s_current = this;
+}
+
+Engine::~Engine() {
+    // Tear the scene down the way a quitting application does: every object is destroyed, so
+    // OnDisable/OnDestroy run while the engine is still whole.
+    for (auto& o : _objects)
+        if (!o->parent()) Destroy(o.get());
+    DestroyPending();
+    for (auto& r : _routines)
+        if (r.handle) r.handle.destroy();
+    _routines.clear();
+    _tweens->KillAll();
+    if (s_current == this) s_current = _previous;
+}
+
+Engine* Engine::Current() { return s_current; }
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+    auto go = std::make_shared<GameObject>(*this, name);
+    GameObject* raw = go.get();
+    _objects.push_back(std::move(go));
+    if (parent) raw->SetParent(parent, false);
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const Prefab& prefab, Vec3 position, GameObject* parent) {
+    GameObject* root = prefab(*this);
+    if (!root) return nullptr;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->_templateCopy = true;
+        for (auto* ch : g->children()) stack.push_back(ch);
+    }
+    root->SetPosition(position);
+    if (parent) root->SetParent(parent, true);
+    return root;
+}
+
+void Engine::Destroy(GameObject* go) {
+    if (!go || go->_destroyPending) return;
+    go->_destroyPending = true;
+    _destroyQueue.push_back(go);
+    for (auto* ch : go->children()) Destroy(ch);
+}
+
+void Engine::UnloadScene() {
+    for (auto& o : _objects)
+        if (!o->parent() && !o->dontDestroyOnLoad()) Destroy(o.get());
+    DestroyPending();
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : _objects)
+        if (!o->isDestroyed() && o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+    for (const auto& o : _objects)
+        if (!o->isDestroyed() && o->name() == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+void Engine::SetMixer(std::unique_ptr<AudioMixer> m) { _mixer = m ? std::move(m) : std::make_unique<SilentMixer>(); }
+
+Camera* Engine::mainCamera() const { return _mainCamera.Get(); }
+void Engine::SetMainCamera(Camera* c) { _mainCamera = c; }
+
+// ---- frame ----------------------------------------------------------------------------------
+
+void Engine::Step(float dt) {
+    Engine* const outer = s_current;
+    s_current = this;
+    if (dt < 0) dt = 0;
+    time.frameCount++;
+    time.unscaledDeltaTime = dt;
+    time.deltaTime = dt * time.timeScale;
+    time.unscaledTime += dt;
+    time.time += time.deltaTime;
+    debugLines.clear();
+
+    // Components that are about to run their first Update get Start first.
+    _frameScratch.clear();
+    for (const auto& o : _objects) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (!c->_started && c->_awoken && c->_enabled) _frameScratch.push_back(c.get());
+    }
+    for (size_t i = 0; i < _frameScratch.size(); ++i) {
+        Component* c = _frameScratch[i];
+        if (c->_started || !c->isActiveAndEnabled()) continue;
+        c->_started = true;
+        c->Start();
+    }
+
+    // Update: a snapshot, so objects made during the pass wait for the next frame.
+    _frameScratch.clear();
+    for (const auto& o : _objects) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (c->_started && c->WantsUpdate()) _frameScratch.push_back(c.get());
+    }
+    const std::vector<Component*> updated = _frameScratch;
+    for (Component* c : updated)
+        if (c->isActiveAndEnabled()) c->Update();
+
+    RunRoutines();
+    _tweens->Update(time.deltaTime, time.unscaledDeltaTime);
+    _physics->Step();
+
+    for (Component* c : updated)
+        if (c->isActiveAndEnabled()) c->LateUpdate();
+
+    DestroyPending();
+    input.ClearFrame();
+    s_current = outer;
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    std::vector<Component*> all;
+    for (const auto& o : _objects)
+        if (!o->isDestroyed() && o->activeInHierarchy())
+            for (const auto& c : o->components()) all.push_back(c.get());
+    for (auto* c : all)
+        if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
+void Engine::SendApplicationQuit() {
+    std::vector<Component*> all;
+    for (const auto& o : _objects)
+        if (!o->isDestroyed() && o->activeInHierarchy())
+            for (const auto& c : o->components()) all.push_back(c.get());
+    for (auto* c : all)
+        if (c->isActiveAndEnabled()) c->OnApplicationQuit();
+}
+
+// ---- destruction ----------------------------------------------------------------------------
+
+void Engine::DestroyPending() {
+    // OnDestroy may destroy further objects; keep going until the queue is empty.
+    while (!_destroyQueue.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(_destroyQueue);
+        for (GameObject* g : batch) DestroyNow(g);
+    }
+}
+
+void Engine::DestroyNow(GameObject* go) {
+    auto it = std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; });
+    if (it == _objects.end()) return;
+    std::shared_ptr<GameObject> keep = *it; // alive until the end of this call
+    for (const auto& c : go->components()) {
+        Component* comp = c.get();
+        StopRoutinesOf(*comp);
+        if (comp->_enabledCalled) {
+            comp->_enabledCalled = false;
+            comp->OnDisable();
+        }
+        if (comp->_awoken) comp->OnDestroy();
+        _tweens->KillByTarget(comp, false);
+        if (auto* col = dynamic_cast<Collider2D*>(comp)) _physics->Unregister(*col);
+        comp->Kill();
+    }
+    _tweens->KillByTarget(go, false);
+    if (go->_parent) std::erase(go->_parent->_children, go);
+    for (auto* ch : go->_children) ch->_parent = nullptr; // already queued themselves
+    go->_children.clear();
+    go->_parent = nullptr;
+    go->Kill();
+    _objects.erase(std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; }));
+}
+
+// ---- routines -------------------------------------------------------------------------------
+
+uint64_t Engine::StartRoutine(Component& owner, Routine r) {
+    Routine::Handle h = r.Release();
+    if (!h) return 0;
+    if (!owner.isActiveAndEnabled()) {
+        // Like a routine started on an inactive object: it never runs.
+        h.destroy();
+        return 0;
+    }
+    const uint64_t id = ++_nextRoutineId;
+    _routines.push_back({id, &owner, owner.Life(), h});
+    ResumeRoutine(_routines.size() - 1);
+    return id;
+}
+
+void Engine::ResumeRoutine(size_t index) {
+    const uint64_t id = _routines[index].id;
+    Routine::Handle h = _routines[index].handle;
+    _routines[index].running = true;
+    h.resume();
+    // The vector may have grown while the routine ran; find the slot again.
+    auto it = std::find_if(_routines.begin(), _routines.end(), [id](const RoutineSlot& s) { return s.id == id; });
+    if (it == _routines.end()) return;
+    it->running = false;
+    auto& p = h.promise();
+    if (p.error) {
+        log.Error("Routine stopped by an exception");
+        it->cancelled = true;
+    }
+    if (h.done() || it->cancelled) {
+        h.destroy();
+        _routines.erase(it);
+        return;
+    }
+    p.wait.armed = false;
+    if (p.wait.kind == RoutineWait::Kind::Seconds) {
+        p.wait.resumeAt = time.time + p.wait.seconds;
+        p.wait.armed = true;
+    } else if (p.wait.kind == RoutineWait::Kind::RealSeconds) {
+        p.wait.resumeAt = time.unscaledTime + p.wait.seconds;
+        p.wait.armed = true;
+    }
+}
+
+bool Engine::WaitOver(RoutineWait& w) const {
+    constexpr double kEps = 1e-6; // float frame steps must not miss a wait by a rounding error
+    switch (w.kind) {
+    case RoutineWait::Kind::NextFrame: return true;
+    case RoutineWait::Kind::Seconds: return time.time + kEps >= w.resumeAt;
+    case RoutineWait::Kind::RealSeconds: return time.unscaledTime + kEps >= w.resumeAt;
+    case RoutineWait::Kind::Until: return !w.condition || w.condition();
+    }
+    return true;
+}
+
+void Engine::RunRoutines() {
+    // Only routines that existed before this pass run in it.
+    std::vector<uint64_t> ids;
+    ids.reserve(_routines.size());
+    for (const auto& r : _routines) ids.push_back(r.id);
+    for (uint64_t id : ids) {
+        auto it = std::find_if(_routines.begin(), _routines.end(), [id](const RoutineSlot& s) { return s.id == id; });
+        if (it == _routines.end()) continue;
+        if (it->ownerLife.expired()) {
+            it->handle.destroy();
+            _routines.erase(it);
+            continue;
+        }
+        if (!WaitOver(it->handle.promise().wait)) continue;
+        ResumeRoutine(static_cast<size_t>(it - _routines.begin()));
+    }
+}
+
+void Engine::StopRoutine(uint64_t id) {
+    auto it = std::find_if(_routines.begin(), _routines.end(), [id](const RoutineSlot& s) { return s.id == id; });
+    if (it == _routines.end()) return;
+    if (it->running) {
+        it->cancelled = true;
+        return;
+    }
+    it->handle.destroy();
+    _routines.erase(it);
+}
+
+void Engine::StopRoutinesOf(const Component& owner) {
+    for (auto it = _routines.begin(); it != _routines.end();) {
+        if (it->owner != &owner) {
+            ++it;
+            continue;
+        }
+        if (it->running) {
+            it->cancelled = true;
+            ++it;
+            continue;
+        }
+        it->handle.destroy();
+        it = _routines.erase(it);
+    }
+}
+
+} // namespace engine

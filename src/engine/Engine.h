@@ -1,0 +1,157 @@
+// The engine: owns the scene's objects and runs the frame.
+//
+// One Engine is current at a time (the game's, or a test's); components reach it through their
+// object. A frame, in order: the clock advances; components that have not started get Start;
+// Update on every enabled component of an active object; routines whose wait is over resume;
+// tweens and timed calls advance; trigger contacts are found and delivered (enter, stay, exit),
+// after the frame's movement; LateUpdate; then the objects destroyed during the frame go away.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace tween {
+class TweenManager;
+}
+class PrefsStore;
+class RemoteSettings;
+class Camera;
+class Physics2D;
+class AudioMixer;
+
+// A template object: a function that builds a fresh object tree and returns its root.
+using Prefab = std::function<GameObject*(Engine&)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the running code belongs to; null when none exists.
+    static Engine* Current();
+    // Different for every engine made in this process (singletons use it to start afresh).
+    uint64_t Serial() const { return _serial; }
+
+    // --- objects ---------------------------------------------------------------------------
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Builds a copy of a template at a world position, parented if asked (world position kept).
+    GameObject* Instantiate(const Prefab& prefab, Vec3 position, GameObject* parent = nullptr);
+    // Marks the object and its children; they go away at the end of the frame.
+    void Destroy(GameObject* go);
+    // Destroys every object not marked to survive scene loads.
+    void UnloadScene();
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : _objects) {
+            if (o->isDestroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (auto* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : _objects) {
+            if (o->isDestroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (auto* t : o->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    // Active objects with this tag, in creation order.
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // The first active object with this name.
+    GameObject* Find(const std::string& name) const;
+    size_t ObjectCount() const { return _objects.size(); }
+    const std::vector<std::shared_ptr<GameObject>>& objects() const { return _objects; }
+
+    // --- frame -----------------------------------------------------------------------------
+    // Steps one frame of `dt` real seconds (the caller caps long frames).
+    void Step(float dt);
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    // --- services --------------------------------------------------------------------------
+    Time time;
+    InputState input;
+    Log log;
+    Random random;
+    bool development = false; // development build: debug log and development-only behaviour
+    bool quitRequested = false;
+
+    // Lines drawn over the field for one frame in development builds.
+    struct DebugLine {
+        Vec2 from, to;
+        Color color;
+    };
+    std::vector<DebugLine> debugLines;
+
+    tween::TweenManager& tweens() { return *_tweens; }
+    PrefsStore& prefs() { return *_prefs; }
+    RemoteSettings& remote() { return *_remote; }
+    Physics2D& physics() { return *_physics; }
+    AudioMixer& mixer() { return *_mixer; }
+    void SetMixer(std::unique_ptr<AudioMixer> m);
+    Camera* mainCamera() const;
+    void SetMainCamera(Camera* c);
+
+    // Observers of named objects, used by the trace.
+    Event<GameObject&> onActiveChanged;
+    Event<GameObject&, const std::string&> onTextChanged;
+
+    // --- routines (used by Component) ------------------------------------------------------
+    uint64_t StartRoutine(Component& owner, Routine r);
+    void StopRoutine(uint64_t id);
+    void StopRoutinesOf(const Component& owner);
+    size_t RoutineCount() const { return _routines.size(); }
+
+private:
+    friend class GameObject;
+    struct RoutineSlot {
+        uint64_t id;
+        const Component* owner;
+        std::weak_ptr<LifeToken> ownerLife;
+        Routine::Handle handle;
+        bool running = false;   // inside resume right now
+        bool cancelled = false; // stop asked while running; destroyed once it suspends
+    };
+    void ResumeRoutine(size_t index);
+    bool WaitOver(RoutineWait& w) const;
+    void RunRoutines();
+    void DestroyPending();
+    void DestroyNow(GameObject* go);
+
+    static inline Engine* s_current = nullptr;
+    static inline uint64_t s_serialCounter = 0;
+    uint64_t _serial;
+    Engine* _previous;
+
+    std::vector<std::shared_ptr<GameObject>> _objects;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Component*> _frameScratch;
+    std::vector<RoutineSlot> _routines;
+    uint64_t _nextRoutineId = 0;
+    Ref<Camera> _mainCamera;
+
+    std::unique_ptr<tween::TweenManager> _tweens;
+    std::unique_ptr<PrefsStore> _prefs;
+    std::unique_ptr<RemoteSettings> _remote;
+    std::unique_ptr<Physics2D> _physics;
+    std::unique_ptr<AudioMixer> _mixer;
+};
+
+} // namespace engine

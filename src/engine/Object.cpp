@@ -1,0 +1,231 @@
+#include "engine/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Physics2D.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+
+// ---- Component ------------------------------------------------------------------------------
+
+Engine& Component::engine() const { return _go->engine(); }
+
+bool Component::isActiveAndEnabled() const { return _enabled && _go && _go->activeInHierarchy() && !_go->isDestroyed(); }
+
+void Component::SetEnabled(bool on) {
+    if (_enabled == on) return;
+    _enabled = on;
+    if (!_go || !_go->activeInHierarchy() || !_awoken) return;
+    if (on && !_enabledCalled) {
+        _enabledCalled = true;
+        OnEnable();
+    } else if (!on && _enabledCalled) {
+        _enabledCalled = false;
+        OnDisable();
+    }
+}
+
+uint64_t Component::StartCoroutine(Routine r) { return engine().StartRoutine(*this, std::move(r)); }
+void Component::StopCoroutine(uint64_t id) { engine().StopRoutine(id); }
+void Component::StopAllCoroutines() { engine().StopRoutinesOf(*this); }
+
+void Component::Invoke(std::function<void()> fn, float delaySeconds, bool ignoreTimeScale) {
+    engine().tweens().DelayedCall(delaySeconds, std::move(fn), ignoreTimeScale)->SetTarget(this);
+}
+
+// ---- GameObject -----------------------------------------------------------------------------
+
+GameObject::GameObject(Engine& engine, std::string name) : _engine(&engine), _name(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->_parent)
+        if (!g->_activeSelf) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool on) {
+    if (_activeSelf == on) return;
+    const bool parentActive = !_parent || _parent->activeInHierarchy();
+    _activeSelf = on;
+    if (parentActive) ActivationChanged(on);
+    _engine->onActiveChanged.Raise(*this);
+}
+
+void GameObject::ActivationChanged(bool nowActive) {
+    // Components of this object first, then the children that follow their parent.
+    for (size_t i = 0; i < _components.size(); ++i) {
+        Component* c = _components[i].get();
+        if (nowActive) {
+            if (!c->_awoken) {
+                c->_awoken = true;
+                c->Awake();
+            }
+            if (!_activeSelf || _destroyPending) return; // Awake switched us off again
+            if (c->_enabled && !c->_enabledCalled) {
+                c->_enabledCalled = true;
+                c->OnEnable();
+            }
+        } else {
+            _engine->StopRoutinesOf(*c);
+            if (c->_enabledCalled) {
+                c->_enabledCalled = false;
+                c->OnDisable();
+            }
+        }
+    }
+    const auto kids = _children; // a callback may reparent
+    for (GameObject* ch : kids)
+        if (ch->_activeSelf) ch->ActivationChanged(nowActive);
+}
+
+void GameObject::AttachComponent(std::shared_ptr<Component> c, std::type_index) {
+    c->_go = this;
+    Component* raw = c.get();
+    _components.push_back(std::move(c));
+    if (auto* col = dynamic_cast<Collider2D*>(raw)) _engine->physics().Register(*col);
+    if (activeInHierarchy()) {
+        raw->_awoken = true;
+        raw->Awake();
+        if (raw->_enabled && activeInHierarchy() && !raw->_enabledCalled) {
+            raw->_enabledCalled = true;
+            raw->OnEnable();
+        }
+    }
+}
+
+GameObject* GameObject::FindChild(const std::string& name) const {
+    for (auto* ch : _children) {
+        if (ch->_name == name) return ch;
+        if (auto* g = ch->FindChild(name)) return g;
+    }
+    return nullptr;
+}
+
+void GameObject::SetParent(GameObject* p, bool worldPositionStays) {
+    if (p == _parent) return;
+    const Vec3 world = position();
+    const bool wasActive = activeInHierarchy();
+    if (_parent) std::erase(_parent->_children, this);
+    _parent = p;
+    if (p) p->_children.push_back(this);
+    if (worldPositionStays) SetPosition(world);
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive && _activeSelf) ActivationChanged(nowActive);
+}
+
+namespace {
+// A 2D affine map: rotation about z, a mirror from a half turn about y, scale, translation.
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1; // [a c; b d]
+    float tx = 0, ty = 0;
+    float tz = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+};
+
+bool IsMirrored(Vec3 euler) {
+    const float y = std::fmod(std::fabs(euler.y), 360.0f);
+    return y > 90.0f && y < 270.0f;
+}
+
+Affine LocalAffine(const GameObject& g) {
+    const Vec3 e = g.localEulerAngles();
+    const Vec3 s = g.localScale();
+    const float rad = e.z * kPi / 180.0f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float sx = s.x * (IsMirrored(e) ? -1.0f : 1.0f);
+    Affine m;
+    m.a = cs * sx;
+    m.b = sn * sx;
+    m.c = -sn * s.y;
+    m.d = cs * s.y;
+    const Vec3 p = g.localPosition();
+    m.tx = p.x;
+    m.ty = p.y;
+    m.tz = p.z;
+    return m;
+}
+
+Affine Compose(const Affine& p, const Affine& l) {
+    Affine m;
+    m.a = p.a * l.a + p.c * l.b;
+    m.b = p.b * l.a + p.d * l.b;
+    m.c = p.a * l.c + p.c * l.d;
+    m.d = p.b * l.c + p.d * l.d;
+    const Vec2 t = p.Apply({l.tx, l.ty});
+    m.tx = t.x;
+    m.ty = t.y;
+    m.tz = p.tz + l.tz;
+    return m;
+}
+
+Affine WorldAffine(const GameObject& g) {
+    Affine m = LocalAffine(g);
+    for (const GameObject* p = g.parent(); p; p = p->parent()) m = Compose(LocalAffine(*p), m);
+    return m;
+}
+} // namespace
+
+Vec3 GameObject::position() const {
+    if (!_parent) return _localPos;
+    const Affine m = WorldAffine(*_parent);
+    const Vec2 w = m.Apply(_localPos.xy());
+    return {w.x, w.y, m.tz + _localPos.z};
+}
+
+void GameObject::SetPosition(Vec3 world) {
+    if (!_parent) {
+        _localPos = world;
+        return;
+    }
+    const Affine m = WorldAffine(*_parent);
+    const float det = m.a * m.d - m.b * m.c;
+    if (std::fabs(det) < 1e-12f) {
+        _localPos = {0, 0, world.z - m.tz};
+        return;
+    }
+    const float x = world.x - m.tx, y = world.y - m.ty;
+    _localPos = {(m.d * x - m.c * y) / det, (-m.b * x + m.a * y) / det, world.z - m.tz};
+}
+
+float GameObject::rotationZ() const {
+    float z = 0;
+    for (const GameObject* g = this; g; g = g->_parent) z += IsMirrored(g->_localEuler) ? -g->_localEuler.z : g->_localEuler.z;
+    return z;
+}
+
+void GameObject::SetWorldRotationZero() {
+    const float parentZ = _parent ? _parent->rotationZ() : 0.0f;
+    _localEuler.z = IsMirrored(_localEuler) ? parentZ : -parentZ;
+}
+
+bool GameObject::mirroredX() const {
+    bool m = false;
+    for (const GameObject* g = this; g; g = g->_parent) m ^= IsMirrored(g->_localEuler);
+    return m;
+}
+
+Vec2 GameObject::lossyScale() const {
+    float sx = 1, sy = 1;
+    for (const GameObject* g = this; g; g = g->_parent) {
+        sx *= g->_localScale.x;
+        sy *= g->_localScale.y;
+    }
+    return {mirroredX() ? -sx : sx, sy};
+}
+
+Vec2 GameObject::TransformPoint(Vec2 local) const { return WorldAffine(*this).Apply(local); }
+
+void GameObject::TranslateLocalUp(float distance) {
+    // Along the object's own y axis, expressed in its parent's space.
+    const Vec3 e = _localEuler;
+    const float rad = e.z * kPi / 180.0f;
+    _localPos.x += -std::sin(rad) * distance;
+    _localPos.y += std::cos(rad) * distance;
+}
+
+} // namespace engine

@@ -1,0 +1,217 @@
+// Scene objects and their components.
+//
+// The engine owns every GameObject; a GameObject owns its components. Everything else holds
+// weak handles (Ref<T>) that read empty once the object is gone. Destruction is deferred to the
+// end of the frame: Destroy() only marks the object, so no callback ever sees a half-removed
+// world. Destroying an object kills its tweens, timed calls and routines, so no callback of a
+// destroyed object ever runs.
+//
+// Lifecycle calls of a component, in order: Awake (when first active), OnEnable, Start (before
+// its first Update), Update / LateUpdate every frame while enabled and active, trigger contacts,
+// OnDisable, OnDestroy. Deactivating an object disables its components and stops their routines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Collider2D;
+
+// Shared with every Ref to an object; released when the object is destroyed.
+struct LifeToken {};
+
+class Object {
+public:
+    virtual ~Object() = default;
+    std::weak_ptr<LifeToken> Life() const { return _life; }
+
+private:
+    std::shared_ptr<LifeToken> _life = std::make_shared<LifeToken>();
+    friend class Engine;
+    friend class GameObject;
+    void Kill() { _life.reset(); }
+};
+
+// A weak handle to an object or a component.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : _ptr(p) {
+        if (p) _life = p->Life();
+    }
+    template <class U>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
+
+    T* Get() const { return _life.expired() ? nullptr : _ptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+    void Reset() {
+        _ptr = nullptr;
+        _life.reset();
+    }
+
+private:
+    T* _ptr = nullptr;
+    std::weak_ptr<LifeToken> _life;
+};
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *_go; }
+    Engine& engine() const;
+
+    // Only behaviours can be switched; colliders and renderers use it too.
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool on);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Routines run until their first wait inside this call.
+    uint64_t StartCoroutine(Routine r);
+    void StopCoroutine(uint64_t id);
+    void StopAllCoroutines();
+    // A timed call on the engine's tween scheduler; dies with the component.
+    void Invoke(std::function<void()> fn, float delaySeconds, bool ignoreTimeScale = false);
+
+    // Lifecycle, overridden by game components.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerStay2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationQuit() {}
+
+    // Whether the engine calls Update/LateUpdate; plain data components say no.
+    virtual bool WantsUpdate() const { return true; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* _go = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enabledCalled = false; // OnEnable ran and OnDisable has not
+};
+
+class GameObject : public Object {
+public:
+    GameObject(Engine& engine, std::string name);
+    ~GameObject() override;
+
+    Engine& engine() const { return *_engine; }
+    const std::string& name() const { return _name; }
+    void SetName(std::string n) { _name = std::move(n); }
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string t) { _tag = std::move(t); }
+    bool CompareTag(const std::string& t) const { return _tag == t; }
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool on);
+
+    // Template copies are left out of the trace's per-object events.
+    bool isTemplateCopy() const { return _templateCopy; }
+    bool isDestroyed() const { return _destroyPending; }
+    bool dontDestroyOnLoad() const { return _dontDestroyOnLoad; }
+    void MarkDontDestroyOnLoad() { _dontDestroyOnLoad = true; }
+
+    // --- transform -------------------------------------------------------------------------
+    GameObject* parent() const { return _parent; }
+    const std::vector<GameObject*>& children() const { return _children; }
+    // Keeps the world position when worldPositionStays is true.
+    void SetParent(GameObject* p, bool worldPositionStays = true);
+
+    Vec3 localPosition() const { return _localPos; }
+    void SetLocalPosition(Vec3 p) { _localPos = p; }
+    Vec3 localEulerAngles() const { return _localEuler; } // degrees
+    void SetLocalEulerAngles(Vec3 e) { _localEuler = e; }
+    Vec3 localScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s) { _localScale = s; }
+
+    Vec3 position() const;                 // world position
+    void SetPosition(Vec3 world);
+    float rotationZ() const;               // world rotation about the view axis, degrees
+    void SetWorldRotationZero();           // world rotation back to none (keeps a mirror)
+    Vec2 lossyScale() const;               // world scale, sign of a mirror included in x
+    bool mirroredX() const;                // facing flipped by a half turn about the vertical axis
+    // Maps a point from this object's space into world space.
+    Vec2 TransformPoint(Vec2 local) const;
+    // Moves along the object's own vertical axis.
+    void TranslateLocalUp(float distance);
+
+    // --- components ------------------------------------------------------------------------
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c), typeid(T));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* ch : _children)
+            if (auto* t = ch->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& components() const { return _components; }
+    GameObject* FindChild(const std::string& name) const;
+
+private:
+    friend class Engine;
+    void AttachComponent(std::shared_ptr<Component> c, std::type_index type);
+    void ActivationChanged(bool nowActive);
+
+    Engine* _engine;
+    std::string _name;
+    std::string _tag = "Untagged";
+    bool _activeSelf = true;
+    bool _templateCopy = false;
+    bool _destroyPending = false;
+    bool _dontDestroyOnLoad = false;
+    GameObject* _parent = nullptr;
+    std::vector<GameObject*> _children;
+    Vec3 _localPos;
+    Vec3 _localEuler;
+    Vec3 _localScale{1, 1, 1};
+    std::vector<std::shared_ptr<Component>> _components;
+};
+
+} // namespace engine

@@ -1,0 +1,165 @@
+#include "engine/Physics2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+void Collider2D::WorldBox(Vec2 corners[4]) const {
+    const GameObject& g = gameObject();
+    const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+    const Vec2 local[4] = {{offset.x - hx, offset.y - hy}, {offset.x + hx, offset.y - hy},
+                           {offset.x + hx, offset.y + hy}, {offset.x - hx, offset.y + hy}};
+    for (int i = 0; i < 4; ++i) corners[i] = g.TransformPoint(local[i]);
+}
+
+void Collider2D::WorldCircle(Vec2& centre, float& r) const {
+    const GameObject& g = gameObject();
+    centre = g.TransformPoint(offset);
+    const Vec2 s = g.lossyScale();
+    r = radius * std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+namespace {
+
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+// Separating axis test for two convex quadrilaterals.
+bool BoxBox(const Vec2 a[4], const Vec2 b[4]) {
+    const Vec2* shapes[2] = {a, b};
+    for (const Vec2* s : shapes) {
+        for (int i = 0; i < 2; ++i) {
+            const Vec2 e = s[i + 1] - s[i];
+            const Vec2 axis{-e.y, e.x};
+            float amin = Dot(a[0], axis), amax = amin, bmin = Dot(b[0], axis), bmax = bmin;
+            for (int k = 1; k < 4; ++k) {
+                amin = std::min(amin, Dot(a[k], axis));
+                amax = std::max(amax, Dot(a[k], axis));
+                bmin = std::min(bmin, Dot(b[k], axis));
+                bmax = std::max(bmax, Dot(b[k], axis));
+            }
+            if (amax < bmin || bmax < amin) return false;
+        }
+    }
+    return true;
+}
+
+bool BoxCircle(const Vec2 box[4], Vec2 c, float r) {
+    // Work in the box's own frame: origin at corner 0, axes along its edges.
+    const Vec2 ex = box[1] - box[0], ey = box[3] - box[0];
+    const float lx = std::sqrt(Dot(ex, ex)), ly = std::sqrt(Dot(ey, ey));
+    if (lx < 1e-9f || ly < 1e-9f) return false;
+    const Vec2 ux = ex * (1.0f / lx), uy = ey * (1.0f / ly);
+    const Vec2 d = c - box[0];
+    const float px = std::clamp(Dot(d, ux), 0.0f, lx), py = std::clamp(Dot(d, uy), 0.0f, ly);
+    const Vec2 nearest = box[0] + ux * px + uy * py;
+    const Vec2 diff = c - nearest;
+    return Dot(diff, diff) <= r * r;
+}
+
+} // namespace
+
+bool Overlaps(const Collider2D& a, const Collider2D& b) {
+    using S = Collider2D::Shape;
+    if (a.shape == S::Circle && b.shape == S::Circle) {
+        Vec2 ca, cb;
+        float ra, rb;
+        a.WorldCircle(ca, ra);
+        b.WorldCircle(cb, rb);
+        const Vec2 d = ca - cb;
+        return Dot(d, d) <= (ra + rb) * (ra + rb);
+    }
+    if (a.shape == S::Box && b.shape == S::Box) {
+        Vec2 pa[4], pb[4];
+        a.WorldBox(pa);
+        b.WorldBox(pb);
+        return BoxBox(pa, pb);
+    }
+    const Collider2D& box = a.shape == S::Box ? a : b;
+    const Collider2D& circle = a.shape == S::Box ? b : a;
+    Vec2 pb[4], c;
+    float r;
+    box.WorldBox(pb);
+    circle.WorldCircle(c, r);
+    return BoxCircle(pb, c, r);
+}
+
+void Physics2D::Register(Collider2D& c) {
+    c._id = ++_nextId;
+    _colliders.push_back(&c);
+}
+
+void Physics2D::Unregister(Collider2D& c) { std::erase(_colliders, &c); }
+
+namespace {
+const GameObject* Root(const GameObject* g) {
+    while (g->parent()) g = g->parent();
+    return g;
+}
+bool Live(const Collider2D* c) { return c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().isDestroyed(); }
+} // namespace
+
+void Physics2D::Step() {
+    _scratch.clear();
+    _events.clear();
+    struct Pending {
+        int kind; // 0 enter, 1 stay
+        Ref<Collider2D> a, b;
+    };
+    std::vector<Pending> pending;
+    const size_t n = _colliders.size();
+    for (size_t i = 0; i < n; ++i) {
+        Collider2D* a = _colliders[i];
+        if (!Live(a)) continue;
+        for (size_t j = i + 1; j < n; ++j) {
+            Collider2D* b = _colliders[j];
+            if (!Live(b) || (!a->isTrigger && !b->isTrigger)) continue;
+            if (Root(&a->gameObject()) == Root(&b->gameObject())) continue;
+            if (!Overlaps(*a, *b)) continue;
+            auto key = std::minmax(a->_id, b->_id);
+            _scratch.insert(key);
+            pending.push_back({_contacts.count(key) ? 1 : 0, a, b});
+        }
+    }
+    // Pairs that parted: only reported while both colliders still exist.
+    std::vector<std::pair<uint64_t, uint64_t>> parted;
+    for (const auto& k : _contacts)
+        if (!_scratch.count(k)) parted.push_back(k);
+    _contacts.swap(_scratch);
+
+    auto deliver = [](int kind, Collider2D* self, Collider2D* other) {
+        const auto comps = self->gameObject().components();
+        for (const auto& c : comps) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (kind == 0) c->OnTriggerEnter2D(*other);
+            else if (kind == 1) c->OnTriggerStay2D(*other);
+            else c->OnTriggerExit2D(*other);
+            if (!Live(self) || !Live(other)) return;
+        }
+    };
+    for (auto& p : pending) {
+        Collider2D* a = p.a.Get();
+        Collider2D* b = p.b.Get();
+        if (!a || !b || !Live(a) || !Live(b)) continue;
+        deliver(p.kind, a, b);
+        a = p.a.Get();
+        b = p.b.Get();
+        if (!a || !b || !Live(a) || !Live(b)) continue;
+        deliver(p.kind, b, a);
+    }
+    for (const auto& k : parted) {
+        Collider2D *a = nullptr, *b = nullptr;
+        for (auto* c : _colliders) {
+            if (c->_id == k.first) a = c;
+            if (c->_id == k.second) b = c;
+        }
+        if (!a || !b) continue;
+        Ref<Collider2D> ra(a), rb(b);
+        deliver(2, a, b);
+        if (ra && rb) deliver(2, rb.Get(), ra.Get());
+    }
+}
+
+} // namespace engine

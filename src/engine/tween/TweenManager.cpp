@@ -1,0 +1,100 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+
+namespace engine::tween {
+namespace {
+
+class CallTween final : public Tween {
+public:
+    CallTween(float delay, std::function<void()> fn) : Tween(delay) { OnComplete(std::move(fn)); }
+
+protected:
+    void Apply(float, int, float) override {}
+};
+
+} // namespace
+
+std::shared_ptr<ShakeTween> TweenManager::Shake(ShakeTween::Getter get, ShakeTween::Setter set, float duration,
+                                                Vec3 strength, int vibrato, float randomness, bool fadeOut) {
+    auto t = std::make_shared<ShakeTween>(std::move(get), std::move(set), duration, strength, vibrato, randomness,
+                                          fadeOut, *_random);
+    Add(t);
+    return t;
+}
+
+TweenPtr TweenManager::DelayedCall(float delay, std::function<void()> fn, bool ignoreTimeScale) {
+    auto t = std::make_shared<CallTween>(delay, std::move(fn));
+    t->SetUpdate(ignoreTimeScale);
+    Add(t);
+    return t;
+}
+
+SequencePtr TweenManager::MakeSequence() {
+    auto s = std::make_shared<Sequence>();
+    Add(s);
+    return s;
+}
+
+void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
+    _updating = true;
+    // Only the tweens that existed when the update began; callbacks may add more.
+    const std::size_t count = _tweens.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TweenPtr t = _tweens[i]; // keeps it alive through its own callbacks
+        if (t->isNested() || !t->IsActive()) continue;
+        t->Advance(t->ignoresTimeScale() ? unscaledDeltaTime : deltaTime);
+    }
+    _updating = false;
+    Sweep();
+}
+
+void TweenManager::Sweep() {
+    std::erase_if(_tweens, [](const TweenPtr& t) { return !t->IsActive() || t->isNested(); });
+}
+
+int TweenManager::KillByTarget(const void* target, bool complete) {
+    if (!target) return 0;
+    int n = 0;
+    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+        TweenPtr t = _tweens[i];
+        if (t->isNested() || !t->IsActive() || !t->HasTarget(target)) continue;
+        t->Kill(complete);
+        ++n;
+    }
+    if (!_updating) Sweep();
+    return n;
+}
+
+int TweenManager::KillById(const std::string& id, bool complete) {
+    int n = 0;
+    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+        TweenPtr t = _tweens[i];
+        if (t->isNested() || !t->IsActive() || t->id() != id) continue;
+        t->Kill(complete);
+        ++n;
+    }
+    if (!_updating) Sweep();
+    return n;
+}
+
+void TweenManager::KillAll() {
+    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+        TweenPtr t = _tweens[i];
+        if (!t->isNested()) t->Kill(false);
+    }
+    if (!_updating) Sweep();
+}
+
+int TweenManager::ActiveCount() const {
+    return static_cast<int>(std::count_if(_tweens.begin(), _tweens.end(),
+                                          [](const TweenPtr& t) { return t->IsActive() && !t->isNested(); }));
+}
+
+bool TweenManager::IsTweening(const void* target) const {
+    return std::any_of(_tweens.begin(), _tweens.end(), [target](const TweenPtr& t) {
+        return t->IsActive() && !t->isNested() && t->HasTarget(target);
+    });
+}
+
+} // namespace engine::tween

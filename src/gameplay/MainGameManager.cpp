@@ -1,0 +1,280 @@
+#include "gameplay/MainGameManager.h"
+
+#include "core/Constants.h"
+#include "core/MyDebug.h"
+#include "core/StatePersister.h"
+#include "core/Toolbox.h"
+#include "engine/Renderers.h"
+#include "frontend/StartUIController.h"
+#include "gameplay/CharController.h"
+#include "gameplay/CoinController.h"
+#include "gameplay/GatesController.h"
+#include "gameplay/PongEnemyController.h"
+#include "platform/Haptics.h"
+#include "services/AdsManager.h"
+#include "services/SoundManager.h"
+
+void MainGameManager::Awake() {
+    if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
+    _mainCamera = engine().mainCamera();
+    if (_mainCamera) _cameraDefPos = _mainCamera->gameObject().position();
+}
+
+void MainGameManager::OnEnable() {
+    if (auto* c = _charController.Get()) {
+        _tokDead = c->OnCharDead.Subscribe([this] { Die(); });
+        _tokCoin = c->OnCoinCatched.Subscribe([this] { OnGotStoryCoin(); });
+        _tokFinish = c->OnCharFinish.Subscribe([] { /* the level finish joins with the level mode */ });
+    }
+    auto coinHandler = [this](CoinController* cc, const std::string& tag) { CoinCatchedNotif(cc, tag); };
+    if (auto* c = _coinUpController.Get()) _tokCoinUp = c->OnCoinCatched.Subscribe(coinHandler);
+    if (auto* c = _coinDownController.Get()) _tokCoinDown = c->OnCoinCatched.Subscribe(coinHandler);
+    _tokAdStart = AdsManager::OnAdVideoStarted().Subscribe([this] { StopMusicOnAds(); });
+    _tokAdEnd = AdsManager::OnAdVideoFinished().Subscribe([this] {
+        StartMusicOnAds();
+        ContinueEndGame();
+    });
+}
+
+void MainGameManager::OnDisable() {
+    if (auto* c = _charController.Get()) {
+        c->OnCharDead.Unsubscribe(_tokDead);
+        c->OnCoinCatched.Unsubscribe(_tokCoin);
+        c->OnCharFinish.Unsubscribe(_tokFinish);
+    }
+    if (auto* c = _coinUpController.Get()) c->OnCoinCatched.Unsubscribe(_tokCoinUp);
+    if (auto* c = _coinDownController.Get()) c->OnCoinCatched.Unsubscribe(_tokCoinDown);
+    AdsManager::OnAdVideoStarted().Unsubscribe(_tokAdStart);
+    AdsManager::OnAdVideoFinished().Unsubscribe(_tokAdEnd);
+}
+
+void MainGameManager::Start() { StartCoroutine(StartRoutine()); }
+
+engine::Routine MainGameManager::StartRoutine() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) co_return;
+    const int idx = sp->CurrentCharIndex();
+    MyDebug::Log("MGM: Current char - " + (idx >= 0 && idx < static_cast<int>(sp->chars.size()) ? sp->chars[idx].name : std::string("?")));
+    if (auto* cam = _mainCamera.Get()) _cameraWidth = 2 * cam->orthographicSize * cam->aspect;
+    sp->gameState = GameState::GameStartScreen;
+    co_return;
+}
+
+void MainGameManager::Update() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    const GameState state = sp->gameState;
+    if (state == GameState::GamePaused) {
+        if (!sp->TutorialFinished() && PressBegan()) Touched();
+        return;
+    }
+    if (state != GameState::GameRunning) return;
+    if (PressBegan()) Touched();
+    if (sp->gameType == GameType::Pong) {
+        const float dt = engine().time.deltaTime;
+        _timeToSpawn -= dt;
+        if (_timeToSpawn <= 0) {
+            StartNewEnemyPongMode();
+            _timeToSpawn = _currentSpawnTime;
+        }
+        _timeToChangeCurrentSpawnTime -= dt;
+        if (_timeToChangeCurrentSpawnTime <= 0) {
+            UpdateSharkStartInterval();
+            _timeToChangeCurrentSpawnTime = 1;
+        }
+        if (engine().development) DebugDrawLanes();
+    }
+}
+
+void MainGameManager::Touched() {
+    if (_touchesDisabledByFinish) return;
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    if (!sp->TutorialFinished() && !_waitingForTouch) return;
+    if (_uiController && _uiController->hapticsSupported && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
+    if (auto* c = _charController.Get()) c->ChangeDirection();
+    _waitingForTouch = false;
+}
+
+void MainGameManager::StartPongMode() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    if (sp->gameState != GameState::GameStartScreen && sp->gameState != GameState::GameDead) return;
+    sp->gameType = GameType::Pong;
+    ResetSpawnTime();
+    PrepareEvilLanesArray();
+    if (auto* g = _pongContainer.Get()) g->SetActive(true);
+    if (auto* g = _storyContainer.Get()) g->SetActive(false);
+    sp->gameInDay++;
+    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    if (_scoreText) _scoreText->gameObject().SetActive(true);
+    ShowGates();
+    if (_coinUpController) _coinUpController->gameObject().SetActive(true);
+    if (_coinDownController) _coinDownController->gameObject().SetActive(true);
+    if (_coinUpController) _coinUpController->Show();
+    sp->gameState = GameState::GameRunning;
+    _touchesDisabledByFinish = false;
+    currentScore = 0;
+    UpdateScoreOnGameField();
+    UpdateCharAtStart();
+    if (_charController) _charController->gameObject().SetActive(true);
+}
+
+void MainGameManager::UpdateCharAtStart() {
+    CharController* c = _charController.Get();
+    StatePersister* sp = _sp.Get();
+    if (!c || !sp || sp->chars.empty()) return;
+    int selected = sp->CurrentCharIndex();
+    if (selected < 0 || selected >= static_cast<int>(sp->chars.size())) selected = 0; // a stale index from an older table
+    sp->currentCharType = selected;
+    if (sp->chars[selected].ability == CharAbility::RandomChar) sp->currentCharType = sp->GetRandomCharNumber();
+    c->SwitchToCharType(sp->currentCharType);
+    c->ChangeTrailColor(sp->chars[selected].trailColor);
+    c->ShowCharAtStart();
+}
+
+void MainGameManager::UpdateScoreOnGameField() {
+    if (_scoreText) _scoreText->SetText(std::to_string(currentScore));
+}
+
+void MainGameManager::ResetSpawnTime() {
+    _currentSpawnTime = _maxSpawnTime;
+    _timeToSpawn = _maxSpawnTime;
+    _speedIncDelta = _spawnTimeChangePhase != 0 ? (_maxSpawnTime - _minSpawnTime) / _spawnTimeChangePhase : 0.0f;
+}
+
+void MainGameManager::UpdateSharkStartInterval() {
+    _currentSpawnTime -= _speedIncDelta;
+    if (_currentSpawnTime < _minSpawnTime || _currentSpawnTime > _maxSpawnTime) _speedIncDelta = -_speedIncDelta;
+}
+
+void MainGameManager::PrepareEvilLanesArray() {
+    if (_upRightSpawnPoint && _downRightSpawnPoint && _numberOfLanes > 0)
+        _evilLaneGridSize = (_upRightSpawnPoint->position().y - _downRightSpawnPoint->position().y) / static_cast<float>(_numberOfLanes);
+    _evilLanesBusyStatus.assign(static_cast<size_t>(std::max(_numberOfLanes, 0)), false);
+}
+
+void MainGameManager::ClearEvilLanesArray() {
+    for (size_t i = 0; i < _evilLanesBusyStatus.size(); ++i) _evilLanesBusyStatus[i] = false;
+}
+
+int MainGameManager::GetNewEnemyLane() {
+    std::vector<int> free;
+    for (int i = 0; i < static_cast<int>(_evilLanesBusyStatus.size()); ++i)
+        if (!_evilLanesBusyStatus[i]) free.push_back(i);
+    if (free.empty()) return -1;
+    const int lane = free[engine().random.Range(0, static_cast<int>(free.size()))];
+    _evilLanesBusyStatus[lane] = true;
+    return lane;
+}
+
+float MainGameManager::laneY(int lane) const {
+    const float base = _downRightSpawnPoint ? _downRightSpawnPoint->position().y : 0.0f;
+    return base + static_cast<float>(lane) * _evilLaneGridSize;
+}
+
+void MainGameManager::StartNewEnemyPongMode() {
+    auto& rng = engine().random;
+    const int lane = GetNewEnemyLane();
+    const int count = static_cast<int>(_enemyTemplates.size());
+    int templateIndex = rng.Range(0, count);
+    // With a single template there is nothing else to draw; take it rather than loop for ever.
+    while (count > 1 && templateIndex == _prevSharkType) templateIndex = rng.Range(0, count);
+    const int side = rng.Range(0, 2);
+    const float moveTime = rng.Range(_minSpeedTime, _maxSpeedTime);
+    if (lane == -1 || count == 0) return;
+    _prevSharkType = templateIndex;
+    engine::GameObject* enemy = engine().Instantiate(_enemyTemplates[templateIndex], {0, 0, 0});
+    if (!enemy) return;
+    SetEnemyScriptParametersPongMode(*enemy, lane);
+    const float upLeftX = _upLeftSpawnPoint ? _upLeftSpawnPoint->position().x : 0.0f;
+    const float upRightX = _upRightSpawnPoint ? _upRightSpawnPoint->position().x : 0.0f;
+    const float y = laneY(lane);
+    const engine::Vec3 from{side == 1 ? upRightX : upLeftX, y, 0};
+    const engine::Vec3 to{side == 1 ? upLeftX - 1 : upRightX + 1, y, 0};
+    onSpawn.Raise(SpawnInfo{lane, templateIndex, side, moveTime, from.x, to.x, y});
+    if (auto* pe = enemy->GetComponent<PongEnemyController>()) pe->MoveFromTo(from, to, moveTime, true);
+}
+
+void MainGameManager::SetEnemyScriptParametersPongMode(engine::GameObject& enemy, int lane) {
+    if (auto* pe = enemy.GetComponent<PongEnemyController>()) {
+        pe->SetEnabled(true);
+        pe->gm = this;
+        pe->lane = lane;
+    }
+    if (auto* spr = enemy.GetComponentInChildren<engine::SpriteRenderer>()) spr->sortingOrder = _numberOfLanes - lane + 1;
+}
+
+void MainGameManager::EnemyGone(int lane) {
+    if (lane >= 0 && lane < static_cast<int>(_evilLanesBusyStatus.size())) _evilLanesBusyStatus[lane] = false;
+    onLaneFree.Raise(lane);
+}
+
+void MainGameManager::DebugDrawLanes() {
+    if (!_downLeftSpawnPoint || !_downRightSpawnPoint) return;
+    const float x0 = _downLeftSpawnPoint->position().x, x1 = _downRightSpawnPoint->position().x;
+    for (int i = 0; i < _numberOfLanes; ++i)
+        engine().debugLines.push_back({{x0, laneY(i)}, {x1, laneY(i)}, engine::Color(1, 1, 0, 0.5f)});
+}
+
+void MainGameManager::OnLinkSelection(const std::string& linkId, const std::string&, int) {
+    StatePersister* sp = _sp.Get();
+    if (!sp || !openUrl) return;
+    if (linkId == "policy") openUrl(sp->PrivacyURL());
+    else if (linkId == "terms") openUrl(sp->TermsURL());
+}
+
+void MainGameManager::StopMusicOnAds() {
+    auto* tb = Toolbox::Instance();
+    if (tb && tb->soundManager) tb->soundManager->StopMusic();
+}
+
+void MainGameManager::StartMusicOnAds() {
+    auto* tb = Toolbox::Instance();
+    if (tb && tb->soundManager) tb->soundManager->PlayMusic();
+}
+
+void MainGameManager::ShowGates() {
+    if (_gatesUp) _gatesUp->Appear();
+    if (_gatesDown) _gatesDown->Appear();
+}
+
+void MainGameManager::HideGates() {
+    if (_gatesUp) _gatesUp->Disappear();
+    if (_gatesDown) _gatesDown->Disappear();
+}
+
+void MainGameManager::HideCoins() {
+    if (_coinDownController) _coinDownController->Hide();
+    if (_coinUpController) _coinUpController->Hide();
+}
+
+void MainGameManager::Die() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    sp->gameState = GameState::GameDead;
+    // The end-of-run sequence joins here with the run end; for now the character only dies.
+    if (auto* c = _charController.Get()) {
+        onDeath.Raise(c->gameObject().position());
+        c->DieAndHideChar();
+    }
+}
+
+void MainGameManager::ContinueEndGame() {
+    if (StatePersister* sp = _sp.Get()) sp->canContinueShowEndGameScreen = true;
+}
+
+void MainGameManager::CoinCatchedNotif(CoinController* cc, const std::string&) {
+    if (cc == _coinUpController.Get()) {
+        if (_coinDownController) _coinDownController->Show();
+    } else if (cc == _coinDownController.Get()) {
+        if (_coinUpController) _coinUpController->Show();
+    }
+    currentScore++;
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    UpdateScoreOnGameField();
+}
+
+void MainGameManager::OnGotStoryCoin() {
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+}
