@@ -163,10 +163,10 @@ JsonNode JsonNode::ParseFile(const std::string& path, std::string* error) {
     std::string why;
     switch (ReadWholeFile(path, kMaxFileSize, bytes, &why)) {
     case ReadStatus::Missing:
-        if (error) *error = path + ": cannot read: no such file";
+        if (error) *error = path + ": no such file";
         return JsonNode();
     case ReadStatus::Failed:
-        if (error) *error = path + ": cannot read: " + why;
+        if (error) *error = path + ": " + why;
         return JsonNode();
     case ReadStatus::Ok:
         break;

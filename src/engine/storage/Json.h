@@ -30,7 +30,7 @@ public:
     // Returns the empty node on failure; `error` then reads "line L, column C: what".
     static JsonNode Parse(std::string_view text, std::string* error);
     // As Parse for a regular file of at most kMaxFileSize bytes, with the error reading
-    // "path:L:C: what" (or "path: cannot read: why").
+    // "path:L:C: what" (or "path: why" when it cannot be read).
     static JsonNode ParseFile(const std::string& path, std::string* error);
     // Wraps a document that is already parsed.
     static JsonNode FromJson(nlohmann::json value);

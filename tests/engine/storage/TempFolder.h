@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,5 +69,61 @@ inline unsigned Mode(const std::string& path) {
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
+
+// What is at a path, for checking that something left the disk exactly as it was.
+struct Entry {
+    char kind = '?';   // 'f' regular file, 'd' folder, 'p' FIFO, 'l' symbolic link
+    unsigned mode = 0; // permission bits
+    std::string bytes; // the contents of a regular file, the target of a link
+    bool operator==(const Entry&) const = default;
+};
+
+inline Entry EntryAt(const std::string& path) {
+    struct stat st {};
+    Entry e;
+    if (::lstat(path.c_str(), &st) != 0) return e;
+    e.mode = st.st_mode & 07777;
+    if (S_ISREG(st.st_mode)) {
+        e.kind = 'f';
+        e.bytes = ReadBytes(path); // never opens a FIFO, which would block
+    } else if (S_ISDIR(st.st_mode)) {
+        e.kind = 'd';
+    } else if (S_ISFIFO(st.st_mode)) {
+        e.kind = 'p';
+    } else if (S_ISLNK(st.st_mode)) {
+        e.kind = 'l';
+        e.bytes = std::filesystem::read_symlink(path).string();
+    }
+    return e;
+}
+
+// Every entry of the folder (not of its subfolders) by name.
+inline std::map<std::string, Entry> Snapshot(const TempFolder& folder) {
+    std::map<std::string, Entry> all;
+    for (const auto& name : folder.List()) all[name] = EntryAt(folder / name);
+    return all;
+}
+
+// Collects what a component writes to its log.
+struct LogLines {
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> Fn() {
+        return [this](const std::string& line) { lines.push_back(line); };
+    }
+    // True when one line holds every fragment.
+    bool Has(std::initializer_list<std::string> fragments) const {
+        for (const auto& line : lines) {
+            bool all = true;
+            for (const auto& f : fragments) all = all && line.find(f) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+    std::string All() const {
+        std::string s;
+        for (const auto& line : lines) s += line + "\n";
+        return s;
+    }
+};
 
 } // namespace engine::test
