@@ -183,6 +183,8 @@ int StatePersister::GetRandomCharNumber() {
 void StatePersister::IncreaseTodayVideosCounter() {
     const int d = Today();
     if (d == LastDayVideoShowed()) {
+        // A missing day reads as today; store it, or the count would never start a new day.
+        if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
         SetVideosShowedToday(VideosShowedToday() + 1);
     } else {
         SetLastDayVideoShowed(d);
