@@ -119,20 +119,21 @@ TEST(JsonTest, ANodeOutlivesTheDocumentItCameFrom) {
     EXPECT_EQ((*it)["speed"].AsFloat(), 4.5f);
 }
 
-TEST(JsonTest, AParseErrorSaysWhere) {
+TEST(JsonTest, AParseErrorSaysWhereAndWhat) {
     const struct {
         const char* what;
         std::string text;
         const char* where;
+        const char* says;
     } cases[] = {
-        {"empty text", "", "line 1, column 1: "},
-        {"missing value", "{\n  \"a\": ,\n}", "line 2, column 8: "},
-        {"trailing comma", "[1,\n2,\n]", "line 3, column 1: "},
-        {"text after the document", "{} x", "line 1, column 4: "},
-        {"unterminated string", "{\"a\": \"abc", "line 1, column 11: "},
-        {"nested too deep", std::string(300, '['), "line 1, column 257: nested deeper than 256 levels"},
-        {"brackets inside a string do not count",
-         "[\"[[[[\"," + std::string(299, '['), "line 1, column 264: nested deeper"},
+        {"empty text", "", "line 1, column 1: ", "unexpected end of input"},
+        {"missing value", "{\n  \"a\": ,\n}", "line 2, column 8: ", "unexpected ','"},
+        {"trailing comma", "[1,\n2,\n]", "line 3, column 1: ", "unexpected ']'"},
+        {"text after the document", "{} x", "line 1, column 4: ", "expected end of input"},
+        {"unterminated string", "{\"a\": \"abc", "line 1, column 11: ", "missing closing quote"},
+        {"nested too deep", std::string(300, '['), "line 1, column 257: ", "nested deeper than 256 levels"},
+        {"brackets inside a string do not count", "[\"[[[[\"," + std::string(299, '['), "line 1, column 264: ",
+         "nested deeper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +141,7 @@ TEST(JsonTest, AParseErrorSaysWhere) {
         const JsonNode n = JsonNode::Parse(c.text, &error);
         EXPECT_TRUE(n.IsMissing());
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
-        EXPECT_GT(error.size(), std::string(c.where).size()) << "the error says what, too";
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
     std::string ok(256, '[');
     ok += std::string(256, ']');
@@ -158,7 +159,7 @@ TEST(JsonTest, ParseFileNamesTheFileInItsErrors) {
         std::string error; // the start of the error; "" for success
     } cases[] = {
         {dir / "good.json", ""},
-        {dir / "bad.json", dir / "bad.json:2:16: "},
+        {dir / "bad.json", dir / "bad.json:2:14: "},
         {dir / "none.json", dir / "none.json: no such file"},
         {dir / "folder.json", dir / "folder.json: is not a regular file"},
     };

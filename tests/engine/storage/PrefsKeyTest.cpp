@@ -141,7 +141,9 @@ TEST(PrefsKeyTest, KeyFromHexTakesExactly64HexDigitsAndNeverEchoesThem) {
         std::string error;
         EXPECT_FALSE(KeyFromHex(c.text, &error).IsValid());
         EXPECT_NE(error.find(c.errorSays), std::string::npos) << error;
-        if (!c.text.empty()) EXPECT_EQ(error.find(c.text.substr(0, 8)), std::string::npos) << "the secret leaked";
+        if (!c.text.empty()) {
+            EXPECT_EQ(error.find(c.text.substr(0, 8)), std::string::npos) << "the secret leaked";
+        }
     }
 }
 

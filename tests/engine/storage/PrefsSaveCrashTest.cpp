@@ -83,7 +83,9 @@ TEST_F(PrefsSaveCrashTest, AFailingStepLeavesTheLastSavedState) {
         PutState(store, 2);
         EXPECT_FALSE(store.Save());
         EXPECT_TRUE(log.Has({path, "save failed"})) << log.All();
-        if (c.partialWrite) EXPECT_TRUE(log.Has({"No space left on device"})) << log.All();
+        if (c.partialWrite) {
+            EXPECT_TRUE(log.Has({"No space left on device"})) << log.All();
+        }
         EXPECT_EQ(dir.List(), std::vector<std::string>{"prefs"}) << "no temporary file is left";
 
         PrefsStore reopened;

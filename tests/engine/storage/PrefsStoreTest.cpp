@@ -180,13 +180,19 @@ TEST_F(PrefsStoreTest, AGetterOfAnotherTypeReadsTheDefault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        if (c.readInt) EXPECT_EQ(reopened.GetInt(c.key, -42), -42);
-        if (c.readFloat) EXPECT_EQ(reopened.GetFloat(c.key, -4.25f), -4.25f);
+        if (c.readInt) {
+            EXPECT_EQ(reopened.GetInt(c.key, -42), -42);
+        }
+        if (c.readFloat) {
+            EXPECT_EQ(reopened.GetFloat(c.key, -4.25f), -4.25f);
+        }
         if (c.readBool) {
             EXPECT_TRUE(reopened.GetBool(c.key, true));
             EXPECT_FALSE(reopened.GetBool(c.key, false));
         }
-        if (c.readString) EXPECT_EQ(reopened.GetString(c.key, "default"), "default");
+        if (c.readString) {
+            EXPECT_EQ(reopened.GetString(c.key, "default"), "default");
+        }
     }
     EXPECT_FALSE(reopened.HasKey("missing"));
 }
