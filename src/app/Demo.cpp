@@ -143,6 +143,7 @@ int RunDemo(const Options& given) {
     o.headless = true;
     o.dataDir = folder;
     o.start = "pong";
+    o.echoLog = false;
     if (given.runFor == Options{}.runFor) o.runFor = 120; // seconds, unless asked otherwise
     // A key that lives only as long as the demo.
     unsigned char key[32];

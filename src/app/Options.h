@@ -23,6 +23,7 @@ struct Options {
     bool development = false;
     std::string start;              // "", "pong" or "story"
     bool help = false;
+    bool echoLog = true;            // log lines also go to standard error (the demo turns it off)
 };
 
 // Parses argv. On a bad argument returns nothing and sets `error` to a message for the user.

@@ -45,7 +45,7 @@ engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCre
         return k;
     }
     const std::string path = dir + "/" + kKeyFile;
-    if (!mayCreate && !std::filesystem::exists(path)) return {};
+    if (!mayCreate) return engine::LoadKeyFile(path, &error, log);
     return engine::LoadOrCreateKeyFile(path, &error, log);
 }
 
@@ -60,8 +60,9 @@ int Session::Setup(const Options& o) {
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
     e.development = o.development;
+    e.log.echoToStderr = o.echoLog;
     _seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    if (!o.seed) std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(_seed));
+    if (!o.seed && o.echoLog) std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(_seed));
     e.random.Seed(_seed);
 
     std::string error;
@@ -70,6 +71,10 @@ int Session::Setup(const Options& o) {
         return 2;
     }
     _trace.AttachLog(e);
+    e.onFrameBegin.Subscribe([this] {
+        for (const auto& p : _pendingTaps) _trace.Event("tap", {{"x", p.x}, {"y", p.y}});
+        _pendingTaps.clear();
+    });
 
     if (!o.scriptPath.empty()) {
         std::string text;
@@ -110,7 +115,7 @@ void Session::Tap(float x, float y) {
     engine::Engine& e = *_engine;
     e.input.pointerDown = true;
     e.input.pointerPos = {x, y};
-    _trace.Event("tap", {{"x", x}, {"y", y}});
+    _pendingTaps.push_back({x, y}); // traced in the frame that takes the press
 }
 
 void Session::ApplyAction(const ScriptAction& a) {
@@ -168,7 +173,7 @@ int DumpState(const Options& o) {
     const std::string prefsPath = dir + "/" + kPrefsFile;
     if (key.IsValid()) {
         e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
-        e.prefs().Open(prefsPath, key); // TODO read-only
+        e.prefs().OpenReadOnly(prefsPath, key);
     } else if (!error.empty()) {
         std::fprintf(stderr, "tumbolunex: %s; showing defaults\n", error.c_str());
     }

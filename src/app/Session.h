@@ -51,6 +51,7 @@ private:
     Options _options;
     Trace _trace;
     std::vector<ScriptAction> _script;
+    std::vector<engine::Vec2> _pendingTaps;
     size_t _nextAction = 0;
     uint64_t _seed = 0;
     bool _quit = false;

@@ -48,6 +48,8 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     _engine = &engine;
     _scene = scene;
     StatePersister* sp = scene.sp;
+    // The state the game starts in, then every change.
+    Event("state", {{"gameState", GameStateName(sp->gameState)}, {"gameType", GameTypeName(sp->gameType)}});
     sp->gameState.onChanged.Subscribe([this, sp](GameState s) {
         Event("state", {{"gameState", GameStateName(s)}, {"gameType", GameTypeName(sp->gameType)}});
     });

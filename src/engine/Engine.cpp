@@ -41,13 +41,22 @@ Engine* Engine::Current() { return s_current; }
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     auto go = std::make_shared<GameObject>(*this, name);
     GameObject* raw = go.get();
+    raw->_templateCopy = _instantiating > 0; // built by a template: a copy from birth
     _objects.push_back(std::move(go));
     if (parent) raw->SetParent(parent, false);
     return raw;
 }
 
 GameObject* Engine::Instantiate(const Prefab& prefab, Vec3 position, GameObject* parent) {
-    GameObject* root = prefab(*this);
+    ++_instantiating;
+    GameObject* root = nullptr;
+    try {
+        root = prefab(*this);
+    } catch (...) {
+        --_instantiating;
+        throw;
+    }
+    --_instantiating;
     if (!root) return nullptr;
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {
@@ -104,6 +113,7 @@ void Engine::Step(float dt) {
     time.unscaledTime += dt;
     time.time += time.deltaTime;
     debugLines.clear();
+    onFrameBegin.Raise();
 
     // Components that are about to run their first Update get Start first.
     _frameScratch.clear();

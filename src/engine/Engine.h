@@ -111,6 +111,8 @@ public:
 
     // Observers of named objects, used by the trace.
     Event<GameObject&> onActiveChanged;
+    // Raised at the start of every frame, once the clock has advanced.
+    Event<> onFrameBegin;
     Event<GameObject&, const std::string&> onTextChanged;
 
     // --- routines (used by Component) ------------------------------------------------------
@@ -138,6 +140,7 @@ private:
     static inline Engine* s_current = nullptr;
     static inline uint64_t s_serialCounter = 0;
     uint64_t _serial;
+    int _instantiating = 0; // nesting depth of template builds in progress
     Engine* _previous;
 
     std::vector<std::shared_ptr<GameObject>> _objects;
