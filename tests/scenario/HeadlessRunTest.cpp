@@ -221,6 +221,17 @@ TEST_F(HeadlessRunTest, AMissingRemoteSettingsFileIsNamedInTheLog) {
     EXPECT_TRUE(said);
 }
 
+TEST_F(HeadlessRunTest, DebugLinesAppearOnlyInADevelopmentBuild) {
+    auto debugLines = [&](const std::string& extra) {
+        int n = 0;
+        for (const auto& l : Events(Headless("", "--run-for 0.5 " + extra), "log"))
+            n += l["text"].get<std::string>().rfind("MGM: Current char - ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(debugLines(""), 0);
+    EXPECT_EQ(debugLines("--development"), 1);
+}
+
 TEST_F(HeadlessRunTest, BadInputStopsWithExitCodeTwo) {
     struct Case {
         std::string args;
