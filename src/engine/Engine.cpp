@@ -7,6 +7,7 @@
 #include "engine/Physics2D.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
+#include "engine/Sprites.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -18,7 +19,8 @@ Engine::Engine()
       _prefs(std::make_unique<PrefsStore>()),
       _remote(std::make_unique<RemoteSettings>()),
       _physics(std::make_unique<Physics2D>()),
-      _mixer(std::make_unique<SilentMixer>()) {
+      _mixer(std::make_unique<SilentMixer>()),
+      _sprites(std::make_unique<SpriteCatalog>()) {
     _tweens->SetRandom(&random);
     s_current = this;
 }
@@ -80,7 +82,10 @@ void Engine::Destroy(GameObject* go) {
 void Engine::UnloadScene() {
     for (auto& o : _objects)
         if (!o->parent() && !o->dontDestroyOnLoad()) Destroy(o.get());
-    DestroyPending();
+    // Inside a frame the pass that is running still holds the old scene's components, so they
+    // go at the end of the frame like any other destroyed object (they are already out of
+    // every search and get no further calls).
+    if (_frameDepth == 0) DestroyPending();
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
@@ -106,6 +111,7 @@ void Engine::SetMainCamera(Camera* c) { _mainCamera = c; }
 void Engine::Step(float dt) {
     Engine* const outer = s_current;
     s_current = this;
+    ++_frameDepth;
     if (dt < 0) dt = 0;
     time.frameCount++;
     time.unscaledDeltaTime = dt;
@@ -147,45 +153,57 @@ void Engine::Step(float dt) {
     for (Component* c : updated)
         if (c->isActiveAndEnabled()) c->LateUpdate();
 
+    --_frameDepth;
     DestroyPending();
     input.ClearFrame();
     s_current = outer;
 }
 
 void Engine::SendApplicationPause(bool paused) {
+    ++_frameDepth; // the handlers below run from a snapshot of the components
     std::vector<Component*> all;
     for (const auto& o : _objects)
         if (!o->isDestroyed() && o->activeInHierarchy())
             for (const auto& c : o->components()) all.push_back(c.get());
     for (auto* c : all)
         if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    --_frameDepth;
 }
 
 void Engine::SendApplicationQuit() {
+    ++_frameDepth; // the handlers below run from a snapshot of the components
     std::vector<Component*> all;
     for (const auto& o : _objects)
         if (!o->isDestroyed() && o->activeInHierarchy())
             for (const auto& c : o->components()) all.push_back(c.get());
     for (auto* c : all)
         if (c->isActiveAndEnabled()) c->OnApplicationQuit();
+    --_frameDepth;
 }
 
 // ---- destruction ----------------------------------------------------------------------------
 
 void Engine::DestroyPending() {
-    // OnDestroy may destroy further objects; keep going until the queue is empty.
+    // OnDestroy may destroy further objects; keep going until the queue is empty. A pass that
+    // is already running (an OnDestroy unloading the scene) picks up what is added.
+    if (_destroying) return;
+    _destroying = true;
     while (!_destroyQueue.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_destroyQueue);
         for (GameObject* g : batch) DestroyNow(g);
     }
+    _destroying = false;
 }
 
 void Engine::DestroyNow(GameObject* go) {
     auto it = std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; });
     if (it == _objects.end()) return;
     std::shared_ptr<GameObject> keep = *it; // alive until the end of this call
-    for (const auto& c : go->components()) {
+    // First every component hears that it goes (a callback may add components, so walk a copy),
+    // then nothing it or its neighbours scheduled in those callbacks survives.
+    const std::vector<std::shared_ptr<Component>> comps = go->components();
+    for (const auto& c : comps) {
         Component* comp = c.get();
         StopRoutinesOf(*comp);
         if (comp->_enabledCalled) {
@@ -193,13 +211,20 @@ void Engine::DestroyNow(GameObject* go) {
             comp->OnDisable();
         }
         if (comp->_awoken) comp->OnDestroy();
+    }
+    for (const auto& c : go->components()) {
+        Component* comp = c.get();
+        StopRoutinesOf(*comp);
         _tweens->KillByTarget(comp, false);
         if (auto* col = dynamic_cast<Collider2D*>(comp)) _physics->Unregister(*col);
         comp->Kill();
     }
     _tweens->KillByTarget(go, false);
     if (go->_parent) std::erase(go->_parent->_children, go);
-    for (auto* ch : go->_children) ch->_parent = nullptr; // already queued themselves
+    for (auto* ch : go->_children) {
+        ch->_parent = nullptr;
+        Destroy(ch); // no-op for those queued with us; catches children added since
+    }
     go->_children.clear();
     go->_parent = nullptr;
     go->Kill();
@@ -241,6 +266,7 @@ void Engine::ResumeRoutine(size_t index) {
         _routines.erase(it);
         return;
     }
+    it->suspendedFrame = time.frameCount;
     p.wait.armed = false;
     if (p.wait.kind == RoutineWait::Kind::Seconds) {
         p.wait.resumeAt = time.time + p.wait.seconds;
@@ -275,8 +301,22 @@ void Engine::RunRoutines() {
             _routines.erase(it);
             continue;
         }
-        if (!WaitOver(it->handle.promise().wait)) continue;
-        ResumeRoutine(static_cast<size_t>(it - _routines.begin()));
+        // A routine that went to sleep in this frame (started from an Update) waits at least
+        // until the next one.
+        if (it->suspendedFrame == time.frameCount) continue;
+        // A condition is game code: it may stop this or other routines or start new ones. While
+        // it runs the slot counts as running, so a stop only marks it.
+        it->running = true;
+        const bool over = WaitOver(it->handle.promise().wait);
+        it = std::find_if(_routines.begin(), _routines.end(), [id](const RoutineSlot& s) { return s.id == id; });
+        if (it == _routines.end()) continue;
+        it->running = false;
+        if (it->cancelled) {
+            it->handle.destroy();
+            _routines.erase(it);
+            continue;
+        }
+        if (over) ResumeRoutine(static_cast<size_t>(it - _routines.begin()));
     }
 }
 

@@ -27,6 +27,7 @@ class TweenManager;
 }
 class PrefsStore;
 class RemoteSettings;
+class SpriteCatalog;
 class Camera;
 class Physics2D;
 class AudioMixer;
@@ -103,6 +104,7 @@ public:
     tween::TweenManager& tweens() { return *_tweens; }
     PrefsStore& prefs() { return *_prefs; }
     RemoteSettings& remote() { return *_remote; }
+    SpriteCatalog& sprites() { return *_sprites; }
     Physics2D& physics() { return *_physics; }
     AudioMixer& mixer() { return *_mixer; }
     void SetMixer(std::unique_ptr<AudioMixer> m);
@@ -130,6 +132,7 @@ private:
         Routine::Handle handle;
         bool running = false;   // inside resume right now
         bool cancelled = false; // stop asked while running; destroyed once it suspends
+        int64_t suspendedFrame = -1; // frame in which it last went to sleep
     };
     void ResumeRoutine(size_t index);
     bool WaitOver(RoutineWait& w) const;
@@ -148,6 +151,8 @@ private:
     std::vector<Component*> _frameScratch;
     std::vector<RoutineSlot> _routines;
     uint64_t _nextRoutineId = 0;
+    int _frameDepth = 0;       // inside Step or a broadcast: immediate destruction waits
+    bool _destroying = false;  // DestroyPending is running
     Ref<Camera> _mainCamera;
 
     std::unique_ptr<tween::TweenManager> _tweens;
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<RemoteSettings> _remote;
     std::unique_ptr<Physics2D> _physics;
     std::unique_ptr<AudioMixer> _mixer;
+    std::unique_ptr<SpriteCatalog> _sprites;
 };
 
 } // namespace engine

@@ -132,16 +132,19 @@ bool IsMirrored(Vec3 euler) {
     return y > 90.0f && y < 270.0f;
 }
 
+// Euler angles turn about z first and about y after it, so a mirrored object is turned about
+// the view axis and then flipped: the mirror negates the x of the turned point, which reads as
+// the opposite turn seen from the front (rotationZ() counts it that way).
 Affine LocalAffine(const GameObject& g) {
     const Vec3 e = g.localEulerAngles();
     const Vec3 s = g.localScale();
     const float rad = e.z * kPi / 180.0f;
     const float cs = std::cos(rad), sn = std::sin(rad);
-    const float sx = s.x * (IsMirrored(e) ? -1.0f : 1.0f);
+    const float mx = IsMirrored(e) ? -1.0f : 1.0f;
     Affine m;
-    m.a = cs * sx;
-    m.b = sn * sx;
-    m.c = -sn * s.y;
+    m.a = mx * cs * s.x;
+    m.b = sn * s.x;
+    m.c = -mx * sn * s.y;
     m.d = cs * s.y;
     const Vec3 p = g.localPosition();
     m.tx = p.x;
@@ -193,14 +196,21 @@ void GameObject::SetPosition(Vec3 world) {
 }
 
 float GameObject::rotationZ() const {
-    float z = 0;
-    for (const GameObject* g = this; g; g = g->_parent) z += IsMirrored(g->_localEuler) ? -g->_localEuler.z : g->_localEuler.z;
-    return z;
+    // Own turn as seen from the front, then turned round again by every mirror above.
+    const float own = IsMirrored(_localEuler) ? -_localEuler.z : _localEuler.z;
+    if (!_parent) return own;
+    return _parent->rotationZ() + (_parent->mirroredX() ? -own : own);
 }
 
 void GameObject::SetWorldRotationZero() {
-    const float parentZ = _parent ? _parent->rotationZ() : 0.0f;
-    _localEuler.z = IsMirrored(_localEuler) ? parentZ : -parentZ;
+    if (!_parent) {
+        _localEuler.z = 0;
+        return;
+    }
+    // The own turn (as seen from the front) that cancels the parent's.
+    const float parentZ = _parent->rotationZ();
+    const float own = _parent->mirroredX() ? parentZ : -parentZ;
+    _localEuler.z = IsMirrored(_localEuler) ? -own : own;
 }
 
 bool GameObject::mirroredX() const {
@@ -221,10 +231,10 @@ Vec2 GameObject::lossyScale() const {
 Vec2 GameObject::TransformPoint(Vec2 local) const { return WorldAffine(*this).Apply(local); }
 
 void GameObject::TranslateLocalUp(float distance) {
-    // Along the object's own y axis, expressed in its parent's space.
+    // Along the object's own y axis, expressed in its parent's space (a mirror flips its x).
     const Vec3 e = _localEuler;
     const float rad = e.z * kPi / 180.0f;
-    _localPos.x += -std::sin(rad) * distance;
+    _localPos.x += (IsMirrored(e) ? std::sin(rad) : -std::sin(rad)) * distance;
     _localPos.y += std::cos(rad) * distance;
 }
 

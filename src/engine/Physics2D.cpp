@@ -136,7 +136,9 @@ void Physics2D::Step() {
             if (kind == 0) c->OnTriggerEnter2D(*other);
             else if (kind == 1) c->OnTriggerStay2D(*other);
             else c->OnTriggerExit2D(*other);
-            if (!Live(self) || !Live(other)) return;
+            // A contact that ends in a callback is not reported further. A parting is told to
+            // every listener, also when it came from the partner being switched off.
+            if (kind != 2 && (!Live(self) || !Live(other))) return;
         }
     };
     for (auto& p : pending) {

@@ -4,16 +4,32 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Sprites.h"
 
 namespace engine {
+
+bool SpriteRenderer::SetSprite(const std::string& name) {
+    sprite = name;
+    if (const SpriteInfo* info = engine().sprites().Find(name)) {
+        size = info->size;
+        return true;
+    }
+    return false;
+}
+
+Vec2 SpriteRenderer::WorldHalfExtents() const {
+    const Vec2 s = gameObject().lossyScale();
+    const float hx = std::fabs(s.x) * size.x * 0.5f, hy = std::fabs(s.y) * size.y * 0.5f;
+    const float a = gameObject().rotationZ() * kPi / 180.0f;
+    const float c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    return {hx * c + hy * sn, hx * sn + hy * c};
+}
 
 bool SpriteRenderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
     const Camera* cam = engine().mainCamera();
     if (!cam) return false;
-    const Vec2 s = gameObject().lossyScale();
-    const Vec2 half{std::fabs(s.x) * size.x * 0.5f, std::fabs(s.y) * size.y * 0.5f};
-    return cam->InView(gameObject().position().xy(), half);
+    return cam->InView(gameObject().position().xy(), WorldHalfExtents());
 }
 
 void TrailRenderer::LateUpdate() {

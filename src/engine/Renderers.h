@@ -21,9 +21,14 @@ public:
     bool tiled = false;        // drawn tiled: `size` is its drawn size, not a scale
 
     bool WantsUpdate() const override { return false; }
+    // Shows the named sprite at its natural size (from the engine's sprite catalogue); an
+    // unknown name keeps the current size. Returns whether the sprite is known.
+    bool SetSprite(const std::string& name);
     // Whether any part of the sprite lies in the main camera's view.
     bool isVisible() const;
     Vec2 HalfExtents() const { return size * 0.5f; }
+    // Half the width and height of the drawn bounds in world units (scale and rotation included).
+    Vec2 WorldHalfExtents() const;
 };
 
 // A fading streak behind a moving object.

@@ -7,11 +7,24 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
+// The phase shift that makes the swing start from 0: a quarter period at amplitude 1.
+float ElasticShift(float a, float period) { return period / (2 * kPi) * std::asin(1 / a); }
+
 float ElasticOut(float t, float amplitude, float period) {
     if (period <= 0) period = kDefaultElasticPeriod;
     const float a = amplitude < 1 ? 1.0f : amplitude;
-    const float s = period / (2 * kPi) * std::asin(1 / a);
+    const float s = ElasticShift(a, period);
     return a * std::pow(2.0f, -10 * t) * std::sin((t - s) * (2 * kPi) / period) + 1;
+}
+
+// Not the mirror image of ElasticOut: with an amplitude above 1 the phase shift makes the two
+// differ, and the In curve is the one that starts its swing from the shifted phase.
+float ElasticIn(float t, float amplitude, float period) {
+    if (period <= 0) period = kDefaultElasticPeriod;
+    const float a = amplitude < 1 ? 1.0f : amplitude;
+    const float s = ElasticShift(a, period);
+    const float u = t - 1;
+    return -(a * std::pow(2.0f, 10 * u) * std::sin((u - s) * (2 * kPi) / period));
 }
 
 float BounceOut(float t) {
@@ -61,11 +74,10 @@ float Evaluate(Ease ease, float t, float amplitude, float period) {
         return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((s2 + 1) * 2 * t - s2)) / 2
                         : (std::pow(2 * t - 2, 2.0f) * ((s2 + 1) * (t * 2 - 2) + s2) + 2) / 2;
     }
-    case Ease::InElastic: return 1 - ElasticOut(1 - t, amplitude, period);
+    case Ease::InElastic: return ElasticIn(t, amplitude, period);
     case Ease::OutElastic: return ElasticOut(t, amplitude, period);
     case Ease::InOutElastic:
-        return t < 0.5f ? (1 - ElasticOut(1 - 2 * t, amplitude, period)) / 2
-                        : (1 + ElasticOut(2 * t - 1, amplitude, period)) / 2;
+        return t < 0.5f ? ElasticIn(2 * t, amplitude, period) / 2 : (1 + ElasticOut(2 * t - 1, amplitude, period)) / 2;
     case Ease::OutBounce: return BounceOut(t);
     }
     return t;

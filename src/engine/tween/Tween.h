@@ -144,7 +144,8 @@ protected:
         _start = _get();
         _to = _relative ? _start + _end : _end;
     }
-    void Apply(float, int, float eased) override { _set(Lerp(_start, _to, eased)); }
+    // At the end the value is the end itself: start + (end - start) * 1 can miss it by a bit.
+    void Apply(float, int, float eased) override { _set(eased == 1 ? _to : Lerp(_start, _to, eased)); }
 
 private:
     Getter _get;

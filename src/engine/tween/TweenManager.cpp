@@ -37,7 +37,7 @@ SequencePtr TweenManager::MakeSequence() {
 }
 
 void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
-    _updating = true;
+    ++_busy;
     // Only the tweens that existed when the update began; callbacks may add more.
     const std::size_t count = _tweens.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -45,8 +45,7 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
         if (t->isNested() || !t->IsActive()) continue;
         t->Advance(t->ignoresTimeScale() ? unscaledDeltaTime : deltaTime);
     }
-    _updating = false;
-    Sweep();
+    if (--_busy == 0) Sweep();
 }
 
 void TweenManager::Sweep() {
@@ -56,34 +55,40 @@ void TweenManager::Sweep() {
 int TweenManager::KillByTarget(const void* target, bool complete) {
     if (!target) return 0;
     int n = 0;
+    ++_busy; // a completing tween's callbacks may kill others; no sweep until we are through
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
         TweenPtr t = _tweens[i];
         if (t->isNested() || !t->IsActive() || !t->HasTarget(target)) continue;
         t->Kill(complete);
         ++n;
     }
-    if (!_updating) Sweep();
+    --_busy;
+    if (_busy == 0) Sweep();
     return n;
 }
 
 int TweenManager::KillById(const std::string& id, bool complete) {
     int n = 0;
+    ++_busy;
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
         TweenPtr t = _tweens[i];
         if (t->isNested() || !t->IsActive() || t->id() != id) continue;
         t->Kill(complete);
         ++n;
     }
-    if (!_updating) Sweep();
+    --_busy;
+    if (_busy == 0) Sweep();
     return n;
 }
 
 void TweenManager::KillAll() {
+    ++_busy; // OnKill callbacks may kill or make tweens
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
         TweenPtr t = _tweens[i];
         if (!t->isNested()) t->Kill(false);
     }
-    if (!_updating) Sweep();
+    --_busy;
+    if (_busy == 0) Sweep();
 }
 
 int TweenManager::ActiveCount() const {

@@ -62,7 +62,7 @@ private:
     std::vector<TweenPtr> _tweens;
     Random _ownRandom{1};
     Random* _random = &_ownRandom;
-    bool _updating = false;
+    int _busy = 0; // inside Update or a kill pass: the list is walked by index and swept after
 };
 
 } // namespace engine::tween
