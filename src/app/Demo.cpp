@@ -144,7 +144,7 @@ int RunDemo(const Options& given) {
     o.dataDir = folder;
     o.start = "pong";
     o.echoLog = false;
-    if (given.runFor == Options{}.runFor) o.runFor = 120; // seconds, unless asked otherwise
+    if (!given.runForGiven) o.runFor = 120; // seconds, unless asked otherwise
     // A key that lives only as long as the demo.
     unsigned char key[32];
     randombytes_buf(key, sizeof key);

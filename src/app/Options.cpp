@@ -26,10 +26,12 @@ bool ParseInt(const std::string& s, T& out) {
 } // namespace
 
 const char* UsageText() {
-    return "usage: tumbolunex [--demo]\n"
+    return "usage: tumbolunex [--size WxH] [--data-dir DIR] [--remote-settings FILE] [--development]\n"
+           "       tumbolunex --demo\n"
            "       tumbolunex --headless [--seed N] [--dt SECONDS] [--run-for SECONDS] [--script FILE]\n"
            "                  [--trace FILE] [--trace-every FRAMES] [--data-dir DIR]\n"
            "                  [--remote-settings FILE] [--prefs-key HEX] [--development] [--start pong|story]\n"
+           "                  [--screenshot FILE.png [--at SECONDS] [--size WxH]]\n"
            "       tumbolunex --dump-state --data-dir DIR\n";
 }
 
@@ -71,6 +73,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 error = "--run-for: '" + v + "' is not a number of seconds";
                 return std::nullopt;
             }
+            o.runForGiven = true;
         } else if (a == "--trace-every") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, o.traceEvery) || o.traceEvery < 1) {
@@ -87,6 +90,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!value(o.remoteSettings)) return std::nullopt;
         } else if (a == "--prefs-key") {
             if (!value(o.prefsKeyHex)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotPath)) return std::nullopt;
+        } else if (a == "--at") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0) {
+                error = "--at: '" + v + "' is not a number of seconds";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            const auto x = v.find('x');
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) || !ParseInt(v.substr(x + 1), o.height) ||
+                o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
+                error = "--size: '" + v + "' is not a size like 1080x1920 (16 to 8192 pixels a side)";
+                return std::nullopt;
+            }
         } else if (a == "--start") {
             if (!value(o.start)) return std::nullopt;
             if (o.start != "pong" && o.start != "story") {
@@ -97,6 +116,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (o.width > 0) {
+        o.windowWidth = o.width;
+        o.windowHeight = o.height;
+    } else {
+        o.width = 1080;
+        o.height = 1920;
+    }
+    if (!o.screenshotPath.empty() && !o.headless) {
+        error = "--screenshot needs --headless";
+        return std::nullopt;
     }
     if (o.dumpState && o.dataDir.empty()) {
         error = "--dump-state needs --data-dir DIR";

@@ -14,6 +14,7 @@ struct Options {
     std::optional<uint64_t> seed;   // from the clock when not given
     float dt = 1.0f / 60.0f;        // seconds stepped per frame in headless runs
     float runFor = 60;              // seconds of unscaled time a headless run lasts
+    bool runForGiven = false;
     std::string scriptPath;
     std::string tracePath;
     int traceEvery = 0;             // frames between snapshots; 0 writes none
@@ -23,6 +24,10 @@ struct Options {
     bool development = false;
     std::string start;              // "", "pong" or "story"
     bool help = false;
+    std::string screenshotPath;     // headless: write the frame at `screenshotAt` as PNG
+    float screenshotAt = 0;         // seconds of unscaled time
+    int width = 0, height = 0;      // --size: screenshot (default 1080x1920) or window (540x960)
+    int windowWidth = 540, windowHeight = 960;
     bool echoLog = true;            // log lines also go to standard error (the demo turns it off)
 };
 

@@ -9,6 +9,7 @@
 
 #include "content/CharacterTable.h"
 #include "core/StatePersister.h"
+#include "engine/Sprites.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
@@ -106,6 +107,10 @@ int Session::Setup(const Options& o) {
 
     if (!o.remoteSettings.empty()) e.remote().LoadFile(o.remoteSettings, [&e](const std::string& l) { e.log.Info(l); });
 
+    const std::string art = engine::FindAssetFolder() + "/art";
+    std::string problems;
+    if (e.sprites().LoadFolder(art, &problems) == 0) e.log.Warning("No art found in " + art + "; nothing will be drawn");
+    if (!problems.empty()) e.log.Warning("Art: " + problems);
     _scene = content::BuildGameScene(e, &_haptics);
     _trace.Attach(e, _scene);
     return 0;
@@ -134,7 +139,9 @@ void Session::ApplyAction(const ScriptAction& a) {
     }
 }
 
-void Session::Frame() {
+void Session::Frame() { Frame(_options.dt); }
+
+void Session::Frame(float dt) {
     engine::Engine& e = *_engine;
     constexpr double kEps = 1e-9;
     while (_nextAction < _script.size() && _script[_nextAction].time <= e.time.unscaledTime + kEps) {
@@ -142,7 +149,7 @@ void Session::Frame() {
         if (_quit) return;
     }
     if (beforeFrame) beforeFrame(*this);
-    e.Step(_options.dt);
+    e.Step(dt);
     _trace.AfterFrame(_options.traceEvery);
     if (!_startDone && !_options.start.empty() && _scene.sp->gameState == GameState::GameStartScreen) {
         _startDone = true;
@@ -151,9 +158,32 @@ void Session::Frame() {
     }
 }
 
-void Session::RunHeadless() {
+int Session::RunHeadless() {
     engine::Engine& e = *_engine;
-    while (!_quit && e.time.unscaledTime + 1e-9 < _options.runFor) Frame();
+    const bool shot = !_options.screenshotPath.empty();
+    bool shotDone = false;
+    // With a screenshot and no run length of its own, the run ends with the picture.
+    const float runFor = shot && !_options.runForGiven ? _options.screenshotAt : _options.runFor;
+    while (!_quit && e.time.unscaledTime + 1e-9 < runFor) {
+        Frame();
+        if (shot && !shotDone && e.time.unscaledTime + 1e-9 >= _options.screenshotAt) {
+            shotDone = true;
+            if (int code = TakeScreenshot(); code != 0) return code;
+        }
+    }
+    if (shot && !shotDone)
+        if (int code = TakeScreenshot(); code != 0) return code;
+    return 0;
+}
+
+int Session::TakeScreenshot() {
+    std::string error;
+    if (!screenshotWriter || !screenshotWriter(*_engine, _options.screenshotPath, _options.width, _options.height, error)) {
+        std::fprintf(stderr, "tumbolunex: screenshot: %s\n", error.empty() ? "not available" : error.c_str());
+        return 1;
+    }
+    _trace.Event("screenshot", {{"file", _options.screenshotPath}, {"width", _options.width}, {"height", _options.height}});
+    return 0;
 }
 
 void Session::Shutdown() {

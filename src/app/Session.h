@@ -26,8 +26,13 @@ public:
     int Setup(const Options& options);
     // Steps one frame: script actions due now, the frame, the trace.
     void Frame();
+    // The same with a frame time measured by the caller (the desktop loop).
+    void Frame(float dt);
     // Runs headless until the run length is used up or the script quits.
-    void RunHeadless();
+    // Returns 0, or an exit code when a screenshot could not be written.
+    int RunHeadless();
+    // Draws a frame into a PNG (the desktop backend supplies it).
+    std::function<bool(engine::Engine&, const std::string&, int, int, std::string&)> screenshotWriter;
     // Flushes the player state, as an application does when it quits.
     void Shutdown();
 
@@ -44,6 +49,7 @@ public:
 
 private:
     void ApplyAction(const ScriptAction& a);
+    int TakeScreenshot();
 
     std::unique_ptr<engine::Engine> _engine;
     platform::NoHaptics _haptics;

@@ -1,9 +1,11 @@
-// The game binary. Without arguments it plays the demo run; --headless runs the game from a
-// script for tests and tools; --dump-state prints a player's saved state.
+// The game binary. Without arguments it opens the game's window; --demo plays a run with a bot
+// at the controls and prints what happened; --headless runs the game from a script for tests
+// and tools; --dump-state prints a player's saved state.
 #include <cstdio>
 #include <string>
 
 #include "app/Options.h"
+#include "app/Desktop.h"
 #include "app/Session.h"
 
 int main(int argc, char** argv) {
@@ -18,11 +20,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->dumpState) return app::DumpState(*options);
-    if (!options->headless) return app::RunDemo(*options);
+    if (options->demo) return app::RunDemo(*options);
+    if (!options->headless) return app::RunDesktop(*options);
 
     app::Session session;
+    session.screenshotWriter = app::WriteScreenshot;
     if (int code = session.Setup(*options); code != 0) return code;
-    session.RunHeadless();
+    const int code = session.RunHeadless();
     session.Shutdown();
-    return 0;
+    return code;
 }

@@ -60,6 +60,7 @@ public:
     void SetText(const std::string& t);
     Color color;
     float fontSize = 1; // world units (field labels) or canvas pixels (interface)
+    bool visible = true; // false: kept for its text only (another component draws it)
     bool WantsUpdate() const override { return false; }
 
 private:

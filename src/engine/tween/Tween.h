@@ -123,6 +123,17 @@ private:
     Callback _onStart, _onUpdate, _onStepComplete, _onComplete, _onKill;
 };
 
+namespace detail {
+// Start plus a relative end. Colours have no + of their own; they add channel by channel.
+template <class T>
+T Offset(const T& start, const T& by) {
+    return start + by;
+}
+inline Color Offset(const Color& start, const Color& by) {
+    return {start.r + by.r, start.g + by.g, start.b + by.b, start.a + by.a};
+}
+} // namespace detail
+
 // A value of type T moved from where it is at the start to `end`.
 template <class T>
 class ValueTween final : public Tween {
@@ -142,7 +153,7 @@ public:
 protected:
     void Begin() override {
         _start = _get();
-        _to = _relative ? _start + _end : _end;
+        _to = _relative ? detail::Offset(_start, _end) : _end;
     }
     // At the end the value is the end itself: start + (end - start) * 1 can miss it by a bit.
     void Apply(float, int, float eased) override { _set(eased == 1 ? _to : Lerp(_start, _to, eased)); }

@@ -1,0 +1,159 @@
+#include "app/Desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/Session.h"
+#include "app/DesktopPlay.h"
+#include "app/Sounds.h"
+#include "core/StatePersister.h"
+#include "engine/Camera.h"
+#include "engine/DrawList.h"
+#include "engine/Sprites.h"
+#include "engine/backend/sdl/SdlMixer.h"
+#include "engine/backend/sdl/SdlVideo.h"
+#include "gameplay/MainGameManager.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kMaxFrame = 0.1f; // seconds; a longer stall is played as this much
+
+// The camera draws what the portrait column shows.
+void FitCamera(engine::Engine& e, const engine::sdl::Viewport& v) {
+    if (auto* cam = e.mainCamera(); cam && v.h > 0) cam->aspect = v.aspect();
+    AfterViewChanged(e);
+}
+
+struct Controllers {
+    ~Controllers() {
+        for (auto* c : open) SDL_GameControllerClose(c);
+    }
+    std::vector<SDL_GameController*> open;
+};
+
+} // namespace
+
+bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int height, std::string& error) {
+    engine::sdl::SdlVideo video;
+    if (!video.OpenImage(width, height, error)) return false;
+    FitCamera(e, video.viewport());
+    video.Draw(engine::CollectDrawList(e), e.sprites());
+    video.Present();
+    return video.SavePng(path, error);
+}
+
+int RunDesktop(const Options& given) {
+    Options o = given;
+    o.headless = false;
+    Session session;
+    if (int code = session.Setup(o); code != 0) return code;
+    engine::Engine& e = session.engine();
+
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "tumbolunex: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::string error;
+    auto video = std::make_unique<engine::sdl::SdlVideo>();
+    if (!video->OpenWindow("TumboLunex", o.windowWidth, o.windowHeight, error)) {
+        std::fprintf(stderr, "tumbolunex: cannot open the window: %s\n", error.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    auto mixer = std::make_unique<engine::sdl::SdlMixer>();
+    if (mixer->Open(MakeClip, error)) {
+        mixer->Preload(EffectClipNames(), MusicClipNames());
+        e.SetMixer(std::move(mixer));
+    } else {
+        e.log.Warning("No sound: " + error);
+    }
+    FitCamera(e, video->viewport());
+    StartDesktopPlay(session);
+
+    Controllers pads;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool running = true, paused = false;
+    while (running && !session.finished()) {
+        SDL_Event ev;
+        bool tapped = false;
+        engine::Vec2 tapAt{0.5f, 0.5f};
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !paused) {
+                    paused = true;
+                    e.SendApplicationPause(true);
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused) {
+                    paused = false;
+                    e.SendApplicationPause(false);
+                } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    FitCamera(e, video->viewport());
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                    engine::Vec2 p;
+                    if (video->WindowToView(ev.button.x, ev.button.y, p)) {
+                        tapped = true;
+                        tapAt = p;
+                    }
+                }
+                break;
+            case SDL_FINGERDOWN: {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(video->window(), &w, &h);
+                engine::Vec2 p;
+                if (video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)),
+                                        static_cast<int>(ev.tfinger.y * static_cast<float>(h)), p)) {
+                    tapped = true;
+                    tapAt = p;
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (ev.key.repeat) break;
+                if (ev.key.keysym.sym == SDLK_SPACE) {
+                    tapped = true;
+                    e.input.keysDown.push_back("space");
+                } else if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+                    e.input.keysDown.push_back("escape");
+                } else if (ev.key.keysym.sym == SDLK_F11) {
+                    video->ToggleFullscreen();
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which)) pads.open.push_back(c);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapped = true;
+                else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B || ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                    e.input.keysDown.push_back("escape");
+                break;
+            default: break;
+            }
+        }
+        // At most one tap a frame, as the game takes them.
+        if (tapped) session.Tap(tapAt.x, tapAt.y);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float dt = std::min(kMaxFrame, static_cast<float>(static_cast<double>(now - last) / freq));
+        last = now;
+        session.Frame(dt);
+        video->Draw(engine::CollectDrawList(e), e.sprites());
+        video->Present();
+    }
+    if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
+    session.Shutdown();
+    video.reset();
+    SDL_Quit();
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,88 @@
+#include "engine/backend/sdl/SdlMixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::sdl {
+
+SdlMixer::~SdlMixer() {
+    if (!_open) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [name, c] : _chunks) Mix_FreeChunk(c);
+    for (auto& [name, m] : _music) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlMixer::Open(ClipProvider provider, std::string& error) {
+    _provider = std::move(provider);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("audio: ") + SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        error = std::string("audio device: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(24);
+    _open = true;
+    return true;
+}
+
+void SdlMixer::Preload(const std::vector<std::string>& clips, const std::vector<std::string>& music) {
+    for (const auto& c : clips) Chunk(c);
+    for (const auto& m : music) Music(m);
+}
+
+Mix_Chunk* SdlMixer::Chunk(const std::string& clip) {
+    if (!_open || !_provider) return nullptr;
+    if (auto it = _chunks.find(clip); it != _chunks.end()) return it->second;
+    std::vector<uint8_t>& bytes = _bytes[clip];
+    bytes = _provider(clip);
+    Mix_Chunk* c = nullptr;
+    if (!bytes.empty()) c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    _chunks[clip] = c; // a clip that cannot be made stays silent and is not retried
+    return c;
+}
+
+Mix_Music* SdlMixer::Music(const std::string& clip) {
+    if (!_open || !_provider) return nullptr;
+    if (auto it = _music.find(clip); it != _music.end()) return it->second;
+    std::vector<uint8_t>& bytes = _bytes["music:" + clip];
+    bytes = _provider(clip);
+    Mix_Music* m = nullptr;
+    if (!bytes.empty()) m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    _music[clip] = m;
+    return m;
+}
+
+void SdlMixer::PlayOneShot(const AudioClip& clip, float volume) {
+    Mix_Chunk* c = Chunk(clip);
+    if (!c) return;
+    const int channel = Mix_PlayChannel(-1, c, 0);
+    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void SdlMixer::PlayMusic(const AudioClip& clip, bool loop) {
+    Mix_Music* m = Music(clip);
+    if (!m) return;
+    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME)));
+    Mix_PlayMusic(m, loop ? -1 : 1);
+}
+
+void SdlMixer::StopMusic() {
+    if (_open) Mix_HaltMusic();
+}
+void SdlMixer::PauseMusic() {
+    if (_open) Mix_PauseMusic();
+}
+void SdlMixer::ResumeMusic() {
+    if (_open) Mix_ResumeMusic();
+}
+
+} // namespace engine::sdl

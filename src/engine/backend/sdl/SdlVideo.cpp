@@ -1,0 +1,324 @@
+#include "engine/backend/sdl/SdlVideo.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/Sprites.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr size_t kMaxTextures = 400;
+constexpr int kMaxRaster = 4096; // pixels on a side
+
+const char* const kFontCandidates[] = {
+    "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+
+// Raster sizes come in steps of about 19 %, so that a sprite whose scale is animated is not
+// rasterised again every frame.
+int RasterStep(float px) {
+    if (px <= 8) return 8;
+    const float steps = std::ceil(std::log2(px / 8.0f) * 4.0f - 1e-4f);
+    return std::min(kMaxRaster, static_cast<int>(std::ceil(8.0f * std::exp2(steps / 4.0f))));
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+SDL_Color ToSdl(Color c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+} // namespace
+
+Viewport FitViewport(int windowW, int windowH, float widestAspect) {
+    Viewport v{0, 0, windowW, windowH};
+    if (windowH <= 0 || windowW <= 0) return v;
+    const float aspect = static_cast<float>(windowW) / static_cast<float>(windowH);
+    if (aspect > widestAspect) {
+        v.w = static_cast<int>(std::lround(static_cast<float>(windowH) * widestAspect));
+        v.x = (windowW - v.w) / 2;
+    }
+    return v;
+}
+
+SdlVideo::SdlVideo() = default;
+
+SdlVideo::~SdlVideo() {
+    DropTextures();
+    for (auto& [size, font] : _fonts) TTF_CloseFont(font);
+    _fonts.clear();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_surface) SDL_FreeSurface(_surface);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+bool SdlVideo::InitCommon(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("fonts: ") + TTF_GetError();
+        return false;
+    }
+    for (const char* f : kFontCandidates) {
+        std::ifstream in(f);
+        if (in) {
+            _fontPath = f;
+            break;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+bool SdlVideo::OpenWindow(const std::string& title, int width, int height, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("video: ") + SDL_GetError();
+        return false;
+    }
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        error = std::string("window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(_window, 180, 320);
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        error = std::string("renderer: ") + SDL_GetError();
+        return false;
+    }
+    return InitCommon(error);
+}
+
+bool SdlVideo::OpenImage(int width, int height, std::string& error) {
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!_surface) {
+        error = std::string("image: ") + SDL_GetError();
+        return false;
+    }
+    _renderer = SDL_CreateSoftwareRenderer(_surface);
+    if (!_renderer) {
+        error = std::string("renderer: ") + SDL_GetError();
+        return false;
+    }
+    return InitCommon(error);
+}
+
+void SdlVideo::OutputSize(int& w, int& h) const {
+    w = h = 0;
+    if (_renderer) SDL_GetRendererOutputSize(_renderer, &w, &h);
+}
+
+Viewport SdlVideo::viewport() const {
+    int w = 0, h = 0;
+    OutputSize(w, h);
+    return FitViewport(w, h);
+}
+
+bool SdlVideo::WindowToView(int x, int y, Vec2& out) const {
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    OutputSize(outW, outH);
+    if (_window) SDL_GetWindowSize(_window, &winW, &winH);
+    else {
+        winW = outW;
+        winH = outH;
+    }
+    if (winW <= 0 || winH <= 0) return false;
+    const float px = static_cast<float>(x) * static_cast<float>(outW) / static_cast<float>(winW);
+    const float py = static_cast<float>(y) * static_cast<float>(outH) / static_cast<float>(winH);
+    const Viewport v = viewport();
+    if (v.w <= 0 || v.h <= 0) return false;
+    out = {(px - static_cast<float>(v.x)) / static_cast<float>(v.w), 1.0f - (py - static_cast<float>(v.y)) / static_cast<float>(v.h)};
+    return out.x >= 0 && out.x <= 1 && out.y >= 0 && out.y <= 1;
+}
+
+void SdlVideo::DropTextures() {
+    for (auto& [key, r] : _textures) SDL_DestroyTexture(r.texture);
+    _textures.clear();
+    _lru.clear();
+}
+
+SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH) {
+    const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH);
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second.lru);
+        return it->second.texture;
+    }
+    auto text = _svgText.find(path);
+    if (text == _svgText.end()) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = _svgText.emplace(path, ss.str()).first;
+    }
+    SDL_Texture* tex = nullptr;
+    if (!text->second.empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(text->second.data(), static_cast<int>(text->second.size()));
+        if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pxW, pxH)) {
+            tex = SDL_CreateTextureFromSurface(_renderer, s);
+            SDL_FreeSurface(s);
+        }
+        SDL_RWclose(rw);
+    }
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    _lru.push_front(key);
+    _textures[key] = Raster{tex, _lru.begin()};
+    while (_textures.size() > kMaxTextures) {
+        auto old = _textures.find(_lru.back());
+        SDL_DestroyTexture(old->second.texture);
+        _textures.erase(old);
+        _lru.pop_back();
+    }
+    return tex;
+}
+
+SDL_Texture* SdlVideo::TextTexture(const std::string& text, int pxHeight, int& w, int& h) {
+    if (_fontPath.empty() || pxHeight <= 0) return nullptr;
+    pxHeight = std::min(pxHeight, 512);
+    const std::string key = "text:" + std::to_string(pxHeight) + ":" + text;
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second.lru);
+        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+        return it->second.texture;
+    }
+    TTF_Font*& font = _fonts[pxHeight];
+    if (!font) font = TTF_OpenFont(_fontPath.c_str(), pxHeight);
+    if (!font) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(_renderer, s);
+    SDL_FreeSurface(s);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    _lru.push_front(key);
+    _textures[key] = Raster{tex, _lru.begin()};
+    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    return tex;
+}
+
+void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
+    if (!_renderer) return;
+    const Viewport v = viewport();
+    SDL_RenderSetViewport(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, 14, 14, 31, 255); // around the portrait column
+    SDL_RenderClear(_renderer);
+    if (v.w <= 0 || v.h <= 0 || list.viewHeight <= 0) return;
+    const SDL_Rect vr{v.x, v.y, v.w, v.h};
+    SDL_RenderSetViewport(_renderer, &vr);
+    const SDL_Color bg = ToSdl(list.background);
+    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(_renderer, nullptr);
+
+    const float ppu = static_cast<float>(v.h) / list.viewHeight; // pixels per world unit
+    if (std::fabs(ppu - _rasterScale) > 1e-3f) {
+        DropTextures(); // a new window size: rasterise afresh at the new scale
+        _rasterScale = ppu;
+    }
+    const float halfW = static_cast<float>(v.w) / 2, halfH = static_cast<float>(v.h) / 2;
+    auto toScreen = [&](Vec2 p) {
+        return SDL_FPoint{halfW + (p.x - list.cameraCentre.x) * ppu, halfH - (p.y - list.cameraCentre.y) * ppu};
+    };
+
+    std::vector<SDL_Vertex> verts;
+    for (const DrawItem& d : list.items) {
+        switch (d.kind) {
+        case DrawItem::Kind::Sprite: {
+            const SpriteInfo* info = sprites.Find(d.sprite);
+            if (!info || info->path.empty()) break;
+            const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
+            if (w < 0.5f || h < 0.5f) break;
+            SDL_Texture* tex = SpriteTexture(d.sprite, info->path, RasterStep(w), RasterStep(h));
+            if (!tex) break;
+            const SDL_Color c = ToSdl(d.color);
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            const SDL_FPoint centre = toScreen(d.centre);
+            const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+            int flip = SDL_FLIP_NONE;
+            if (d.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
+            if (d.size.y < 0) flip |= SDL_FLIP_VERTICAL;
+            SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+            break;
+        }
+        case DrawItem::Kind::Trail: {
+            verts.clear();
+            for (size_t i = 0; i + 1 < d.points.size(); ++i) {
+                const Vec2 a = d.points[i], b = d.points[i + 1];
+                const float dx = b.x - a.x, dy = b.y - a.y;
+                const float len = std::sqrt(dx * dx + dy * dy);
+                if (len < 1e-5f) continue;
+                const Vec2 n{-dy / len, dx / len};
+                const Vec2 a1 = a + n * d.halfWidths[i], a2 = a - n * d.halfWidths[i];
+                const Vec2 b1 = b + n * d.halfWidths[i + 1], b2 = b - n * d.halfWidths[i + 1];
+                const SDL_Color ca = ToSdl(d.colors[i]), cb = ToSdl(d.colors[i + 1]);
+                auto vtx = [&](Vec2 p, SDL_Color c) { verts.push_back(SDL_Vertex{toScreen(p), c, SDL_FPoint{0, 0}}); };
+                vtx(a1, ca);
+                vtx(a2, ca);
+                vtx(b1, cb);
+                vtx(a2, ca);
+                vtx(b2, cb);
+                vtx(b1, cb);
+            }
+            if (!verts.empty())
+                SDL_RenderGeometry(_renderer, nullptr, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+            break;
+        }
+        case DrawItem::Kind::Text: {
+            int tw = 0, th = 0;
+            SDL_Texture* tex = TextTexture(d.text, static_cast<int>(std::lround(d.fontSize * ppu)), tw, th);
+            if (!tex) break;
+            const SDL_Color c = ToSdl(d.color);
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            const SDL_FPoint centre = toScreen(d.centre);
+            const SDL_FRect dst{centre.x - static_cast<float>(tw) / 2, centre.y - static_cast<float>(th) / 2,
+                                static_cast<float>(tw), static_cast<float>(th)};
+            SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+            break;
+        }
+        case DrawItem::Kind::Line: {
+            const SDL_Color c = ToSdl(d.color);
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            const SDL_FPoint a = toScreen(d.points[0]), b = toScreen(d.points[1]);
+            SDL_RenderDrawLineF(_renderer, a.x, a.y, b.x, b.y);
+            break;
+        }
+        }
+    }
+    SDL_RenderSetViewport(_renderer, nullptr);
+}
+
+void SdlVideo::Present() {
+    if (_renderer) SDL_RenderPresent(_renderer);
+}
+
+bool SdlVideo::SavePng(const std::string& path, std::string& error) const {
+    if (!_surface) {
+        error = "no image to save";
+        return false;
+    }
+    if (IMG_SavePNG(_surface, path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlVideo::ToggleFullscreen() {
+    if (!_window) return;
+    const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+} // namespace engine::sdl

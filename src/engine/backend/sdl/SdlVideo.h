@@ -1,0 +1,87 @@
+// Drawing the engine's draw list with SDL2's 2D renderer: into a window on the desktop, or into
+// an image in memory for screenshots (a software renderer, no display needed).
+//
+// Art is SVG, rasterised by SDL2_image at the pixel size the frame needs, so it stays sharp at
+// any window size. Rasters are kept per sprite and size step and dropped when the window's
+// scale changes.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/DrawList.h"
+#include "engine/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+class SpriteCatalog;
+}
+
+namespace engine::sdl {
+
+// The game is drawn into a portrait rectangle of the window: the whole window when it is 9:16
+// or narrower, else a 9:16 column centred in it.
+struct Viewport {
+    int x = 0, y = 0, w = 0, h = 0; // pixels
+    float aspect() const { return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 0; }
+};
+Viewport FitViewport(int windowW, int windowH, float widestAspect = 9.0f / 16.0f);
+
+class SdlVideo {
+public:
+    SdlVideo();
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+
+    // A resizable, high-DPI aware window with a vsynced renderer.
+    bool OpenWindow(const std::string& title, int width, int height, std::string& error);
+    // An image of the given size in memory, drawn by the software renderer.
+    bool OpenImage(int width, int height, std::string& error);
+
+    // Pixels of the drawing surface (larger than the window's size on high-DPI screens).
+    void OutputSize(int& w, int& h) const;
+    Viewport viewport() const;
+    // A window point (in window coordinates, as events give them) as a normalised point of
+    // the game's view (0..1 from the bottom left); false when it lies outside the view.
+    bool WindowToView(int x, int y, Vec2& out) const;
+
+    void Draw(const DrawList& list, const SpriteCatalog& sprites);
+    void Present();
+    // Writes the image (screenshot mode) as PNG.
+    bool SavePng(const std::string& path, std::string& error) const;
+    void ToggleFullscreen();
+    SDL_Window* window() const { return _window; }
+
+    size_t cachedTextures() const { return _textures.size(); }
+
+private:
+    struct Raster {
+        SDL_Texture* texture = nullptr;
+        std::list<std::string>::iterator lru;
+    };
+    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH);
+    SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
+    void DropTextures();
+    bool InitCommon(std::string& error);
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr; // image mode
+    std::unordered_map<std::string, Raster> _textures;
+    std::list<std::string> _lru; // most recently used first
+    std::map<std::string, std::string> _svgText; // file contents by path
+    std::map<int, TTF_Font*> _fonts;             // by pixel height
+    std::string _fontPath;
+    float _rasterScale = 0; // pixels per world unit the rasters were made for
+};
+
+} // namespace engine::sdl

@@ -1,0 +1,110 @@
+#include "engine/synth/Effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/synth/Filter.h"
+
+namespace engine::synth {
+
+void MixInto(Pcm& dst, const Pcm& src, float gain, float atSeconds) {
+    if (src.samples.empty()) return;
+    if (dst.samples.empty()) dst.sampleRate = src.sampleRate;
+    if (src.sampleRate != dst.sampleRate && src.sampleRate > 0 && dst.sampleRate > 0) {
+        Pcm converted = Resample(src, static_cast<float>(src.sampleRate) / static_cast<float>(dst.sampleRate));
+        converted.sampleRate = dst.sampleRate;
+        MixInto(dst, converted, gain, atSeconds);
+        return;
+    }
+    const size_t start = static_cast<size_t>(SamplesFor(atSeconds, dst.sampleRate));
+    if (dst.samples.size() < start + src.samples.size()) dst.samples.resize(start + src.samples.size(), 0.0f);
+    for (size_t i = 0; i < src.samples.size(); ++i) dst.samples[start + i] += gain * src.samples[i];
+}
+
+void Gain(Pcm& pcm, float gain) {
+    for (float& s : pcm.samples) s *= gain;
+}
+
+void Normalize(Pcm& pcm, float peak) {
+    const float current = Peak(pcm);
+    if (current > 0) Gain(pcm, peak / current);
+}
+
+void Echo(Pcm& pcm, float delaySeconds, float feedback, float wet, float damping) {
+    const int delay = SamplesFor(delaySeconds, pcm.sampleRate);
+    if (delay <= 0 || pcm.samples.empty() || wet == 0) return;
+    feedback = std::clamp(feedback, 0.0f, 0.95f);
+    // Repeats needed to fall below -60 dB, counting the first at full `wet`.
+    const float repeats = feedback > 0 ? std::ceil(std::log(0.001f) / std::log(feedback)) : 1.0f;
+    const int maxTail = SamplesFor(4.0f, pcm.sampleRate);
+    const int tail = std::min(static_cast<int>(repeats) * delay, maxTail);
+    const size_t dryLength = pcm.samples.size();
+    pcm.samples.resize(dryLength + static_cast<size_t>(tail), 0.0f);
+
+    // The delay line carries the echo signal alone; each pass through it is damped once.
+    std::vector<float> line(static_cast<size_t>(delay), 0.0f);
+    OnePole damp;
+    damp.SetCutoff(20000.0f * (1.0f - 0.9f * std::clamp(damping, 0.0f, 1.0f)), pcm.sampleRate);
+    size_t head = 0;
+    for (size_t i = 0; i < pcm.samples.size(); ++i) {
+        const float dry = i < dryLength ? pcm.samples[i] : 0.0f;
+        const float echoed = line[head];
+        line[head] = damp.LowPass(dry + feedback * echoed);
+        pcm.samples[i] = dry + wet * echoed;
+        head = (head + 1) % line.size();
+    }
+    // The cut at the end of the tail is far below hearing, but make it exactly silent.
+    FadeOut(pcm, std::min(0.05f, static_cast<float>(tail) / static_cast<float>(pcm.sampleRate)));
+}
+
+void SoftLimit(Pcm& pcm, float threshold) {
+    threshold = std::clamp(threshold, 0.0f, 0.99f);
+    const float room = 1.0f - threshold;
+    for (float& s : pcm.samples) {
+        const float a = std::fabs(s);
+        if (a <= threshold) continue;
+        // tanh has slope 1 at 0, so the bend joins the straight part without a corner.
+        const float bent = threshold + room * std::tanh((a - threshold) / room);
+        s = std::copysign(std::min(bent, 0.999f), s);
+    }
+}
+
+void FadeIn(Pcm& pcm, float seconds) {
+    const size_t n = std::min(pcm.samples.size(), static_cast<size_t>(SamplesFor(seconds, pcm.sampleRate)));
+    for (size_t i = 0; i < n; ++i) {
+        pcm.samples[i] *= std::sin(0.5f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n));
+    }
+}
+
+void FadeOut(Pcm& pcm, float seconds) {
+    const size_t total = pcm.samples.size();
+    const size_t n = std::min(total, static_cast<size_t>(SamplesFor(seconds, pcm.sampleRate)));
+    if (n == 0) return;
+    for (size_t i = 0; i < n; ++i) {
+        // i counts back from the last sample, which gets a gain of exactly 0.
+        const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        pcm.samples[total - 1 - i] *= std::sin(0.5f * std::numbers::pi_v<float> * share);
+    }
+}
+
+Pcm Resample(const Pcm& in, float pitch) {
+    if (!(pitch > 0) || !std::isfinite(pitch)) return in;
+    Pcm out;
+    out.sampleRate = in.sampleRate;
+    const size_t n = in.samples.size();
+    if (n == 0) return out;
+    const size_t length = static_cast<size_t>(std::floor(static_cast<double>(n) / pitch));
+    out.samples.resize(length);
+    for (size_t i = 0; i < length; ++i) {
+        const double pos = static_cast<double>(i) * pitch;
+        const size_t j = static_cast<size_t>(pos);
+        const float frac = static_cast<float>(pos - static_cast<double>(j));
+        const float a = in.samples[std::min(j, n - 1)];
+        const float b = in.samples[std::min(j + 1, n - 1)];
+        out.samples[i] = a + (b - a) * frac;
+    }
+    return out;
+}
+
+} // namespace engine::synth
