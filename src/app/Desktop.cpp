@@ -65,6 +65,12 @@ int RunDesktop(const Options& given) {
         SDL_Quit();
         return 1;
     }
+    {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(SDL_GetRenderer(video->window()), &info);
+        e.log.Info(std::string("Video: ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+                   ", renderer " + (info.name ? info.name : "?"));
+    }
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
     if (mixer->Open(MakeClip, error)) {
         mixer->Preload(EffectClipNames(), MusicClipNames());

@@ -4,7 +4,9 @@
 #include "core/StatePersister.h"
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
+#include "engine/Camera.h"
 #include "gameplay/MainGameManager.h"
+#include "ui/CameraResizer.h"
 
 namespace app {
 
@@ -44,6 +46,10 @@ void StartDesktopPlay(Session& session) {
     };
 }
 
-void AfterViewChanged(engine::Engine&) {}
+void AfterViewChanged(engine::Engine& e) {
+    // Fit the view to the field again for the new shape.
+    if (engine::Camera* cam = e.mainCamera())
+        if (auto* r = cam->gameObject().GetComponent<CameraResizer>()) r->Start();
+}
 
 } // namespace app

@@ -16,6 +16,9 @@ const int kDown = engine::Animator::StringToHash("Down");
 const int kCatch = engine::Animator::StringToHash("Catch");
 const int kShow = engine::Animator::StringToHash("Show");
 const int kTouch = engine::Animator::StringToHash("Touch");
+const int kCharAction = engine::Animator::StringToHash("CharAction");
+const int kCharNumber = engine::Animator::StringToHash("CharNumber");
+const int kReset = engine::Animator::StringToHash("Reset");
 
 void SetAlpha(engine::GameObject& go, float a) {
     for (auto* s : go.GetComponents<engine::SpriteRenderer>()) s->color.a = a;
@@ -114,6 +117,37 @@ void GateAnimController::Tick(engine::Animator& anim, float dt) {
         s->color.r = s->color.g = s->color.b = f;
     }
     (void)kDown;
+}
+
+// ---- character ------------------------------------------------------------------------------
+
+void CharAnimController::OnParameter(engine::Animator& anim, int id) {
+    if (id == kCharNumber) {
+        const int row = anim.GetInteger(kCharNumber);
+        if (row >= 0 && row < static_cast<int>(_looks.size()))
+            if (auto* spr = anim.gameObject().GetComponent<engine::SpriteRenderer>()) spr->sprite = _looks[static_cast<size_t>(row)];
+    } else if (id == kReset && anim.ConsumeTrigger(kReset)) {
+        _pop = 0;
+    }
+}
+
+void CharAnimController::Tick(engine::Animator& anim, float dt) {
+    _t += dt;
+    _pop = std::min(1.0f, _pop + dt / 0.3f);
+    const int action = anim.GetInteger(kCharAction);
+    // A pop that overshoots a little, then the run squash or the idle breathing.
+    const float u = _pop - 1;
+    const float pop = 1 + 2.70158f * u * u * u + 1.70158f * u * u;
+    float sx = 1, sy = 1;
+    if (action != 0) {
+        const float w = std::sin(_t * 30);
+        sy = 1.10f + 0.04f * w;
+        sx = 0.92f - 0.03f * w;
+    } else {
+        sy = 1 + 0.03f * std::sin(_t * 4);
+        sx = 1 - 0.015f * std::sin(_t * 4);
+    }
+    anim.gameObject().SetLocalScale({sx * pop, sy * pop, 1});
 }
 
 } // namespace content

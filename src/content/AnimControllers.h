@@ -2,6 +2,9 @@
 // animator parameters, and the animation events they call.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/Animator.h"
 
 namespace content {
@@ -42,6 +45,21 @@ public:
 private:
     float _shown = 0; // 0 hidden .. 1 raised
     float _flash = 0; // seconds of touch flash left
+};
+
+// Player character: "CharNumber" picks the look (a row of the character table), "CharAction"
+// (-1, 0, 1) makes it run down, stand or run up with a squash in its running direction, and
+// "Reset" pops it in afresh.
+class CharAnimController : public engine::AnimatorController {
+public:
+    explicit CharAnimController(std::vector<std::string> lookSprites) : _looks(std::move(lookSprites)) {}
+    void Tick(engine::Animator& anim, float dt) override;
+    void OnParameter(engine::Animator& anim, int id) override;
+
+private:
+    std::vector<std::string> _looks; // sprite of each row
+    float _t = 0;                   // seconds, drives the bob
+    float _pop = 1;                 // 0 just reset .. 1 settled
 };
 
 } // namespace content

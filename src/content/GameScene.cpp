@@ -1,6 +1,8 @@
 #include "content/GameScene.h"
 
 #include "content/AnimControllers.h"
+
+#include <cmath>
 #include "content/CharacterTable.h"
 #include "core/Constants.h"
 #include "core/StatePersister.h"
@@ -18,6 +20,10 @@
 #include "platform/Haptics.h"
 #include "services/GameCenterManager.h"
 #include "services/SoundManager.h"
+#include "ui/BitmapText.h"
+#include "ui/CameraResizer.h"
+#include "ui/TiledSprite.h"
+#include "engine/SortingLayers.h"
 
 namespace content {
 
@@ -33,6 +39,22 @@ public:
         Invoke([this] { engine().Destroy(&gameObject()); }, lifetime);
     }
     bool WantsUpdate() const override { return false; }
+};
+
+// Draws the score label's text with the digit glyphs.
+class ScoreDigits : public engine::Component {
+public:
+    engine::Ref<BitmapText> digits;
+    void OnEnable() override {
+        _token = engine().onTextChanged.Subscribe([this](engine::GameObject& g, const std::string& text) {
+            if (&g == &gameObject() && digits) digits->SetText(text);
+        });
+    }
+    void OnDisable() override { engine().onTextChanged.Unsubscribe(_token); }
+    bool WantsUpdate() const override { return false; }
+
+private:
+    int _token = 0;
 };
 
 engine::GameObject* Point(engine::Engine& e, const char* name, Vec3 p, engine::GameObject* parent) {
@@ -135,10 +157,37 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
     engine::GameObject* boardsObj = e.CreateObject("GameCenterManager");
     scene.boards = boardsObj->AddComponent<GameCenterManager>();
 
+    // The field the camera must show: 10.8 by 19.2, the view of the reference screen. Narrower
+    // screens see its full height and lose a little of its sides; wider ones get a column.
+    engine::GameObject* frame = e.CreateObject("FieldFrame");
+    auto* frameSpr = frame->AddComponent<engine::SpriteRenderer>();
+    frameSpr->sprite = "bg_tile";
+    frameSpr->size = {10.8f, 19.2f};
+    frameSpr->color.a = 0; // a measure, never drawn
+
     engine::GameObject* camObj = e.CreateObject("Main Camera");
     auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->background = {0.133f, 0.133f, 0.29f, 1}; // #22224A
     camObj->SetPosition({0, 0, -10});
     e.SetMainCamera(cam);
+    camObj->AddComponent<CameraResizer>()->refSizeSprite = frameSpr;
+
+    // The field's background, tiled over the whole view.
+    engine::GameObject* bg = e.CreateObject("Background");
+    bg->SetActive(false);
+    auto* tiles = bg->AddComponent<TiledSprite>();
+    tiles->columns = 1;
+    tiles->rows = 5; // one spare row: the grid is moved half a lane so that lanes sit in stripes
+    tiles->tileTemplate = [](engine::Engine& en) {
+        engine::GameObject* t = en.CreateObject("Tile");
+        auto* spr = t->AddComponent<engine::SpriteRenderer>();
+        spr->sprite = "bg_tile";
+        spr->size = {10.8f, 2.4f};
+        spr->sortingLayer = engine::kLayerBackground;
+        return t;
+    };
+    bg->SetActive(true);
+    bg->SetPosition({0, L::kLaneBottomY - 2.4f * std::floor(L::kLaneBottomY / 2.4f) - 0.6f, 0});
 
     // The endless field.
     engine::GameObject* pong = e.CreateObject("PongContainer");
@@ -185,9 +234,17 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
 
     engine::GameObject* scoreObj = e.CreateObject("ScoreText", pong);
     scoreObj->SetPosition({0, L::kScoreY, 0});
+    scoreObj->SetActive(false);
     auto* scoreText = scoreObj->AddComponent<engine::TextLabel>();
     scoreText->fontSize = 1.6f;
-    scoreObj->SetActive(false);
+    scoreText->visible = false; // drawn by its digits
+    auto* digits = scoreObj->AddComponent<BitmapText>();
+    digits->fontPrefix = "digit_";
+    digits->defaultText = "0";
+    digits->xAlign = XAlignment::Center;
+    digits->spacing = 0.02f;
+    digits->scale = 0.9f;
+    scoreObj->AddComponent<ScoreDigits>()->digits = digits;
 
     engine::GameObject* upLeft = Point(e, "UpLeftSpawnPoint", {-L::kSpawnX, L::kLaneTopY, 0}, nullptr);
     engine::GameObject* downLeft = Point(e, "DownLeftSpawnPoint", {-L::kSpawnX, L::kLaneBottomY, 0}, nullptr);
@@ -200,12 +257,15 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
     ch->SetActive(false);
     ch->SetTag(Constants::kTagPlayer);
     auto* spr = ch->AddComponent<engine::SpriteRenderer>();
-    spr->sprite = "char";
+    spr->sprite = "char_" + scene.sp->chars.front().name;
     spr->size = {1.0f, 1.0f};
     spr->sortingOrder = 30;
     auto* col = ch->AddComponent<engine::CircleCollider2D>();
     col->radius = 0.4f;
     auto* anim = ch->AddComponent<engine::Animator>();
+    std::vector<std::string> looks;
+    for (const auto& row : scene.sp->chars) looks.push_back("char_" + row.name);
+    anim->SetController(std::make_unique<CharAnimController>(std::move(looks)));
     auto* trail = ch->AddComponent<engine::TrailRenderer>();
     trail->width = 0.6f;
     trail->time = 0.3f;

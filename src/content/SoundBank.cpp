@@ -8,7 +8,8 @@
 
 // How the recipes are built: each effect is a few Voices laid over each other (a bright square on
 // a triangle an octave down, a noise layer for grit), then brought to the clip's own peak, guarded
-// by the soft limiter and faded out over its last few milliseconds so no clip ends on a click.
+// by the soft limiter, cut where its tail falls below hearing and faded out over its last few
+// milliseconds so no clip ends on a click.
 // Levels are set by peak: short ticks sit low, the bang and the fanfares high, the music lowest so
 // that effects always read over it.
 
@@ -82,7 +83,7 @@ Pcm Button(int r) {
     return Layers(r, {
         {{.wave = Waveform::Square, .hz = 1046, .env = {0.001f, 0.035f, 0.0f, 0.02f}, .gate = 0.02f, .gain = 0.45f,
           .lowPassHz = 4500}},
-        {{.wave = Waveform::Triangle, .hz = 523, .env = {0.001f, 0.04f, 0.0f, 0.02f}, .gate = 0.02f, .gain = 0.6f}},
+        {{.wave = Waveform::Triangle, .hz = 523, .env = {0.001f, 0.05f, 0.0f, 0.04f}, .gate = 0.02f, .gain = 0.6f}},
         {{.wave = Waveform::Noise, .hz = kWhite, .env = {0.0005f, 0.008f, 0.0f, 0.005f}, .gate = 0.004f,
           .gain = 0.2f, .highPassHz = 3000, .seed = 3}},
     });
@@ -107,15 +108,17 @@ Pcm Slider(int r) {
 
 Pcm Counter(int r) {
     return Layers(r, {
-        {{.wave = Waveform::Square, .hz = 1568, .env = {0.001f, 0.025f, 0.0f, 0.015f}, .gate = 0.01f, .gain = 0.4f,
+        {{.wave = Waveform::Square, .hz = 1568, .env = {0.001f, 0.03f, 0.0f, 0.03f}, .gate = 0.012f, .gain = 0.4f,
           .lowPassHz = 6000}},
-        {{.wave = Waveform::Triangle, .hz = 784, .env = {0.001f, 0.03f, 0.0f, 0.015f}, .gate = 0.01f, .gain = 0.6f}},
+        {{.wave = Waveform::Triangle, .hz = 784, .env = {0.001f, 0.04f, 0.0f, 0.04f}, .gate = 0.012f, .gain = 0.6f}},
+        {{.wave = Waveform::Noise, .hz = kWhite, .env = {0.0005f, 0.006f, 0.0f, 0.004f}, .gate = 0.003f,
+          .gain = 0.15f, .highPassHz = 4000, .seed = 4}},
     });
 }
 
 Pcm Logo(int r) {
     // "Tum-bo-Lu-nex": four rising notes, the last held with a shimmer, over a soft bass.
-    Song s{.bpm = 180, .echoBeats = 0.75f, .echoFeedback = 0.3f, .echoWet = 0.25f};
+    Song s{.bpm = 180, .echoBeats = 0.5f, .echoFeedback = 0.25f, .echoWet = 0.25f};
     s.tracks.push_back({.instrument = {.wave = Waveform::Square, .duty = 0.25f, .vibratoHz = 6, .vibratoCents = 20,
                                        .vibratoDelay = 0.15f, .detuneCents = 7, .env = kHeld, .gain = 0.45f,
                                        .lowPassHz = 5000},
@@ -512,8 +515,8 @@ const Recipe kRecipes[] = {
     {"laser_off", [](int r) { return Laser(r, false); }, 0.6f},
     {"roar_1", [](int r) { return Roar(r, 5000, 1200, 500, 26, 82, -4, 0.55f); }, 0.85f},
     {"roar_2", [](int r) { return Roar(r, 7000, 1600, 600, 32, 98, -6, 0.45f); }, 0.85f},
-    {"lunex_1", [](int r) { return LunexChime(r, 88, 95); }, 0.7f},
-    {"lunex_2", [](int r) { return LunexChime(r, 86, 93); }, 0.7f},
+    {"lunex_1", [](int r) { return LunexChime(r, 76, 83); }, 0.7f},
+    {"lunex_2", [](int r) { return LunexChime(r, 79, 86); }, 0.7f},
     {"voice_Lunex", VoiceLunex, 0.65f},
     {"voice_Bolt", VoiceBolt, 0.6f},
     {"voice_Pip", VoicePip, 0.6f},
@@ -552,6 +555,8 @@ Pcm SynthesizeClip(const std::string& name, int sampleRate) {
         engine::synth::SoftLimit(pcm, 0.8f * recipe->peak);
     } else {
         engine::synth::SoftLimit(pcm, 0.9f);
+        // Echo and release tails run on far below hearing; stop at -60 dB under the peak.
+        engine::synth::TrimTail(pcm, 0.001f * recipe->peak);
         engine::synth::FadeOut(pcm, kEndFade);
     }
     return pcm;

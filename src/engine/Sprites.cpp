@@ -5,19 +5,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 namespace engine {
 
 namespace {
 
+// The value of `attr="..."` (or single quotes) in a start tag; the name must stand alone.
 bool ReadAttr(const std::string& tag, const char* attr, std::string& out) {
-    const std::regex re(std::string("\\s") + attr + "\\s*=\\s*[\"']([^\"']*)[\"']");
-    std::smatch m;
-    if (!std::regex_search(tag, m, re)) return false;
-    out = m[1];
-    return true;
+    const std::string name(attr);
+    for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        const char quote = tag[i];
+        const size_t end = tag.find(quote, i + 1);
+        if (end == std::string::npos) return false;
+        out = tag.substr(i + 1, end - i - 1);
+        return true;
+    }
+    return false;
 }
 
 bool ParseLength(const std::string& s, float& out) {

@@ -11,5 +11,7 @@ public:
     bool WantsUpdate() const override { return false; }
     void ShowUI() {}
     void ShowEndGameNode(bool /*storyVictory*/) {}
-    void ShowChestAfterGame() {}
+    // Offers the end-of-game chest. Without a rewarded video to offer there is no chest, and the
+    // run end goes on at once.
+    void ShowChestAfterGame();
 };

@@ -5,6 +5,7 @@
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Renderers.h"
+#include "engine/tween/TweenManager.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
@@ -253,11 +254,74 @@ void MainGameManager::Die() {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
     sp->gameState = GameState::GameDead;
-    // The end-of-run sequence joins here with the run end; for now the character only dies.
-    if (auto* c = _charController.Get()) {
-        onDeath.Raise(c->gameObject().position());
-        c->DieAndHideChar();
+    if (auto* c = _charController.Get()) onDeath.Raise(c->gameObject().position());
+    // The first step of the routine runs at once, before the shake starts.
+    StartCoroutine(AfterDieActions());
+    if (auto* cam = _mainCamera.Get()) {
+        engine::GameObject* camGo = &cam->gameObject();
+        auto& tw = engine().tweens();
+        tw.Shake([camGo] { return camGo->position(); }, [camGo](engine::Vec3 p) { camGo->SetPosition(p); },
+                 timeToFallDown, {1, 1, 1}, 25, 90, true)
+            ->SetTarget(camGo);
+        tw.Shake([camGo] { return engine::Vec3{camGo->localEulerAngles().z, 0, 0}; },
+                 [camGo](engine::Vec3 r) {
+                     engine::Vec3 e = camGo->localEulerAngles();
+                     e.z = r.x;
+                     camGo->SetLocalEulerAngles(e);
+                 },
+                 timeToFallDown, {1, 0, 0}, 25, 10, true)
+            ->SetTarget(camGo);
     }
+}
+
+engine::Routine MainGameManager::AfterDieActions() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) co_return;
+    // Step A: the bang, the death count, the character gone.
+    MyDebug::Log("[MGM] AfterDieActions");
+    if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
+    sp->SetDeathsCounter(sp->DeathsCounter() + 1);
+    if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
+    if (_uiController && _uiController->hapticsSupported && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
+    MyDebug::Log("[MGM] DieAndHideChar");
+    if (auto* c = _charController.Get()) c->DieAndHideChar();
+    co_await engine::WaitForSeconds(bangShowTime);
+
+    if (sp->gameType == GameType::Pong) {
+        // Step B: the enemies fall.
+        FallAllEvils();
+        co_await engine::WaitForSeconds(timeToFallDown);
+        // Step C: the endless field goes away.
+        if (_scoreText) _scoreText->gameObject().SetActive(false);
+        HideGates();
+        HideCoins();
+        ClearEvilLanesArray();
+    }
+    // The level mode's revive offer and clearing join here with the level mode.
+
+    // Step G: the end-of-game chest when it is due, then the end-of-game node.
+    MyDebug::Log("[MGM] 5");
+    const int every = sp->GameToShowEndGameChest();
+    const int remainder = every != 0 ? sp->gameInDay % every : sp->gameInDay;
+    if (remainder == 0 && _uiController) {
+        sp->canContinueShowEndGameScreen = false;
+        _uiController->ShowChestAfterGame();
+        co_await engine::WaitUntil([sp] { return sp->canContinueShowEndGameScreen; });
+    }
+    if (_uiController) {
+        _uiController->ShowEndGameNode(false);
+        _uiController->ShowUI();
+    }
+}
+
+void MainGameManager::ShowBang(engine::Vec3 pos) {
+    if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlaySplishSound();
+    if (bangTemplate) engine().Instantiate(bangTemplate, pos);
+}
+
+void MainGameManager::FallAllEvils() {
+    for (engine::GameObject* g : engine().FindGameObjectsWithTag(Constants::kTagShark))
+        if (auto* pe = g->GetComponent<PongEnemyController>(); pe && pe->isActiveAndEnabled() && !pe->leaving()) pe->FallDown();
 }
 
 void MainGameManager::ContinueEndGame() {

@@ -82,6 +82,8 @@ public:
     void HideGates();
     void HideCoins();
     void Die();
+    void ShowBang(engine::Vec3 pos);
+    void FallAllEvils();
     void ContinueEndGame();
     void CoinCatchedNotif(CoinController* cc, const std::string& playerTag);
     void OnGotStoryCoin();
@@ -119,6 +121,7 @@ public:
 
 private:
     engine::Routine StartRoutine();
+    engine::Routine AfterDieActions();
     bool PressBegan() const { return engine().input.pointerDown; }
 
     float _timeToSpawn = 0;                 // seconds until the next spawn

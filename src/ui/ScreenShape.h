@@ -4,8 +4,8 @@
 #pragma once
 
 enum class ScreenShape {
-    Ordinary, // aspect in [0.5, 2]
-    TallPortrait, // aspect < 0.5 (width / height)
+    Ordinary,      // aspect (width / height) in [0.5, 2]
+    TallPortrait,  // aspect < 0.5
     WideLandscape, // aspect > 2
 };
 

@@ -257,7 +257,7 @@ TEST_F(HeadlessRunTest, BadInputStopsWithExitCodeTwo) {
 }
 
 TEST_F(HeadlessRunTest, TheDemoPlaysARunAndReportsIt) {
-    Result r = Run("--run-for 20");
+    Result r = Run("--demo --run-for 20");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("score"), std::string::npos);
     EXPECT_NE(r.out.find("coins"), std::string::npos);

@@ -88,6 +88,12 @@ void FadeOut(Pcm& pcm, float seconds) {
     }
 }
 
+void TrimTail(Pcm& pcm, float threshold) {
+    size_t keep = pcm.samples.size();
+    while (keep > 0 && std::fabs(pcm.samples[keep - 1]) < threshold) --keep;
+    pcm.samples.resize(keep);
+}
+
 Pcm Resample(const Pcm& in, float pitch) {
     if (!(pitch > 0) || !std::isfinite(pitch)) return in;
     Pcm out;

@@ -29,6 +29,9 @@ void SoftLimit(Pcm& pcm, float threshold = 0.8f);
 void FadeIn(Pcm& pcm, float seconds);
 void FadeOut(Pcm& pcm, float seconds);
 
+// Drops the trailing samples quieter than `threshold`, down to the last one that is not.
+void TrimTail(Pcm& pcm, float threshold);
+
 // Plays the clip `pitch` times as fast: 2 is an octave up and half as long. Linear interpolation;
 // a pitch that is not positive and finite returns the clip unchanged.
 Pcm Resample(const Pcm& in, float pitch);

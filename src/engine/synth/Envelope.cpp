@@ -24,7 +24,7 @@ float Adsr::Level(float t, float gate) const {
     if (t < 0) return 0;
     gate = std::max(gate, 0.0f);
     if (t < gate) return HeldLevel(*this, t);
-    if (release <= 0) return 0;
+    if (release <= 0 || t >= gate + release) return 0;
     const float r = (t - gate) / release;
     if (r >= 1.0f) return 0;
     const float left = 1.0f - r;

@@ -24,6 +24,9 @@ float PolyBlep(float t, float dt) {
 
 float Wrap(float phase) { return phase - std::floor(phase); }
 
+// Wrap for a phase known to lie in [0, 2), which is all the hot path ever sees.
+float WrapOnce(float phase) { return phase >= 1.0f ? phase - 1.0f : phase; }
+
 } // namespace
 
 float MidiToHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
@@ -70,14 +73,14 @@ float Oscillator::Next(float hz) {
         break;
     case Waveform::Saw: {
         // Shifted half a period so that it starts at zero like the others.
-        const float s = Wrap(t + 0.5f);
+        const float s = WrapOnce(t + 0.5f);
         value = 2.0f * s - 1.0f - PolyBlep(s, dt);
         break;
     }
     case Waveform::Square: {
         const float d = std::clamp(duty, 0.01f, 0.99f);
         float naive = t < d ? 1.0f : -1.0f;
-        naive += PolyBlep(t, dt) - PolyBlep(Wrap(t + 1.0f - d), dt);
+        naive += PolyBlep(t, dt) - PolyBlep(WrapOnce(t + 1.0f - d), dt);
         // Remove the DC of an uneven duty, then scale the taller side back to 1.
         value = (naive - (2.0f * d - 1.0f)) / (2.0f * std::max(d, 1.0f - d));
         break;

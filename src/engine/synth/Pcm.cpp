@@ -11,7 +11,10 @@ float DurationSeconds(const Pcm& pcm) {
 
 float Peak(const Pcm& pcm) {
     float peak = 0;
-    for (float s : pcm.samples) peak = std::fmax(peak, std::fabs(s));
+    for (float s : pcm.samples) {
+        const float a = std::fabs(s);
+        if (a > peak || std::isnan(a)) peak = a; // a NaN shows up as the peak rather than hiding
+    }
     return peak;
 }
 

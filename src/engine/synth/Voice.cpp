@@ -11,6 +11,7 @@ namespace engine::synth {
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr int kPitchStep = 8; // samples between pitch updates: far finer than the ear can follow
 
 // Semitones away from the voice's base pitch at `t` seconds.
 float PitchOffset(const Voice& v, float t, float length) {
@@ -43,17 +44,18 @@ Pcm Render(const Voice& v, int sampleRate) {
 
     Oscillator main(v.wave, sampleRate, v.seed);
     Oscillator twin(v.wave, sampleRate, v.seed ^ 0x5DEECE66Dull);
+    main.duty = twin.duty = v.duty;
     const float twinRatio = SemitoneRatio(v.detuneCents * 0.01f);
     const bool hasTwin = v.detuneCents != 0;
     const bool moves = v.slideSemitones != 0 || !v.arpeggio.empty() || v.vibratoCents != 0;
     const float invRate = 1.0f / static_cast<float>(sampleRate);
     const float dutyEnd = v.dutyEnd >= 0 ? v.dutyEnd : v.duty;
 
+    float hz = v.hz;
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) * invRate;
-        const float share = static_cast<float>(i) / static_cast<float>(n);
-        const float hz = moves ? v.hz * std::exp2(PitchOffset(v, t, length) / 12.0f) : v.hz;
-        main.duty = twin.duty = v.duty + (dutyEnd - v.duty) * share;
+        if (moves && i % kPitchStep == 0) hz = v.hz * std::exp2(PitchOffset(v, t, length) / 12.0f);
+        if (dutyEnd != v.duty) main.duty = twin.duty = v.duty + (dutyEnd - v.duty) * static_cast<float>(i) / static_cast<float>(n);
         float value = main.Next(hz);
         if (hasTwin) value = 0.5f * (value + twin.Next(hz * twinRatio));
         float level = v.env.Level(t, v.gate);
