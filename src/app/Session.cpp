@@ -65,6 +65,7 @@ int Session::Setup(const Options& o) {
     _seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     if (!o.seed && o.echoLog) std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(_seed));
     e.random.Seed(_seed);
+    e.effectsRandom.Seed(_seed ^ 0x9E3779B97F4A7C15ull);
 
     std::string error;
     if (!o.tracePath.empty() && !_trace.Open(o.tracePath, error)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "gameplay/PongEnemyController.h"
 
@@ -65,6 +66,7 @@ void CoinAnimController::OnParameter(engine::Animator& anim, int id) {
     } else if (id == kCatch && anim.ConsumeTrigger(kCatch)) {
         _phase = Phase::Caught;
         _t = 0;
+        if (auto* sparks = anim.gameObject().GetComponent<engine::ParticleBurst>()) sparks->Emit();
     }
 }
 
@@ -89,9 +91,9 @@ void CoinAnimController::Tick(engine::Animator& anim, float dt) {
         break;
     }
     case Phase::Caught: {
-        const float k = std::min(_t / 0.35f, 1.0f);
-        scale = _baseScale * (1 + 0.6f * k);
-        alpha = 1 - k;
+        const float k = std::min(_t / 0.25f, 1.0f);
+        scale = _baseScale * (1 + 0.4f * k);
+        alpha = (1 - k) * (1 - k); // gone before its dark rim can read as a smudge
         if (k >= 1) _phase = Phase::Hidden;
         break;
     }

@@ -9,6 +9,7 @@
 #include "core/Toolbox.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Particles.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "frontend/StartUIController.h"
@@ -124,12 +125,39 @@ engine::GameObject* BuildEnemy(engine::Engine& e, int kind) {
     return g;
 }
 
+// The bang pops out, holds and fades; its sparks fly at the first frame.
+class BangPop : public engine::Component {
+public:
+    void Start() override {
+        if (auto* p = gameObject().GetComponent<engine::ParticleBurst>()) p->Emit();
+    }
+    void Update() override {
+        _t += engine().time.deltaTime;
+        const float grow = std::min(1.0f, _t / 0.12f);
+        const float scale = 0.5f + 0.65f * grow - 0.15f * std::max(0.0f, std::min(1.0f, (_t - 0.12f) / 0.1f));
+        gameObject().SetLocalScale({scale, scale, 1});
+        if (auto* spr = gameObject().GetComponent<engine::SpriteRenderer>())
+            spr->color.a = 1 - std::max(0.0f, std::min(1.0f, (_t - 0.45f) / 0.25f));
+    }
+
+private:
+    float _t = 0;
+};
+
 engine::GameObject* BuildBang(engine::Engine& e) {
     engine::GameObject* g = e.CreateObject("Bang");
     auto* spr = g->AddComponent<engine::SpriteRenderer>();
     spr->sprite = "bang";
     spr->size = {2.4f, 2.4f};
     spr->sortingOrder = 100;
+    spr->sortingLayer = engine::kLayerEffects;
+    auto* sparks = g->AddComponent<engine::ParticleBurst>();
+    sparks->settings.count = 18;
+    sparks->settings.minSpeed = 4;
+    sparks->settings.maxSpeed = 11;
+    sparks->settings.color = {1.0f, 0.72f, 0.25f, 1};
+    sparks->settings.colorVariation = {0, 0.2f, 0.15f, 0};
+    g->AddComponent<BangPop>();
     g->AddComponent<SelfDestruct>();
     return g;
 }
@@ -227,6 +255,15 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
         col->radius = 0.4f;
         auto* anim = g->AddComponent<engine::Animator>();
         anim->SetController(std::make_unique<CoinAnimController>());
+        auto* sparks = g->AddComponent<engine::ParticleBurst>();
+        sparks->settings.count = 12;
+        sparks->settings.minSpeed = 2.5f;
+        sparks->settings.maxSpeed = 6;
+        sparks->settings.minSize = 0.18f;
+        sparks->settings.maxSize = 0.36f;
+        sparks->settings.gravity = -2;
+        sparks->settings.color = {1.0f, 0.84f, 0.3f, 1};
+        sparks->settings.colorVariation = {0, 0.1f, 0.2f, 0};
         return g->AddComponent<CoinController>();
     };
     CoinController* coinUp = makeCoin("CoinUpController", L::kCoinUpY);

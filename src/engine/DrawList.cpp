@@ -5,6 +5,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "engine/SortingLayers.h"
 
@@ -69,6 +70,22 @@ DrawList CollectDrawList(Engine& e, const Camera* camera) {
                 add(go.position().xy(), 0);
                 if (d.points.size() < 2) continue;
                 keyed.push_back({std::move(d), seq});
+            } else if (auto* pb = dynamic_cast<ParticleBurst*>(c.get())) {
+                for (const auto& p : pb->particles()) {
+                    const float k = p.life > 0 ? Clamp01(p.age / p.life) : 1.0f;
+                    const float size = p.size * (1 - 0.6f * k);
+                    if (!camera->InView(p.pos, {size, size})) continue;
+                    DrawItem d;
+                    d.kind = DrawItem::Kind::Sprite;
+                    d.layer = pb->sortingLayer;
+                    d.order = pb->sortingOrder;
+                    d.sprite = pb->settings.sprite;
+                    d.color = p.color.WithAlpha(p.color.a * (1 - k));
+                    d.centre = p.pos;
+                    d.size = {size, size};
+                    d.rotation = p.angle;
+                    keyed.push_back({std::move(d), seq});
+                }
             } else if (auto* tl = dynamic_cast<TextLabel*>(c.get())) {
                 if (tl->text().empty() || !tl->visible) continue;
                 DrawItem d;

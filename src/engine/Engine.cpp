@@ -21,7 +21,7 @@ Engine::Engine()
       _physics(std::make_unique<Physics2D>()),
       _mixer(std::make_unique<SilentMixer>()),
       _sprites(std::make_unique<SpriteCatalog>()) {
-    _tweens->SetRandom(&random);
+    _tweens->SetRandom(&effectsRandom);
     s_current = this;
 }
 

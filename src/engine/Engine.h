@@ -91,6 +91,9 @@ public:
     InputState input;
     Log log;
     Random random;
+    // Draws of purely visual effects (sparks, shakes), kept apart so that tuning a look never
+    // changes how a run plays; seeded together with `random`.
+    Random effectsRandom;
     bool development = false; // development build: debug log and development-only behaviour
     bool quitRequested = false;
 

@@ -1,0 +1,133 @@
+// One whole frame of the endless mode at 1080x1920 (the step and the drawing, ten enemies on
+// the field) against a bare SDL2 loop that draws the same sprites at the same sizes through the
+// same renderer. The ratio of the two is what the game's own drawing costs on top of SDL's.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/GameScene.h"
+#include "core/StatePersister.h"
+#include "engine/Camera.h"
+#include "engine/DrawList.h"
+#include "engine/Engine.h"
+#include "engine/Sprites.h"
+#include "engine/backend/sdl/SdlVideo.h"
+#include "engine/storage/PrefsKey.h"
+#include "engine/storage/PrefsStore.h"
+#include "gameplay/MainGameManager.h"
+
+namespace {
+
+constexpr int kW = 1080, kH = 1920;
+
+struct Field {
+    std::string dir;
+    std::unique_ptr<engine::Engine> e;
+    content::GameScene scene;
+
+    Field() {
+        dir = (std::filesystem::temp_directory_path() / "tl-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data())) dir.clear();
+        e = std::make_unique<engine::Engine>();
+        e->log.echoToStderr = false;
+        e->random.Seed(1);
+        e->prefs().Open(dir + "/prefs.dat", engine::PrefsKey::Random());
+        e->sprites().LoadFolder(std::string(TL_BENCH_ASSETS) + "/art");
+        scene = content::BuildGameScene(*e, nullptr);
+        scene.sp->SetTutorialFinished(true);
+        e->Step(1.0f / 60);
+        MainGameManager& gm = *scene.gm;
+        gm._minSpeedTime = gm._maxSpeedTime = 5;
+        gm._minSpawnTime = gm._maxSpawnTime = 0.05f;
+        for (auto& t : gm._enemyTemplates)
+            t = [inner = t](engine::Engine& en) {
+                engine::GameObject* g = inner(en);
+                g->SetTag("Harmless"); // touching it kills nobody
+                return g;
+            };
+        gm.StartPongMode();
+        for (int i = 0; i < 60 * 6; ++i) e->Step(1.0f / 60);
+    }
+    ~Field() {
+        e.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_GameFrame1080(benchmark::State& state) {
+    Field f;
+    engine::sdl::SdlVideo video;
+    std::string error;
+    if (!video.OpenImage(kW, kH, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    f.e->mainCamera()->aspect = video.viewport().aspect();
+    size_t items = 0;
+    for (auto _ : state) {
+        f.e->Step(1.0f / 60);
+        const engine::DrawList list = engine::CollectDrawList(*f.e);
+        items = list.items.size();
+        video.Draw(list, f.e->sprites());
+        video.Present();
+    }
+    state.counters["draw_items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_GameFrame1080)->Unit(benchmark::kMillisecond);
+
+// The same sprites, rasterised once at their drawn sizes, copied by a plain SDL loop.
+void BM_BareSdlSprites1080(benchmark::State& state) {
+    Field f;
+    f.e->mainCamera()->aspect = 9.0f / 16.0f;
+    const engine::DrawList list = engine::CollectDrawList(*f.e);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    struct Item {
+        SDL_Texture* tex;
+        SDL_FRect dst;
+        double angle;
+    };
+    std::vector<Item> items;
+    const float ppu = kH / list.viewHeight;
+    for (const auto& d : list.items) {
+        if (d.kind != engine::DrawItem::Kind::Sprite) continue;
+        const engine::SpriteInfo* info = f.e->sprites().Find(d.sprite);
+        if (!info) continue;
+        std::ifstream in(info->path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string svg = ss.str();
+        const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())),
+                                             static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        if (!s) continue;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        const float cx = kW / 2.0f + (d.centre.x - list.cameraCentre.x) * ppu;
+        const float cy = kH / 2.0f - (d.centre.y - list.cameraCentre.y) * ppu;
+        items.push_back({t, {cx - w / 2, cy - h / 2, w, h}, -d.rotation});
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 34, 34, 74, 255);
+        SDL_RenderClear(r);
+        for (const auto& it : items) SDL_RenderCopyExF(r, it.tex, nullptr, &it.dst, it.angle, nullptr, SDL_FLIP_NONE);
+        SDL_RenderPresent(r);
+    }
+    state.counters["sprites"] = static_cast<double>(items.size());
+    for (auto& it : items) SDL_DestroyTexture(it.tex);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_BareSdlSprites1080)->Unit(benchmark::kMillisecond);
+
+} // namespace

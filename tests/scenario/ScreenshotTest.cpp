@@ -1,0 +1,140 @@
+// The main moments of an endless run, drawn by the game's renderer, against reference images
+// kept per renderer. Set TL_UPDATE_REFERENCES=1 to write new references after a deliberate
+// change of the look.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Binary() {
+    const char* b = std::getenv("TL_GAME_BINARY");
+    return b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
+}
+
+struct Image {
+    SDL_Surface* s = nullptr;
+    explicit Image(const std::string& path) {
+        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Image() {
+        if (s) SDL_FreeSurface(s);
+    }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    const Uint8* Row(int y) const { return static_cast<const Uint8*>(s->pixels) + y * s->pitch; }
+};
+
+struct Difference {
+    double meanAbs = 0;    // per channel, 0..255
+    double badShare = 0;   // share of pixels off by more than 48 in some channel
+};
+
+Difference Compare(const Image& a, const Image& b) {
+    Difference d;
+    long long sum = 0, bad = 0;
+    for (int y = 0; y < a.s->h; ++y) {
+        const Uint8* pa = a.Row(y);
+        const Uint8* pb = b.Row(y);
+        for (int x = 0; x < a.s->w; ++x) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(pa[x * 4 + c] - pb[x * 4 + c]);
+                sum += diff;
+                worst = std::max(worst, diff);
+            }
+            if (worst > 48) ++bad;
+        }
+    }
+    const double pixels = static_cast<double>(a.s->w) * a.s->h;
+    d.meanAbs = static_cast<double>(sum) / (pixels * 3);
+    d.badShare = static_cast<double>(bad) / pixels;
+    return d;
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "tl-shot-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    }
+    std::string dir;
+};
+
+TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
+    // Seed 7 with no taps: the character bounces between the gates catching coins while
+    // enemies cross, until one catches it at 8.85 s; the bang and the shake follow.
+    struct Moment {
+        const char* name;
+        float at;
+    };
+    const Moment moments[] = {{"run_start", 0.5f}, {"mid_run", 7.5f}, {"death", 9.0f}};
+    const std::string refDir = std::string(TL_SOURCE_DIR) + "/tests/reference/software";
+    const bool update = std::getenv("TL_UPDATE_REFERENCES") != nullptr;
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.name);
+        const std::string shot = dir + "/" + m.name + ".png";
+        const std::string cmd = Binary() + " --headless --seed 7 --start pong --data-dir " + dir + "/data-" + m.name +
+                                " --screenshot " + shot + " --at " + std::to_string(m.at) +
+                                " --size 360x640 >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        const std::string ref = refDir + "/" + m.name + ".png";
+        if (update) {
+            fs::create_directories(refDir);
+            fs::copy_file(shot, ref, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        Image got(shot), want(ref);
+        ASSERT_NE(got.s, nullptr) << shot;
+        ASSERT_NE(want.s, nullptr) << "no reference " << ref << " (TL_UPDATE_REFERENCES=1 writes it)";
+        ASSERT_EQ(got.s->w, want.s->w);
+        ASSERT_EQ(got.s->h, want.s->h);
+        const Difference d = Compare(got, want);
+        EXPECT_LT(d.meanAbs, 2.0) << "the picture left in " << shot;
+        EXPECT_LT(d.badShare, 0.01) << "the picture left in " << shot;
+    }
+}
+
+TEST_F(ScreenshotTest, TheFieldIsNotEmpty) {
+    // Independent of the references: the frame shows the indigo field and bright art on it.
+    const std::string shot = dir + "/start.png";
+    const std::string cmd = Binary() + " --headless --seed 4 --start pong --data-dir " + dir +
+                            "/data --screenshot " + shot + " --at 0.5 --size 180x320 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Image img(shot);
+    ASSERT_NE(img.s, nullptr);
+    EXPECT_EQ(img.s->w, 180);
+    EXPECT_EQ(img.s->h, 320);
+    int indigo = 0, bright = 0;
+    for (int y = 0; y < img.s->h; ++y)
+        for (int x = 0; x < img.s->w; ++x) {
+            const Uint8* p = img.Row(y) + x * 4;
+            if (p[2] > p[0] + 20 && p[2] > 50 && p[0] < 70) ++indigo;
+            if (p[0] + p[1] + p[2] > 500) ++bright;
+        }
+    const int total = img.s->w * img.s->h;
+    EXPECT_GT(indigo, total / 2) << "the background";
+    EXPECT_GT(bright, 30) << "gates, coin, character";
+}
+
+} // namespace
