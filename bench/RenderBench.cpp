@@ -83,7 +83,8 @@ void BM_GameFrame1080(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame1080)->Unit(benchmark::kMillisecond);
 
-// The same sprites, rasterised once at their drawn sizes, copied by a plain SDL loop.
+// The same sprites, rasterised once at their drawn sizes and blended by a plain SDL loop: one
+// clear, one copy per sprite at its own size.
 void BM_BareSdlSprites1080(benchmark::State& state) {
     Field f;
     f.e->mainCamera()->aspect = 9.0f / 16.0f;
@@ -93,8 +94,7 @@ void BM_BareSdlSprites1080(benchmark::State& state) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     struct Item {
         SDL_Texture* tex;
-        SDL_FRect dst;
-        double angle;
+        SDL_Rect dst;
     };
     std::vector<Item> items;
     const float ppu = kH / list.viewHeight;
@@ -107,20 +107,20 @@ void BM_BareSdlSprites1080(benchmark::State& state) {
         ss << in.rdbuf();
         const std::string svg = ss.str();
         const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
-        SDL_Surface* s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())),
-                                             static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())), pw, ph);
         if (!s) continue;
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
         SDL_FreeSurface(s);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         const float cx = kW / 2.0f + (d.centre.x - list.cameraCentre.x) * ppu;
         const float cy = kH / 2.0f - (d.centre.y - list.cameraCentre.y) * ppu;
-        items.push_back({t, {cx - w / 2, cy - h / 2, w, h}, -d.rotation});
+        items.push_back({t, {static_cast<int>(std::lround(cx - w / 2)), static_cast<int>(std::lround(cy - h / 2)), pw, ph}});
     }
     for (auto _ : state) {
         SDL_SetRenderDrawColor(r, 34, 34, 74, 255);
         SDL_RenderClear(r);
-        for (const auto& it : items) SDL_RenderCopyExF(r, it.tex, nullptr, &it.dst, it.angle, nullptr, SDL_FLIP_NONE);
+        for (const auto& it : items) SDL_RenderCopy(r, it.tex, nullptr, &it.dst);
         SDL_RenderPresent(r);
     }
     state.counters["sprites"] = static_cast<double>(items.size());

@@ -49,6 +49,7 @@ DrawList CollectDrawList(Engine& e, const Camera* camera) {
                 d.centre = go.position().xy();
                 const Vec2 s = go.lossyScale();
                 d.size = {spr->size.x * s.x * (spr->flipX ? -1.0f : 1.0f), spr->size.y * s.y * (spr->flipY ? -1.0f : 1.0f)};
+                d.baseSize = {std::fabs(spr->size.x), std::fabs(spr->size.y)};
                 d.rotation = go.rotationZ();
                 keyed.push_back({std::move(d), seq});
             } else if (auto* tr = dynamic_cast<TrailRenderer*>(c.get())) {
@@ -83,6 +84,7 @@ DrawList CollectDrawList(Engine& e, const Camera* camera) {
                     d.color = p.color.WithAlpha(p.color.a * (1 - k));
                     d.centre = p.pos;
                     d.size = {size, size};
+                    d.baseSize = {pb->settings.maxSize, pb->settings.maxSize};
                     d.rotation = p.angle;
                     keyed.push_back({std::move(d), seq});
                 }

@@ -23,6 +23,7 @@ struct DrawItem {
     std::string sprite;
     Vec2 centre;
     Vec2 size;
+    Vec2 baseSize;      // the sprite's own size before the object's scale (raster caching)
     float rotation = 0; // degrees, counter-clockwise
     // Trail: a strip of quads along the points, each point with its own half width and colour;
     // Line: the two ends in `points`.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -28,9 +29,51 @@ const char* const kFontCandidates[] = {
 // Raster sizes come in steps of about 19 %, so that a sprite whose scale is animated is not
 // rasterised again every frame.
 int RasterStep(float px) {
+    if (px >= 64) return std::min(kMaxRaster, static_cast<int>(std::lround(px))); // big art is rarely animated: exact
     if (px <= 8) return 8;
     const float steps = std::ceil(std::log2(px / 8.0f) * 4.0f - 1e-4f);
     return std::min(kMaxRaster, static_cast<int>(std::ceil(8.0f * std::exp2(steps / 4.0f))));
+}
+
+void Mirror(SDL_Surface* s, bool flipH, bool flipV) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const int bpp = s->format->BytesPerPixel;
+    auto* px = static_cast<Uint8*>(s->pixels);
+    std::vector<Uint8> tmp(static_cast<size_t>(bpp));
+    if (flipH)
+        for (int y = 0; y < s->h; ++y) {
+            Uint8* row = px + y * s->pitch;
+            for (int a = 0, b = s->w - 1; a < b; ++a, --b) {
+                std::memcpy(tmp.data(), row + a * bpp, static_cast<size_t>(bpp));
+                std::memcpy(row + a * bpp, row + b * bpp, static_cast<size_t>(bpp));
+                std::memcpy(row + b * bpp, tmp.data(), static_cast<size_t>(bpp));
+            }
+        }
+    if (flipV) {
+        std::vector<Uint8> line(static_cast<size_t>(s->pitch));
+        for (int a = 0, b = s->h - 1; a < b; ++a, --b) {
+            std::memcpy(line.data(), px + a * s->pitch, line.size());
+            std::memcpy(px + a * s->pitch, px + b * s->pitch, line.size());
+            std::memcpy(px + b * s->pitch, line.data(), line.size());
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+bool IsOpaque(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    bool opaque = true;
+    for (int y = 0; y < rgba->h && opaque; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_FreeSurface(rgba);
+    return opaque;
 }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
@@ -148,8 +191,9 @@ void SdlVideo::DropTextures() {
     _lru.clear();
 }
 
-SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH) {
-    const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH);
+SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
+                                     bool flipV) {
+    const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") + (flipV ? "v" : "");
     if (auto it = _textures.find(key); it != _textures.end()) {
         _lru.splice(_lru.begin(), _lru, it->second.lru);
         return it->second.texture;
@@ -164,14 +208,19 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
     SDL_Texture* tex = nullptr;
     if (!text->second.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(text->second.data(), static_cast<int>(text->second.size()));
+        bool opaque = false;
         if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pxW, pxH)) {
+            // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
+            if (flipH || flipV) Mirror(s, flipH, flipV);
+            opaque = IsOpaque(s);
             tex = SDL_CreateTextureFromSurface(_renderer, s);
             SDL_FreeSurface(s);
         }
         SDL_RWclose(rw);
+        // Opaque art (the field's tiles) is copied, not blended: a lot cheaper on a software renderer.
+        if (tex) SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     _lru.push_front(key);
     _textures[key] = Raster{tex, _lru.begin()};
     while (_textures.size() > kMaxTextures) {
@@ -215,10 +264,20 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     SDL_RenderClear(_renderer);
     if (v.w <= 0 || v.h <= 0 || list.viewHeight <= 0) return;
     const SDL_Rect vr{v.x, v.y, v.w, v.h};
-    SDL_RenderSetViewport(_renderer, &vr);
     const SDL_Color bg = ToSdl(list.background);
-    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(_renderer, nullptr);
+    int outW = 0, outH = 0;
+    OutputSize(outW, outH);
+    if (v.w == outW && v.h == outH) {
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(_renderer); // the game fills the window: one clear, no second fill
+    }
+    SDL_RenderSetViewport(_renderer, &vr);
+    if (v.w != outW || v.h != outH) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
 
     const float ppu = static_cast<float>(v.h) / list.viewHeight; // pixels per world unit
     if (std::fabs(ppu - _rasterScale) > 1e-3f) {
@@ -238,17 +297,34 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             if (!info || info->path.empty()) break;
             const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
             if (w < 0.5f || h < 0.5f) break;
-            SDL_Texture* tex = SpriteTexture(d.sprite, info->path, RasterStep(w), RasterStep(h));
+            // Rasterised at the sprite's own size (a scale animation does not rasterise again),
+            // or at the drawn size when that is much larger, so enlarged art stays sharp.
+            float rw = d.baseSize.x * ppu, rh = d.baseSize.y * ppu;
+            if (rw <= 0 || rh <= 0 || w > rw * 1.5f || h > rh * 1.5f || w < rw * 0.5f || h < rh * 0.5f) {
+                rw = w;
+                rh = h;
+            }
+            const bool flipH = d.size.x < 0, flipV = d.size.y < 0;
+            SDL_Texture* tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV);
             if (!tex) break;
             const SDL_Color c = ToSdl(d.color);
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
             const SDL_FPoint centre = toScreen(d.centre);
             const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-            int flip = SDL_FLIP_NONE;
-            if (d.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
-            if (d.size.y < 0) flip |= SDL_FLIP_VERTICAL;
-            SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+            int texW = 0, texH = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+            if (std::fabs(d.rotation) < 0.01f) {
+                if (std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1) {
+                    // Drawn at the raster's own size: a plain copy, no scaling.
+                    const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW, texH};
+                    SDL_RenderCopy(_renderer, tex, nullptr, &exact);
+                } else {
+                    SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+                }
+            } else {
+                SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+            }
             break;
         }
         case DrawItem::Kind::Trail: {

@@ -68,7 +68,7 @@ private:
         SDL_Texture* texture = nullptr;
         std::list<std::string>::iterator lru;
     };
-    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH);
+    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH, bool flipV);
     SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
     void DropTextures();
     bool InitCommon(std::string& error);
