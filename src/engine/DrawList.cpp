@@ -26,6 +26,7 @@ DrawList CollectDrawList(Engine& e, const Camera* camera) {
     if (!camera) return list;
     list.background = camera->background;
     list.cameraCentre = camera->gameObject().position().xy();
+    list.cameraRotation = camera->gameObject().rotationZ();
     list.viewHeight = 2 * camera->orthographicSize;
     list.aspect = camera->aspect;
 

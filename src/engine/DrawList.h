@@ -38,6 +38,7 @@ struct DrawItem {
 struct DrawList {
     Color background;
     Vec2 cameraCentre;     // world point at the centre of the view
+    float cameraRotation = 0; // degrees the camera is turned (counter-clockwise); the picture turns back
     float viewHeight = 0;  // world units from the bottom to the top of the view
     float aspect = 0;      // view width / height
     std::vector<DrawItem> items;

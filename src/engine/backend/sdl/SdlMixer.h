@@ -36,7 +36,8 @@ public:
     void PauseMusic() override;
     void ResumeMusic() override;
 
-    float musicVolume = 0.45f; // under the effects
+    float musicVolume = 0.45f;   // under the effects
+    float effectsVolume = 0.75f; // headroom for several effects at once
 
 private:
     Mix_Chunk* Chunk(const std::string& clip);

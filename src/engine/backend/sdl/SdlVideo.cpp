@@ -285,8 +285,18 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         _rasterScale = ppu;
     }
     const float halfW = static_cast<float>(v.w) / 2, halfH = static_cast<float>(v.h) / 2;
+    // A turned camera (the death shake) turns the whole picture the other way.
+    const float camRad = -list.cameraRotation * kPi / 180.0f;
+    const float cr = std::cos(camRad), sr = std::sin(camRad);
+    const bool camTurned = std::fabs(list.cameraRotation) > 0.001f;
     auto toScreen = [&](Vec2 p) {
-        return SDL_FPoint{halfW + (p.x - list.cameraCentre.x) * ppu, halfH - (p.y - list.cameraCentre.y) * ppu};
+        float x = p.x - list.cameraCentre.x, y = p.y - list.cameraCentre.y;
+        if (camTurned) {
+            const float rx = x * cr - y * sr, ry = x * sr + y * cr;
+            x = rx;
+            y = ry;
+        }
+        return SDL_FPoint{halfW + x * ppu, halfH - y * ppu};
     };
 
     std::vector<SDL_Vertex> verts;
@@ -314,7 +324,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
             int texW = 0, texH = 0;
             SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
-            if (std::fabs(d.rotation) < 0.01f) {
+            const float angle = d.rotation - list.cameraRotation;
+            if (std::fabs(angle) < 0.01f) {
                 if (std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1) {
                     // Drawn at the raster's own size: a plain copy, no scaling.
                     const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW, texH};
@@ -323,7 +334,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
                     SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
                 }
             } else {
-                SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+                // A turned copy has transparent corners even when the art is opaque.
+                SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+                SDL_GetTextureBlendMode(tex, &mode);
+                if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -angle, nullptr, SDL_FLIP_NONE);
+                if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
             }
             break;
         }
