@@ -159,26 +159,23 @@ void Engine::Step(float dt) {
     s_current = outer;
 }
 
-void Engine::SendApplicationPause(bool paused) {
-    ++_frameDepth; // the handlers below run from a snapshot of the components
+void Engine::Broadcast(const std::function<void(Component&)>& call) {
+    ++_frameDepth; // the handlers run from a snapshot of the components; destruction waits
     std::vector<Component*> all;
     for (const auto& o : _objects)
         if (!o->isDestroyed() && o->activeInHierarchy())
             for (const auto& c : o->components()) all.push_back(c.get());
     for (auto* c : all)
-        if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+        if (c->isActiveAndEnabled()) call(*c);
     --_frameDepth;
 }
 
+void Engine::SendApplicationPause(bool paused) {
+    Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
 void Engine::SendApplicationQuit() {
-    ++_frameDepth; // the handlers below run from a snapshot of the components
-    std::vector<Component*> all;
-    for (const auto& o : _objects)
-        if (!o->isDestroyed() && o->activeInHierarchy())
-            for (const auto& c : o->components()) all.push_back(c.get());
-    for (auto* c : all)
-        if (c->isActiveAndEnabled()) c->OnApplicationQuit();
-    --_frameDepth;
+    Broadcast([](Component& c) { c.OnApplicationQuit(); });
 }
 
 // ---- destruction ----------------------------------------------------------------------------

@@ -138,6 +138,7 @@ private:
         int64_t suspendedFrame = -1; // frame in which it last went to sleep
     };
     void ResumeRoutine(size_t index);
+    void Broadcast(const std::function<void(Component&)>& call);
     bool WaitOver(RoutineWait& w) const;
     void RunRoutines();
     void DestroyPending();
