@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  libsodium-dev nlohmann-json3-dev
+  libsodium-dev nlohmann-json3-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,33 @@
+// A small blocking HTTP(S) GET over libcurl, for the services that fetch something at start
+// (remote settings, the web time). Call it off the main thread.
+//
+// Only https addresses are fetched, and plain http only to a loopback host (tests and local
+// tools); certificates are always verified and redirects never leave https.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+struct HttpResult {
+    bool ok = false;        // a complete reply with a 2xx status
+    long status = 0;        // the HTTP status, 0 when no reply came
+    std::string body;
+    std::string date;       // the reply's Date header, when it had one
+    std::string error;      // why it failed, for the log
+};
+
+struct HttpRequest {
+    std::string url;
+    long timeoutMs = 5000;
+    std::size_t maxBytes = 4u << 20; // a longer body fails rather than filling memory
+    bool headOnly = false;           // ask for the headers only (HEAD)
+};
+
+// Whether `url` may be fetched: https, or http to 127.0.0.1, [::1] or localhost.
+bool IsFetchableUrl(const std::string& url, std::string* why = nullptr);
+
+HttpResult HttpGet(const HttpRequest& request);
+
+} // namespace platform
