@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kPrefsFile = "prefs.dat";
 constexpr const char* kKeyFile = "prefs.key";
 constexpr const char* kKeyEnv = "TUMBOLUNEX_PREFS_KEY";
+constexpr const char* kRemoteCacheFile = "remote-settings.json"; // the last settings fetched
 
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -106,7 +107,10 @@ int Session::Setup(const Options& o) {
     e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
     e.prefs().Open(dir + "/" + kPrefsFile, key);
 
-    if (!o.remoteSettings.empty()) e.remote().LoadFile(o.remoteSettings, [&e](const std::string& l) { e.log.Info(l); });
+    if (!o.remoteSettings.empty()) {
+        _remoteSource.Start(e, o.remoteSettings, dir + "/" + kRemoteCacheFile);
+        if (o.headless) _remoteSource.Finish(e);
+    }
 
     const std::string art = engine::FindAssetFolder() + "/art";
     std::string problems;
@@ -149,6 +153,7 @@ void Session::Frame(float dt) {
         ApplyAction(_script[_nextAction++]);
         if (_quit) return;
     }
+    _remoteSource.Poll(e);
     if (beforeFrame) beforeFrame(*this);
     e.Step(dt);
     _trace.AfterFrame(_options.traceEvery);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/RemoteSource.h"
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "content/GameScene.h"
@@ -56,6 +57,7 @@ private:
     content::GameScene _scene;
     Options _options;
     Trace _trace;
+    RemoteSource _remoteSource;
     std::vector<ScriptAction> _script;
     std::vector<engine::Vec2> _pendingTaps;
     size_t _nextAction = 0;

@@ -1,0 +1,133 @@
+// Remote settings from an address: fetched at start, kept for offline starts, refused over plain
+// http to another machine. A tiny HTTP server on the loopback address plays the settings host.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers every request with one fixed reply until stopped.
+class TinyHttpServer {
+public:
+    explicit TinyHttpServer(std::string reply) : _reply(std::move(reply)) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        ::bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        _port = ntohs(a.sin_port);
+        ::listen(_fd, 4);
+        _thread = std::thread([this] {
+            while (!_stop) {
+                const int c = ::accept(_fd, nullptr, nullptr);
+                if (c < 0) break;
+                char buf[2048];
+                (void)::recv(c, buf, sizeof buf, 0);
+                ++requests;
+                (void)::send(c, _reply.data(), _reply.size(), MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~TinyHttpServer() {
+        _stop = true;
+        ::shutdown(_fd, SHUT_RDWR);
+        ::close(_fd);
+        _thread.join();
+    }
+    int port() const { return _port; }
+    std::atomic<int> requests{0};
+
+private:
+    std::string _reply;
+    int _fd = -1;
+    int _port = 0;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+std::string Reply(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class RemoteFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "tl-remote-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // Runs the game briefly and returns its trace.
+    std::string Run(const std::string& source) {
+        const char* b = std::getenv("TL_GAME_BINARY");
+        const std::string bin = b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
+        const std::string trace = dir + "/trace.jsonl";
+        const std::string cmd = bin + " --headless --seed 1 --run-for 0.2 --data-dir " + dir + "/data --remote-settings '" +
+                                source + "' --trace " + trace + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return ReadAll(trace);
+    }
+    std::string dir;
+};
+
+TEST_F(RemoteFetchTest, FetchedSettingsAreAppliedAndKeptForAnOfflineStart) {
+    const std::string body = R"({"VideosForOpenChar": 5})";
+    std::string url;
+    {
+        TinyHttpServer server(Reply(body));
+        url = "http://127.0.0.1:" + std::to_string(server.port()) + "/settings.json";
+        const std::string trace = Run(url);
+        EXPECT_NE(trace.find("applied the settings from " + url), std::string::npos) << trace;
+        EXPECT_EQ(server.requests.load(), 1);
+    }
+    EXPECT_EQ(ReadAll(dir + "/data/remote-settings.json"), body);
+    // The host is gone: the copy serves, and the failure is said.
+    const std::string offline = Run(url);
+    EXPECT_NE(offline.find("(cached) Remote settings: 1 values"), std::string::npos) << offline;
+    EXPECT_NE(offline.find("keeping what there was"), std::string::npos) << offline;
+}
+
+TEST_F(RemoteFetchTest, ABrokenReplyKeepsTheCopyThatWasThere) {
+    std::filesystem::create_directories(dir + "/data");
+    std::ofstream(dir + "/data/remote-settings.json") << R"({"VideosForOpenChar": 4})";
+    TinyHttpServer server(Reply("<html>not json</html>"));
+    const std::string trace = Run("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+    EXPECT_NE(trace.find("keeping what there was"), std::string::npos) << trace;
+    EXPECT_EQ(ReadAll(dir + "/data/remote-settings.json"), R"({"VideosForOpenChar": 4})");
+}
+
+TEST_F(RemoteFetchTest, PlainHttpToAnotherMachineIsRefused) {
+    const std::string trace = Run("http://example.invalid/settings.json");
+    EXPECT_NE(trace.find("plain http is only allowed to this machine"), std::string::npos) << trace;
+}
+
+} // namespace
