@@ -112,7 +112,9 @@ int Session::Setup(const Options& o) {
         if (o.headless) _remoteSource.Finish(e);
     }
 
-    const std::string art = engine::FindAssetFolder() + "/art";
+    e.persistentDataPath = dir;
+    e.resourcePath = engine::FindAssetFolder();
+    const std::string art = e.resourcePath + "/art";
     std::string problems;
     if (e.sprites().LoadFolder(art, &problems) == 0) e.log.Warning("No art found in " + art + "; nothing will be drawn");
     if (!problems.empty()) e.log.Warning("Art: " + problems);

@@ -20,6 +20,7 @@
 #include "gameplay/PongEnemyController.h"
 #include "platform/Haptics.h"
 #include "services/GameCenterManager.h"
+#include "services/LevelsDBManager.h"
 #include "services/SoundManager.h"
 #include "ui/BitmapText.h"
 #include "ui/CameraResizer.h"
@@ -171,6 +172,7 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
     managers->SetActive(false);
     scene.sp = managers->AddComponent<StatePersister>();
     scene.sp->chars = BuildCharacterTable();
+    scene.levels = managers->AddComponent<LevelsDBManager>();
     managers->SetActive(true);
 
     engine::GameObject* soundObj = e.CreateObject("SoundManager");

@@ -10,6 +10,7 @@ class StatePersister;
 class SoundManager;
 class CharController;
 class GameCenterManager;
+class LevelsDBManager;
 namespace platform {
 class Haptics;
 }
@@ -35,6 +36,7 @@ struct GameScene {
     SoundManager* sound = nullptr;
     CharController* character = nullptr;
     GameCenterManager* boards = nullptr;
+    LevelsDBManager* levels = nullptr;
 };
 
 GameScene BuildGameScene(engine::Engine& engine, platform::Haptics* haptics);

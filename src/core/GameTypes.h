@@ -12,9 +12,27 @@ enum class CharAction { RunDown = -1, Idle = 0, RunUp = 1 };
 enum class CharAbility { None = 0, RandomChar = 1 };
 enum class HowToGet { ForCoins = 0, ForVideo = 1, FromChest = 2, Subscription = 3 };
 enum class PriceTier { HighPrice = 0, LowPrice = 1 };
+// What one cell of a level places on its lane.
+enum class ObstaclesType {
+    Empty = 0,
+    Coin = 1,
+    LaserShock = 2,
+    Bumper = 3,
+    EnemyTumboloSmall = 4,
+    EnemyTumboloMedium = 5,
+    EnemyTumboloBig = 6,
+    Circle1hole = 7,
+    Circle2hole = 8,
+    Circle4hole = 9,
+};
+inline constexpr int kObstaclesTypeCount = 10;
 
 const char* GameStateName(GameState s);
 const char* GameTypeName(GameType t);
+const char* ObstaclesTypeName(ObstaclesType t);
+// A cell's "type": a name of the enum (exact case) or the decimal number of one; empty reads as
+// Empty. False for anything else.
+bool ParseObstaclesType(const std::string& text, ObstaclesType& out);
 
 // One row of the character table.
 struct CharInfo {

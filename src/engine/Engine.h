@@ -95,6 +95,8 @@ public:
     // changes how a run plays; seeded together with `random`.
     Random effectsRandom;
     bool development = false; // development build: debug log and development-only behaviour
+    std::string persistentDataPath; // the player's data folder (preferences and other saved files)
+    std::string resourcePath;       // the game's built-in resources (the assets folder)
     bool quitRequested = false;
 
     // Lines drawn over the field for one frame in development builds.

@@ -1,0 +1,97 @@
+#include "services/LevelsDBManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/MyDebug.h"
+#include "core/Toolbox.h"
+#include "engine/Engine.h"
+#include "services/LevelPack.h"
+
+namespace {
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+} // namespace
+
+void LevelsDBManager::Awake() {
+    gameObject().MarkDontDestroyOnLoad();
+    if (auto* tb = Toolbox::Instance()) tb->levelsDbManager = this;
+}
+
+void LevelsDBManager::Start() {
+    if (!_loaded) Load();
+}
+
+bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
+    std::string text;
+    if (!ReadText(path, text)) {
+        engine().log.Error("Levels: cannot read " + path);
+        return false;
+    }
+    if (text.empty()) {
+        // An empty override loads no pack at all.
+        engine().log.Warning("Levels: " + path + " is empty; no levels loaded");
+        _levelsArray = nlohmann::json::array();
+        numberOfLevels = 0;
+        _source = path;
+        return true;
+    }
+    std::string error;
+    auto pack = levels::ParsePack(text, path, error);
+    if (!pack) {
+        engine().log.Error("Levels: " + error + (isOverride ? "; using the built-in pack instead" : "; no levels loaded"));
+        return false;
+    }
+    _levelsArray = std::move(*pack);
+    numberOfLevels = static_cast<int>(_levelsArray.size());
+    _source = path;
+    return true;
+}
+
+void LevelsDBManager::Load() {
+    _loaded = true;
+    engine::Engine& e = engine();
+    const std::string local = e.persistentDataPath + "/" + FileName(_localDbFilename);
+    MyDebug::Log("PATH: " + local);
+    std::error_code ec;
+    if (!e.persistentDataPath.empty() && std::filesystem::exists(local, ec)) {
+        if (LoadFile(local, true)) return;
+    }
+    std::string resource = _localDbFilename;
+    if (resource.size() > 4 && resource.compare(resource.size() - 4, 4, ".txt") == 0) resource.resize(resource.size() - 4);
+    const std::string builtIn = e.resourcePath + "/" + resource + ".txt";
+    if (!LoadFile(builtIn, false)) {
+        _levelsArray = nlohmann::json::array();
+        numberOfLevels = 0;
+    }
+}
+
+nlohmann::json* LevelsDBManager::GetLevel(int levelIndex) {
+    if (!_loaded) Load();
+    if (_loadLevelsWOPack) {
+        const std::string path = engine().persistentDataPath + "/level" + std::to_string(levelIndex + 1) + ".txt";
+        std::string text;
+        if (!ReadText(path, text) || text.empty()) return nullptr;
+        std::string error;
+        auto level = levels::ParseLevel(text, path, levelIndex, error);
+        if (!level) {
+            engine().log.Error("Levels: " + error);
+            return nullptr;
+        }
+        _perLevel = std::move(*level);
+        return &_perLevel;
+    }
+    if (levelIndex < 0 || levelIndex >= numberOfLevels) return nullptr;
+    return &_levelsArray[static_cast<size_t>(levelIndex)];
+}
