@@ -1,0 +1,68 @@
+#include "ui/GlobalSplash.h"
+
+#include "engine/Engine.h"
+#include "engine/tween/TweenManager.h"
+
+engine::Ref<GlobalSplash> GlobalSplash::instance;
+
+namespace {
+constexpr float kCanvasPixelsPerUnit = 100; // the reference canvas over the 19.2-unit view
+}
+
+void GlobalSplash::Awake() {
+    if (!instance) {
+        instance = this;
+        gameObject().MarkDontDestroyOnLoad();
+    }
+    JustOpen();
+}
+
+void GlobalSplash::SetAnchored(engine::Vec2 p) {
+    _anchored = p;
+    if (auto* s = splash.Get()) s->SetLocalPosition({p.x / kCanvasPixelsPerUnit, p.y / kCanvasPixelsPerUnit, 0});
+}
+
+void GlobalSplash::KillTweens() { engine().tweens().KillByTarget(&mat, false); }
+
+void GlobalSplash::JustOpen() {
+    SetAnchored({openPos.x, openPos.y});
+    KillTweens();
+    mat.close = 0;
+}
+
+void GlobalSplash::JustClose() {
+    SetAnchored({0, 0});
+    KillTweens();
+    mat.close = 1;
+}
+
+void GlobalSplash::CloseSplash(float time) {
+    SetAnchored({0, 0});
+    KillTweens();
+    SplashMaterial* m = &mat;
+    engine()
+        .tweens()
+        .To<float>([m] { return m->close; }, [m](float v) { m->close = v; }, 1.0f, time)
+        ->SetTarget(&mat);
+}
+
+void GlobalSplash::OpenSplash(float time) {
+    SetAnchored({0, 0});
+    KillTweens();
+    SplashMaterial* m = &mat;
+    engine()
+        .tweens()
+        .To<float>([m] { return m->close; }, [m](float v) { m->close = v; }, 0.0f, time)
+        ->SetTarget(&mat)
+        .OnComplete([this] { SetAnchored({openPos.x, openPos.y}); });
+}
+
+void GlobalSplash::LateUpdate() {
+    engine::GameObject* s = splash.Get();
+    if (!s) return;
+    // The cover fades in and grows a little as it closes.
+    const float k = mat.close;
+    for (auto* r : s->GetComponents<engine::SpriteRenderer>()) r->color.a = k;
+    const float scale = 0.92f + 0.08f * k;
+    s->SetLocalScale({scale, scale, 1});
+}
