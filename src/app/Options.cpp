@@ -32,6 +32,7 @@ const char* UsageText() {
            "                  [--trace FILE] [--trace-every FRAMES] [--data-dir DIR]\n"
            "                  [--remote-settings FILE] [--prefs-key HEX] [--development] [--start pong|story]\n"
            "                  [--screenshot FILE.png [--at SECONDS] [--size WxH]]\n"
+           "       (any run) [--deeplink URL] [--ads always|never|flaky]\n"
            "       tumbolunex --dump-state --data-dir DIR\n";
 }
 
@@ -90,6 +91,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!value(o.remoteSettings)) return std::nullopt;
         } else if (a == "--prefs-key") {
             if (!value(o.prefsKeyHex)) return std::nullopt;
+        } else if (a == "--deeplink") {
+            if (!value(o.deeplink)) return std::nullopt;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return std::nullopt;
+            if (o.ads != "always" && o.ads != "never" && o.ads != "flaky") {
+                error = "--ads: '" + o.ads + "' is not always, never or flaky";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--at") {

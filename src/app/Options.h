@@ -28,6 +28,8 @@ struct Options {
     float screenshotAt = 0;         // seconds of unscaled time
     int width = 0, height = 0;      // --size: screenshot (default 1080x1920) or window (540x960)
     int windowWidth = 540, windowHeight = 960;
+    std::string deeplink;           // the link that opened the game
+    std::string ads = "always";     // the local ad network: always, never or flaky
     bool echoLog = true;            // log lines also go to standard error (the demo turns it off)
 };
 

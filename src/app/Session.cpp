@@ -16,6 +16,10 @@
 #include "engine/storage/RemoteSettings.h"
 #include "gameplay/CharController.h"
 #include "gameplay/MainGameManager.h"
+#include "platform/FileAnalytics.h"
+#include "services/APLNotifications.h"
+#include "services/AnalyticsActivator.h"
+#include "services/GetDeeplink.h"
 
 namespace app {
 
@@ -55,7 +59,10 @@ engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCre
 
 Session::Session() = default;
 
-Session::~Session() = default;
+Session::~Session() {
+    // The scene goes first, while the trace and the analytics it may still report to exist.
+    _engine.reset();
+}
 
 int Session::Setup(const Options& o) {
     _options = o;
@@ -113,12 +120,18 @@ int Session::Setup(const Options& o) {
     }
 
     e.persistentDataPath = dir;
+    APLNotifications::SetScheduleFile(dir + "/notifications.json");
     e.resourcePath = engine::FindAssetFolder();
     const std::string art = e.resourcePath + "/art";
     std::string problems;
     if (e.sprites().LoadFolder(art, &problems) == 0) e.log.Warning("No art found in " + art + "; nothing will be drawn");
     if (!problems.empty()) e.log.Warning("Art: " + problems);
-    _scene = content::BuildGameScene(e, &_haptics);
+    _analytics = std::make_unique<platform::FileAnalytics>(dir + "/" + platform::FileAnalytics::kFileName,
+                                                           [&e](const std::string& line) { e.log.Info(line); });
+    _trace.AttachAnalytics(*_analytics);
+    AnalyticsActivator::Activate(e, *_analytics);
+    if (!o.deeplink.empty()) AppLinks::SetLaunchLink(o.deeplink);
+    _scene = content::BuildGameScene(e, &_haptics, _analytics.get());
     _trace.Attach(e, _scene);
     return 0;
 }

@@ -15,6 +15,10 @@
 #include "engine/Engine.h"
 #include "platform/Haptics.h"
 
+namespace platform {
+class FileAnalytics;
+}
+
 namespace app {
 
 class Session {
@@ -52,7 +56,8 @@ private:
     void ApplyAction(const ScriptAction& a);
     int TakeScreenshot();
 
-    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<platform::FileAnalytics> _analytics;
+    std::unique_ptr<engine::Engine> _engine; // torn down first (see ~Session): its objects report to the rest
     platform::NoHaptics _haptics;
     content::GameScene _scene;
     Options _options;

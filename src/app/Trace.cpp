@@ -9,6 +9,8 @@
 #include "gameplay/CoinController.h"
 #include "gameplay/MainGameManager.h"
 #include "gameplay/PongEnemyController.h"
+#include "platform/FileAnalytics.h"
+#include "services/APLNotifications.h"
 #include "services/GameCenterManager.h"
 #include "services/SoundManager.h"
 
@@ -44,6 +46,12 @@ void Trace::AttachLog(engine::Engine& engine) {
     engine.log.onLine.Subscribe([this](engine::LogLevel, const std::string& text) { Event("log", {{"text", text}}); });
 }
 
+void Trace::AttachAnalytics(platform::FileAnalytics& analytics) {
+    analytics.OnTracked.Subscribe([this](const std::string& name, const nlohmann::json& params) {
+        Event("analytics", {{"name", name}, {"params", params}});
+    });
+}
+
 void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     _engine = &engine;
     _scene = scene;
@@ -71,6 +79,14 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     scene.character->OnCoinCatched.Subscribe([coinEvent] { coinEvent("level"); });
     scene.sound->onPlayed.Subscribe([this](const std::string& op) { Event("sound", {{"op", op}}); });
     scene.boards->OnReported.Subscribe([this](const std::string& board, int64_t v) { Event("report", {{"board", board}, {"value", v}}); });
+    APLNotifications::OnNotify().Subscribe([this](const std::string& op, const std::string& text, int64_t seconds) {
+        nlohmann::json f = {{"op", op}};
+        if (op == "schedule") {
+            f["text"] = text;
+            f["seconds"] = seconds;
+        }
+        Event("notify", f);
+    });
     engine.onActiveChanged.Subscribe([this](engine::GameObject& g) {
         if (!g.isTemplateCopy()) Event("active", {{"name", g.name()}, {"active", g.activeSelf()}});
     });

@@ -10,6 +10,10 @@
 
 #include "content/GameScene.h"
 
+namespace platform {
+class FileAnalytics;
+}
+
 namespace app {
 
 class Trace {
@@ -23,6 +27,8 @@ public:
     bool Open(const std::string& path, std::string& error);
     // Hooks the log, so that lines written while the scene is being built are traced too.
     void AttachLog(engine::Engine& engine);
+    // Hooks the analytics events.
+    void AttachAnalytics(platform::FileAnalytics& analytics);
     // Hooks the scene's events. Call once, after the scene is built.
     void Attach(engine::Engine& engine, const content::GameScene& scene);
     // Once per frame after the step: direction changes and snapshots.

@@ -19,7 +19,9 @@
 #include "gameplay/MainGameManager.h"
 #include "gameplay/PongEnemyController.h"
 #include "platform/Haptics.h"
+#include "platform/LocalBoards.h"
 #include "services/GameCenterManager.h"
+#include "services/GetDeeplink.h"
 #include "services/LevelsDBManager.h"
 #include "services/SoundManager.h"
 #include "ui/BitmapText.h"
@@ -163,7 +165,7 @@ engine::GameObject* BuildBang(engine::Engine& e) {
     return g;
 }
 
-GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
+GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform::Analytics* analytics) {
     using L = FieldLayout;
     GameScene scene;
 
@@ -185,7 +187,20 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics) {
     soundObj->SetActive(true);
 
     engine::GameObject* boardsObj = e.CreateObject("GameCenterManager");
+    boardsObj->SetActive(false);
     scene.boards = boardsObj->AddComponent<GameCenterManager>();
+    if (!e.persistentDataPath.empty()) {
+        auto boards = std::make_shared<platform::LocalBoards>(platform::LocalBoards::ConfigFrom(e.remote(), e.persistentDataPath),
+                                                              [&e](const std::string& line) { e.log.Info(line); });
+        boards->Load();
+        scene.boards->UseBoards(std::move(boards));
+    }
+    boardsObj->SetActive(true);
+
+    engine::GameObject* links = e.CreateObject("GetDeeplink");
+    links->SetActive(false);
+    links->AddComponent<GetDeeplink>()->analytics = analytics;
+    links->SetActive(true);
 
     // The field the camera must show: 10.8 by 19.2, the view of the reference screen. Narrower
     // screens see its full height and lose a little of its sides; wider ones get a column.

@@ -13,6 +13,7 @@ class GameCenterManager;
 class LevelsDBManager;
 namespace platform {
 class Haptics;
+class Analytics;
 }
 
 namespace content {
@@ -39,7 +40,8 @@ struct GameScene {
     LevelsDBManager* levels = nullptr;
 };
 
-GameScene BuildGameScene(engine::Engine& engine, platform::Haptics* haptics);
+// `analytics` receives the attribution and revenue events (null: none).
+GameScene BuildGameScene(engine::Engine& engine, platform::Haptics* haptics, platform::Analytics* analytics = nullptr);
 
 // Templates.
 engine::GameObject* BuildEnemy(engine::Engine& engine, int kind);

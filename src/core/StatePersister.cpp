@@ -227,9 +227,11 @@ void StatePersister::OnDisable() {
 }
 
 void StatePersister::Start() {
-    // The trusted clock and the notification schedule join here once they exist.
+    // The trusted clock joins here once it exists.
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());
+    // Whatever was left scheduled when the game last went away is moot now that it is back.
+    ClearNotifications();
     if (FirstStart()) {
         MyDebug::Log("SP: First start detected");
         firstStartDontShowUI = true;
@@ -238,9 +240,10 @@ void StatePersister::Start() {
     SetSessionCounter(SessionCounter() + 1);
 }
 
-void StatePersister::OnApplicationPause(bool /*paused*/) {
-    // Return reminders are scheduled on pause and cancelled on resume by the notification
-    // wrapper, once it exists.
+void StatePersister::OnApplicationPause(bool paused) {
+    // Away: remind the player to come back. Back: the reminders have done their job.
+    if (paused) SetReturnNotifications();
+    else ClearNotifications();
 }
 
 // ---- remote tunables -------------------------------------------------------------------------

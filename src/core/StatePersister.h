@@ -122,6 +122,18 @@ public:
     void ReportScoreToLeaderboard(int value);
     void ReportLevelToLeaderboard(int value);
 
+    // ---- local notifications (StatePersisterNotifications.cpp) -------------------------------
+    // Schedules `text` after `seconds` when the player's switch and the system both allow it.
+    void ScheduleLocalNotification(const std::string& text, double seconds);
+    // One return reminder per entry of NotificationHours, each with a random return phrase.
+    void SetReturnNotifications();
+    // A chest reminder with a random chest phrase after `seconds`.
+    void SetChestNotification(int seconds);
+    // Registers the notification channel when the player's switch is on.
+    void AskForNotifications();
+    void ClearNotifications();
+    bool NotificationEnabledInSystem() const;
+
     // Every persisted property by its property name, and each character's open flag, for the
     // state dump; reads only.
     nlohmann::json DumpPersisted() const;

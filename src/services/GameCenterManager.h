@@ -1,24 +1,78 @@
-// The leaderboard wrapper. The local player counts as signed in; every report is announced on
-// `OnReported` (the trace and the local boards listen there).
+// The leaderboard wrapper: signs the local player in to the leaderboard service when it is
+// created and reports the best endless score and the reached level under the game's names.
+//
+// Each row of `_leaderboards` maps a name the game reports under to a board id. The ids are
+// account settings of the service, so a row names the remote setting that holds its id and
+// the id is read at report time (settings fetched after start still count). A report made
+// while signed out, under a name without a row, or to an empty id is dropped: nothing is
+// queued or sent again later. Every report actually sent is announced on `OnReported`.
+//
+// The service is the desktop's local boards (platform/LocalBoards.h); give the component one
+// with UseBoards before its object is activated, otherwise it keeps its boards in memory.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "engine/Event.h"
+
+namespace platform {
+class LocalBoards;
+}
+
+// One row of the game's leaderboards.
+struct Leaderboard {
+    std::string name;             // the name by which the game reports
+    std::string iosID;            // the board's id on iOS (kept; this build reports to androidID)
+    std::string androidID;        // the board's id; the default when androidIDSetting is unset
+    std::string androidIDSetting; // remote setting holding the id; empty: androidID as it stands
+    std::string title;            // what the boards screen calls the board
+};
 
 class GameCenterManager : public QB::QBSingleton<GameCenterManager> {
 public:
     static const char* FullTypeName() { return "GameCenterManager"; }
     bool WantsUpdate() const override { return false; }
 
-    void Awake() override;
-    bool IsAuthenticated() const { return _serviceAvailable; }
-    void ReportScore(const std::string& leaderboardName, int64_t score);
+    // Settings holding the ids of the two boards (18 characters on the service); no id is
+    // built in, so a board without its setting receives nothing.
+    static constexpr const char* kMaxLevelBoardSetting = "LeaderboardMaxLevelAndroidID";
+    static constexpr const char* kMaxScoreBoardSetting = "LeaderboardMaxScoreAndroidID";
+    static constexpr const char* kLocalMaxScoreBoard = "TLLOCALBESTSCORE01"; // 18 characters, as the service's ids
+    static constexpr const char* kLocalMaxLevelBoard = "TLLOCALMAXLEVEL001";
 
-    engine::Event<const std::string&, int64_t> OnReported;
+    // The game's rows: both score names go to the endless score board, the level to the level board.
+    static std::vector<Leaderboard> GameLeaderboards();
+
+    std::vector<Leaderboard> _leaderboards = GameLeaderboards(); // scene setting
+    bool _serviceAvailable = false; // result of the last sign-in attempt
+
+    // The service to use; call before the object is activated (Awake signs in to it).
+    void UseBoards(std::shared_ptr<platform::LocalBoards> boards) { _service = std::move(boards); }
+    platform::LocalBoards& boards(); // the service in use
+
+    void Awake() override;
+
+    bool IsAuthenticated() const;
+    std::optional<std::string> Username() const;
+    void InitPlatform();
+    void Authenticate(const std::function<void(bool success, const std::string& message)>& done);
+    void ReportScore(const std::string& leaderboardName, int64_t score);
+    // Reports under the first row's name, when there is a row.
+    void ReportScore(int64_t score);
+    // Opens the boards overlay when signed in; otherwise nothing.
+    void ShowLeaderboard();
+
+    // The board id a name reports to right now; empty when it reports nowhere.
+    std::string BoardIdFor(const std::string& leaderboardName) const;
+
+    engine::Event<const std::string&, int64_t> OnReported; // name reported under, score
 
 private:
-    bool _serviceAvailable = true; // result of the last sign-in attempt
+    std::shared_ptr<platform::LocalBoards> _service;
 };

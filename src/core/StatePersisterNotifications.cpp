@@ -1,0 +1,42 @@
+// The state store's side of the local notifications: which phrases, after how long, and
+// whether the player wants them at all. The platform side is APLNotifications.
+//
+// Return reminders are scheduled when the game goes to the background and everything is
+// cancelled when it comes back or starts (see Start and OnApplicationPause); the start screen
+// adds the chest reminders while the free gift is still counting down.
+#include <chrono>
+
+#include "core/Constants.h"
+#include "core/StatePersister.h"
+#include "engine/Engine.h"
+#include "services/APLNotifications.h"
+
+void StatePersister::ScheduleLocalNotification(const std::string& text, double seconds) {
+    if (!NotificationsEnabledByUser() || !NotificationEnabledInSystem()) return;
+    APLNotifications::ScheduleNotification(text, std::chrono::duration<double>(seconds));
+}
+
+void StatePersister::SetReturnNotifications() {
+    constexpr double kSecondsPerHour = 3600.0;
+    for (const int hours : NotificationHours()) {
+        // In floating point: a remote value of a few hundred thousand hours would overflow int.
+        const double delay = static_cast<double>(hours) * kSecondsPerHour;
+        const auto& phrases = Constants::kReturnPhrases;
+        const char* text = phrases[engine().random.Range(0, static_cast<int>(phrases.size()))];
+        ScheduleLocalNotification(text, delay);
+    }
+}
+
+void StatePersister::SetChestNotification(int seconds) {
+    const auto& phrases = Constants::kChestPhrases;
+    const char* text = phrases[engine().random.Range(0, static_cast<int>(phrases.size()))];
+    ScheduleLocalNotification(text, static_cast<double>(seconds));
+}
+
+void StatePersister::AskForNotifications() {
+    if (NotificationsEnabledByUser()) APLNotifications::RegisterForNotifications();
+}
+
+void StatePersister::ClearNotifications() { APLNotifications::CancelAllNotifications(); }
+
+bool StatePersister::NotificationEnabledInSystem() const { return APLNotifications::NotificationsEnabled(); }

@@ -1,0 +1,3 @@
+#include "platform/MakerBridges.h"
+
+float QBDeviceInfo::screenScaleFactor() { return 1.0f; }

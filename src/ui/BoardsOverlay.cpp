@@ -1,0 +1,94 @@
+#include "ui/BoardsOverlay.h"
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Renderers.h"
+#include "engine/SortingLayers.h"
+
+namespace {
+
+constexpr engine::Color kWhite{1, 1, 1, 1};
+constexpr engine::Color kGold{1.0f, 0.784f, 0.239f, 1};  // #FFC83D
+constexpr engine::Color kCyan{0.239f, 0.961f, 1.0f, 1};  // #3DF5FF, the local player's line
+constexpr engine::Color kDim{0.72f, 0.72f, 0.85f, 1};
+constexpr engine::Color kPanelTint{0.2f, 0.2f, 0.26f, 0.93f}; // darkens the indigo tile
+
+} // namespace
+
+BoardsOverlay* BoardsOverlay::Find(engine::Engine& e) { return e.FindObjectOfType<BoardsOverlay>(); }
+
+BoardsOverlay* BoardsOverlay::Open(engine::Engine& e, const std::string& playerName, std::vector<Section> sections) {
+    if (BoardsOverlay* open = Find(e)) return open;
+    engine::GameObject* go = e.CreateObject("BoardsOverlay");
+    go->SetActive(false);
+    if (const engine::Camera* cam = e.mainCamera()) {
+        const engine::Vec3 c = cam->gameObject().position();
+        go->SetPosition({c.x, c.y, 0});
+    }
+    auto* overlay = go->AddComponent<BoardsOverlay>();
+    overlay->_playerName = playerName;
+    overlay->_sections = std::move(sections);
+    overlay->_openedFrame = e.time.frameCount;
+    overlay->Build();
+    go->SetActive(true);
+    return overlay;
+}
+
+void BoardsOverlay::AddText(const std::string& name, const std::string& text, float y, float size, engine::Color color) {
+    engine::GameObject* t = engine().CreateObject(name, &gameObject());
+    t->SetLocalPosition({0, y, 0});
+    auto* label = t->AddComponent<engine::TextLabel>();
+    label->fontSize = size;
+    label->color = color;
+    label->SetText(text);
+}
+
+void BoardsOverlay::Build() {
+    float halfH = 9.6f, halfW = 5.4f;
+    if (const engine::Camera* cam = engine().mainCamera()) {
+        halfH = cam->orthographicSize;
+        halfW = cam->HalfWidth();
+    }
+    engine::GameObject* panel = engine().CreateObject("BoardsPanel", &gameObject());
+    auto* spr = panel->AddComponent<engine::SpriteRenderer>();
+    spr->sprite = "bg_tile";
+    spr->size = {2 * halfW + 0.2f, 2 * halfH + 0.2f};
+    spr->color = kPanelTint;
+    spr->sortingLayer = engine::kLayerUI;
+
+    AddText("BoardsTitle", "LEADERBOARDS", 7.4f, 1.1f, kWhite);
+    if (!_playerName.empty()) AddText("BoardsPlayer", "PLAYING AS " + _playerName, 6.2f, 0.5f, kDim);
+
+    float y = 4.6f;
+    if (_sections.empty()) AddText("BoardsEmpty", "NO LEADERBOARDS SET UP", 0, 0.6f, kDim);
+    for (size_t s = 0; s < _sections.size(); ++s) {
+        const Section& sec = _sections[s];
+        const std::string base = "Board" + std::to_string(s);
+        AddText(base + "Title", sec.title, y, 0.75f, kGold);
+        y -= 1.0f;
+        if (sec.entries.empty()) {
+            AddText(base + "Empty", "NO SCORES YET", y, 0.5f, kDim);
+            y -= 0.8f;
+        }
+        for (size_t i = 0; i < sec.entries.size() && i < static_cast<size_t>(kShownEntries); ++i) {
+            const platform::BoardEntry& en = sec.entries[i];
+            const std::string line = std::to_string(i + 1) + ".   " + en.player + "   " + std::to_string(en.value);
+            AddText(base + "Entry" + std::to_string(i), line, y, 0.55f, en.player == _playerName ? kCyan : kWhite);
+            y -= 0.8f;
+        }
+        y -= 0.8f;
+    }
+    AddText("BoardsClose", "TAP ANYWHERE TO CLOSE", -halfH + 1.2f, 0.45f, kDim);
+}
+
+void BoardsOverlay::Update() {
+    if (_closing || engine().time.frameCount <= _openedFrame) return;
+    if (engine().input.pointerDown || engine().input.KeyDown("escape")) Close();
+}
+
+void BoardsOverlay::Close() {
+    if (_closing) return;
+    _closing = true;
+    engine().Destroy(&gameObject());
+    OnClosed.Raise();
+}

@@ -1,0 +1,49 @@
+// The boards screen of the desktop's leaderboard service: a dark panel over the whole view that
+// lists each board with its best values and the players' names, the local player's own line
+// picked out. A tap anywhere or the back key ("escape") closes it; the press that opened it
+// does not.
+//
+// Texts are drawn on the interface layer, so the panel sits on that layer too and is created
+// after the scene: it covers the game's interface and the overlay's own texts follow it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "platform/LocalBoards.h"
+
+class BoardsOverlay : public engine::Component {
+public:
+    struct Section {
+        std::string boardId;                      // the board shown
+        std::string title;                        // its heading
+        std::vector<platform::BoardEntry> entries; // best first
+    };
+
+    static constexpr int kShownEntries = 5; // lines per board
+
+    // Opens the overlay in front of the main camera's view, or returns the one already open.
+    static BoardsOverlay* Open(engine::Engine& engine, const std::string& playerName, std::vector<Section> sections);
+    // The overlay that is open now, if any.
+    static BoardsOverlay* Find(engine::Engine& engine);
+
+    void Close();
+    void Update() override;
+
+    engine::Event<> OnClosed;
+
+    // What it shows, for tests and the trace.
+    const std::vector<Section>& sections() const { return _sections; }
+    const std::string& playerName() const { return _playerName; }
+
+private:
+    void Build();
+    void AddText(const std::string& name, const std::string& text, float y, float size, engine::Color color);
+
+    std::vector<Section> _sections;
+    std::string _playerName;
+    int64_t _openedFrame = 0; // input of this frame belongs to the press that opened it
+    bool _closing = false;
+};

@@ -1,0 +1,589 @@
+#include "services/TimeManager.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Constants.h"
+#include "core/RSettings.h"
+#include "engine/storage/PrefsStore.h"
+#include "engine/storage/RemoteSettings.h"
+#include "platform/HttpTime.h"
+#include "support/GameFixture.h"
+#include "support/NtpResponder.h"
+
+namespace {
+
+using QB::TimeManager;
+using tltest::NtpResponder;
+using Clock = TimeManager::Clock;
+
+constexpr std::int64_t kDevice = 1700000000; // 2023-11-14, the device clock at the start of a test
+constexpr const char* kGift = Constants::kTMLocalFreeGiftKey;
+constexpr const char* kDaily = Constants::kTMCheckSubcriptionLastTimeKey;
+
+std::string StampKey(const std::string& name) { return std::string("qb.tm.kts") + name; }
+
+// What the clock announced when it became ready.
+struct Announcements {
+    int updated = 0; // raises of the static event
+    int ready = 0;   // raises of onClockReady
+    bool network = false;
+    std::int64_t delta = 0;
+    std::string server;
+};
+
+// One launch of the game: an engine over the shared preferences file, remote settings wired
+// into RSettings, and a clock whose device time the test sets.
+class Launch {
+public:
+    Launch(const std::string& prefsPath, const engine::PrefsKey& key, std::int64_t deviceSeconds)
+        : device(deviceSeconds) {
+        e.log.echoToStderr = false;
+        e.prefs().Open(prefsPath, key);
+        RSettings::ResetForTests();
+        RSettings::SetService(&e.remote());
+        clock = TimeManager::Instance();
+        clock->deviceClock = [this] { return Clock::time_point(std::chrono::seconds(device)); };
+        _token = TimeManager::OnTimeManagerUpdated().Subscribe([this](TimeManager& tm) {
+            ++seen.updated;
+            EXPECT_EQ(&tm, clock);
+        });
+        clock->onClockReady.Subscribe([this](bool network, std::int64_t delta, const std::string& server) {
+            ++seen.ready;
+            seen.network = network;
+            seen.delta = delta;
+            seen.server = server;
+        });
+    }
+    ~Launch() {
+        TimeManager::OnTimeManagerUpdated().Unsubscribe(_token);
+        RSettings::ResetForTests();
+    }
+
+    void Offline() { e.remote().Set("UseServerTime", 0); }
+    void Servers(const std::string& list) { e.remote().Set("NtpServersA", list); }
+    void Frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) e.Step(dt);
+    }
+    // The stamp as stored, or nothing.
+    std::optional<std::int64_t> Stored(const std::string& key) {
+        const auto& v = e.prefs().Values();
+        const auto it = v.find(key);
+        if (it == v.end()) return std::nullopt;
+        if (const auto* i = std::get_if<std::int32_t>(&it->second)) return *i;
+        if (const auto* s = std::get_if<std::string>(&it->second)) return std::stoll(*s);
+        return std::nullopt;
+    }
+
+    engine::Engine e;
+    std::int64_t device;
+    TimeManager* clock = nullptr;
+    Announcements seen;
+
+private:
+    engine::Event<TimeManager&>::Token _token = 0;
+};
+
+class TimeManagerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Launch> Start(std::int64_t deviceSeconds) {
+        return std::make_unique<Launch>(dir / "prefs.dat", key, deviceSeconds);
+    }
+    // A fresh install for the next case of a table.
+    void TempDirReset() { std::filesystem::remove(dir / "prefs.dat"); }
+    engine::PrefsStore OnDisk() const {
+        engine::PrefsStore s;
+        s.Open(dir / "prefs.dat", key);
+        return s;
+    }
+
+    tltest::TempDir dir;
+    engine::PrefsKey key = engine::PrefsKey::Random();
+};
+
+// ---- pure helpers ----------------------------------------------------------------------------
+
+TEST(TimeManagerHelpers, UnixTimeStampRoundsHalvesToEven) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::int64_t ms;
+        std::int64_t seconds;
+    };
+    const std::vector<Case> cases = {{0, 0},       {499, 0},   {500, 0},    {501, 1},      {1500, 2},
+                                     {2500, 2},    {3500, 4},  {-500, 0},   {-1500, -2},   {1700000000499, 1700000000},
+                                     {4102444800000, 4102444800}}; // 2100: past 32 bits
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeManager::UnixTimeStamp(Clock::time_point(milliseconds(c.ms))), c.seconds) << c.ms << " ms";
+}
+
+TEST(TimeManagerHelpers, SwapEndiannessReversesTheBytes) {
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {
+        {0x01020304u, 0x04030201u}, {0xFF000000u, 0x000000FFu}, {0u, 0u}, {0xDEADBEEFu, 0xEFBEADDEu}};
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(TimeManager::SwapEndianness(in), out);
+        EXPECT_EQ(TimeManager::SwapEndianness(out), in);
+    }
+}
+
+TEST(TimeManagerHelpers, StoreKeysListsOnlyTheClocksKeys) {
+    engine::PrefsStore s;
+    s.SetInt("qb.tm.kdt", 1);
+    s.SetInt("qb.tm.ktsLocalFreeGiftKey", 2);
+    s.SetString("qb.tm.ktsAfter2038", "3000000000");
+    s.SetInt("BestScore", 5);
+    s.SetInt("qb.tm.kdtx", 5);
+    EXPECT_EQ(TimeManager::StoreKeys(s),
+              (std::vector<std::string>{"qb.tm.kdt", "qb.tm.ktsAfter2038", "qb.tm.ktsLocalFreeGiftKey"}));
+    EXPECT_EQ(TimeManager::GetKeyForDeviceTimeStamp(kGift), "qb.tm.ktsLocalFreeGiftKey");
+}
+
+// ---- device time only ------------------------------------------------------------------------
+
+TEST_F(TimeManagerTest, OfflineTheClockIsReadyWithDeviceTimeInTheSameCall) {
+    auto l = Start(kDevice);
+    l->Offline();
+    EXPECT_FALSE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->ElapsedTimeForKey(kGift), -1);
+    l->clock->Initialize();
+    EXPECT_TRUE(l->clock->IsReady());
+    EXPECT_FALSE(l->clock->IsUpdating());
+    EXPECT_EQ(l->clock->CurrentTime(), kDevice);
+    EXPECT_EQ(l->clock->CurrentDay(), kDevice / 86400);
+    EXPECT_EQ(l->seen.updated, 1);
+    EXPECT_EQ(l->seen.ready, 1);
+    EXPECT_FALSE(l->seen.network);
+    EXPECT_EQ(l->seen.delta, 0);
+    EXPECT_EQ(OnDisk().GetInt("qb.tm.kdt", 0), kDevice) << "the mark is flushed";
+
+    l->clock->Initialize(); // a second start keeps the clock as it is
+    EXPECT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->seen.updated, 1);
+}
+
+TEST_F(TimeManagerTest, StampOperationsMeasureFromTrustedNow) {
+    auto l = Start(kDevice);
+    l->Offline();
+    l->clock->Initialize();
+    TimeManager& tm = *l->clock;
+
+    // A missing stamp counts as set at 1970.
+    EXPECT_FALSE(tm.HasKey(kGift));
+    EXPECT_EQ(tm.ElapsedTimeForKey(kGift), kDevice);
+    EXPECT_EQ(tm.FireTimeWithTimeInterval(14400, kGift), 0);
+
+    tm.ResetTimeStampForKey(kGift, 0);
+    EXPECT_TRUE(tm.HasKey(kGift));
+    EXPECT_EQ(OnDisk().GetInt(StampKey(kGift), 0), kDevice) << "a reset is flushed at once";
+    EXPECT_EQ(tm.FireTimeWithTimeInterval(14400, kGift), 14400);
+    l->device += 400;
+    EXPECT_EQ(tm.ElapsedTimeForKey(kGift), 400);
+    EXPECT_EQ(tm.FireTimeWithTimeInterval(14400, kGift), 14000);
+    l->device += 14000;
+    EXPECT_EQ(tm.FireTimeWithTimeInterval(14400, kGift), 0);
+    l->device += 1;
+    EXPECT_EQ(tm.FireTimeWithTimeInterval(14400, kGift), 0);
+
+    // Corrections: positive ignored, negative moves the stamp back.
+    struct Case {
+        std::int64_t correction;
+        std::int64_t elapsed;
+    };
+    for (const Case c : {Case{0, 0}, Case{60, 0}, Case{-60, 60}, Case{-1, 1}}) {
+        tm.ResetTimeStampForKey(kDaily, c.correction);
+        EXPECT_EQ(tm.ElapsedTimeForKey(kDaily), c.elapsed) << "correction " << c.correction;
+    }
+
+    // Shifting moves an existing stamp, is not flushed, and creates nothing.
+    tm.ResetTimeStampForKey(kDaily, 0);
+    const std::int64_t stamp = *l->Stored(StampKey(kDaily));
+    tm.ShiftTimestampForKey(100, kDaily);
+    EXPECT_EQ(*l->Stored(StampKey(kDaily)), stamp + 100);
+    EXPECT_EQ(OnDisk().GetInt(StampKey(kDaily), 0), stamp) << "a shift waits for the next flush";
+    EXPECT_EQ(tm.ElapsedTimeForKey(kDaily), -100);
+    EXPECT_EQ(tm.FireTimeWithTimeInterval(50, kDaily), 50) << "a stamp in the future shows the whole interval";
+    tm.ShiftTimestampForKey(100, "Nothing");
+    EXPECT_FALSE(tm.HasKey("Nothing"));
+
+    tm.RemoveKey(kDaily);
+    EXPECT_FALSE(tm.HasKey(kDaily));
+    EXPECT_EQ(tm.ElapsedTimeForKey(kDaily), l->device);
+}
+
+TEST_F(TimeManagerTest, StampsKeepWorkingPast2038) {
+    const std::int64_t before = std::numeric_limits<std::int32_t>::max() - 100;
+    {
+        auto l = Start(before);
+        l->Offline();
+        l->clock->Initialize();
+        l->clock->ResetTimeStampForKey(kGift, 0);
+    }
+    auto l = Start(before + 86400);
+    l->Offline();
+    l->clock->Initialize();
+    EXPECT_EQ(l->clock->CurrentTime(), before + 86400);
+    EXPECT_EQ(l->clock->ElapsedTimeForKey(kGift), 86400) << "an int stamp of before 2038 still reads";
+    l->clock->ResetTimeStampForKey(kDaily, 0);
+    l->device += 30;
+    EXPECT_EQ(l->clock->ElapsedTimeForKey(kDaily), 30);
+    EXPECT_EQ(OnDisk().GetString("qb.tm.kdt", ""), std::to_string(before + 86400));
+    l->clock->ShiftTimestampForKey(-30, kDaily);
+    EXPECT_EQ(l->clock->ElapsedTimeForKey(kDaily), 60);
+}
+
+// ---- network time ----------------------------------------------------------------------------
+
+TEST_F(TimeManagerTest, FirstServerAnswersAndTheClockIsReadyOneFrameLater) {
+    const std::int64_t network = kDevice + 3725;
+    NtpResponder good;
+    good.SetFixedTime(network * 1000);
+    NtpResponder second;
+    auto l = Start(kDevice);
+    l->Servers(good.Address() + " " + second.Address());
+    l->clock->Initialize();
+    EXPECT_FALSE(l->clock->IsReady());
+    EXPECT_TRUE(l->clock->IsUpdating());
+    EXPECT_EQ(good.Requests(), 1) << "the first server is asked inside Initialize";
+
+    // Held back until ready, and written with the trusted time of that moment.
+    l->clock->ResetTimeStampForKey(kGift, -500);
+    l->clock->ResetTimeStampForKey(kGift, 0);
+    l->clock->ResetTimeStampForKey(kDaily, 0);
+    EXPECT_FALSE(l->clock->HasKey(kGift));
+    EXPECT_EQ(l->clock->ElapsedTimeForKey(kGift), -1);
+    EXPECT_EQ(l->clock->FireTimeWithTimeInterval(14400, kGift), 14400);
+    EXPECT_EQ(l->clock->DelayedResetKeys().size(), 3u);
+
+    l->device += 2; // time passes on the device before the next frame
+    l->Frames(1);
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->ServerTimeDelta(), network - kDevice);
+    EXPECT_EQ(l->clock->CurrentTime(), network + 2);
+    EXPECT_EQ(*l->Stored("qb.tm.kdt"), kDevice);
+    EXPECT_EQ(*l->Stored(StampKey(kGift)), network + 2) << "the correction of a held-back reset is dropped";
+    EXPECT_EQ(*l->Stored(StampKey(kDaily)), network + 2);
+    EXPECT_EQ(OnDisk().GetInt(StampKey(kGift), 0), network + 2);
+    EXPECT_TRUE(l->clock->DelayedResetKeys().empty());
+    EXPECT_EQ(l->seen.updated, 1);
+    EXPECT_TRUE(l->seen.network);
+    EXPECT_EQ(l->seen.delta, network - kDevice);
+    EXPECT_EQ(l->seen.server, good.Address());
+    EXPECT_EQ(second.Requests(), 0) << "no server is asked after one answered";
+
+    l->Frames(3);
+    EXPECT_EQ(l->seen.updated, 1);
+}
+
+TEST_F(TimeManagerTest, BadAndSilentServersAreSkippedOnePerFrame) {
+    const std::int64_t network = kDevice - 7200; // the device runs two hours fast
+    NtpResponder bad(NtpResponder::Mode::Malformed);
+    bad.SetReply(std::vector<std::uint8_t>(48, 0)); // all zero
+    NtpResponder silent(NtpResponder::Mode::Silent);
+    NtpResponder good;
+    good.SetFixedTime(network * 1000);
+    auto l = Start(kDevice);
+    l->Servers(bad.Address() + " " + silent.Address() + " nohost:0 " + good.Address());
+    l->clock->Initialize();
+    EXPECT_EQ(bad.Requests(), 1);
+    EXPECT_EQ(silent.Requests(), 0);
+    l->Frames(1);
+    EXPECT_EQ(silent.Requests(), 1);
+    EXPECT_EQ(good.Requests(), 0);
+    EXPECT_FALSE(l->clock->IsReady());
+    l->Frames(1); // the malformed entry
+    EXPECT_EQ(good.Requests(), 0);
+    l->Frames(1);
+    EXPECT_EQ(good.Requests(), 1);
+    EXPECT_FALSE(l->clock->IsReady());
+    l->Frames(1);
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->CurrentTime(), network);
+    EXPECT_EQ(l->seen.server, good.Address());
+}
+
+TEST_F(TimeManagerTest, WhenEveryServerFailsTheClockRunsOnDeviceTime) {
+    struct Case {
+        const char* label;
+        std::function<std::string(const std::string&)> list; // from a malformed server's address
+        int framesToReady;
+    };
+    const std::vector<Case> cases = {
+        {"empty list", [](const std::string&) { return std::string(); }, 0},
+        {"one bad server", [](const std::string& bad) { return bad; }, 1},
+        {"bad server and a blank entry", [](const std::string& bad) { return bad + "  " + bad; }, 3},
+    };
+    for (const auto& c : cases) {
+        NtpResponder bad(NtpResponder::Mode::Malformed);
+        auto stratum16 = NtpResponder::GoodReply(3913056000u, 0);
+        stratum16[1] = 16;
+        bad.SetReply(stratum16);
+        TempDirReset();
+        auto l = Start(kDevice);
+        l->Servers(c.list(bad.Address()));
+        l->clock->Initialize();
+        l->Frames(c.framesToReady - (c.framesToReady > 0 ? 1 : 0));
+        if (c.framesToReady > 0) {
+            EXPECT_FALSE(l->clock->IsReady()) << c.label;
+        }
+        l->Frames(c.framesToReady > 0 ? 1 : 0);
+        ASSERT_TRUE(l->clock->IsReady()) << c.label;
+        EXPECT_EQ(l->clock->CurrentTime(), kDevice) << c.label;
+        EXPECT_FALSE(l->seen.network) << c.label;
+        EXPECT_EQ(l->seen.server, "") << c.label;
+        EXPECT_EQ(l->seen.updated, 1) << c.label;
+    }
+}
+
+TEST_F(TimeManagerTest, ADeviceClockSetBackGainsNothing) {
+    const std::int64_t network = kDevice + 100;
+    NtpResponder server;
+    server.SetFixedTime(network * 1000);
+    {
+        auto l = Start(kDevice + 3600); // an earlier launch saw the clock an hour ahead
+        l->Offline();
+        l->clock->Initialize();
+    }
+    auto l = Start(kDevice);
+    l->Servers(server.Address());
+    l->clock->Initialize();
+    l->Frames(1);
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->CurrentTime(), network - 3600);
+    l->device += 10;
+    EXPECT_EQ(l->clock->CurrentTime(), network - 3590) << "then it advances with the device";
+    EXPECT_EQ(*l->Stored("qb.tm.kdt"), kDevice + 3600) << "the mark never goes back";
+}
+
+TEST_F(TimeManagerTest, ADayForwardOfflineCompletesADailyTimerAndIsRepaidOnline) {
+    const std::int64_t real = kDevice; // the true time when the stamp was set
+    {
+        auto l = Start(real);
+        l->Offline();
+        l->clock->Initialize();
+        l->clock->ResetTimeStampForKey(kDaily, 0);
+    }
+    {
+        auto l = Start(real + 60 + 86400); // a minute later, with the clock pushed a day ahead
+        l->Offline();
+        l->clock->Initialize();
+        EXPECT_EQ(l->clock->CurrentTime(), real + 60 + 86400);
+        EXPECT_EQ(l->clock->FireTimeWithTimeInterval(86400, kDaily), 0) << "the daily timer completes";
+        EXPECT_EQ(*l->Stored("qb.tm.kdt"), real + 60 + 86400);
+        l->clock->ResetTimeStampForKey(kDaily, 0); // the allowance is claimed
+    }
+    NtpResponder server;
+    server.SetFixedTime((real + 3600) * 1000);
+    auto l = Start(real + 3600); // an hour after the start, clock set right, network back
+    l->Servers(server.Address());
+    l->clock->Initialize();
+    l->Frames(1);
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->CurrentTime(), real + 3600 - (86400 + 60 - 3600)) << "lags by the day less the time passed";
+    EXPECT_EQ(l->clock->FireTimeWithTimeInterval(86400, kDaily), 86400) << "the next allowance is not given early";
+}
+
+TEST_F(TimeManagerTest, InitializeIsIgnoredWhileUpdatingAndReadServerTimeKeepsTheFlags) {
+    NtpResponder first(NtpResponder::Mode::Malformed);
+    first.SetReply({});
+    NtpResponder second;
+    second.SetFixedTime((kDevice + 50) * 1000);
+    auto l = Start(kDevice);
+    l->Servers(first.Address() + " " + second.Address());
+    l->clock->Initialize();
+    l->clock->Initialize();
+    EXPECT_EQ(first.Requests(), 1) << "a second Initialize while updating starts nothing";
+    l->Frames(2);
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->ServerTimeDelta(), 50);
+
+    second.SetFixedTime((kDevice + 999) * 1000);
+    l->clock->ReadServerTime();
+    l->Frames(3);
+    EXPECT_EQ(first.Requests(), 2);
+    EXPECT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->ServerTimeDelta(), 50) << "a ready clock keeps its delta";
+    EXPECT_EQ(l->seen.updated, 1);
+}
+
+TEST_F(TimeManagerTest, DestroyingTheClockStopsItsRoutine) {
+    NtpResponder first(NtpResponder::Mode::Malformed);
+    first.SetReply({});
+    NtpResponder second(NtpResponder::Mode::Malformed);
+    second.SetReply({});
+    NtpResponder third;
+    auto l = Start(kDevice);
+    l->Servers(first.Address() + " " + second.Address() + " " + third.Address());
+    l->clock->Initialize();
+    l->e.Destroy(&l->clock->gameObject());
+    l->Frames(1); // it goes at the end of this frame
+    EXPECT_EQ(second.Requests(), 1);
+    l->Frames(3);
+    EXPECT_EQ(third.Requests(), 0);
+    EXPECT_EQ(l->seen.updated, 0);
+    EXPECT_EQ(TimeManager::Instance(), nullptr);
+}
+
+// ---- HTTP time -------------------------------------------------------------------------------
+
+// Serves one HTTP request on 127.0.0.1 with a canned reply, or holds the connection open
+// without answering until it is destroyed.
+class HttpOnce {
+public:
+    explicit HttpOnce(std::string reply, bool answer = true) : _reply(std::move(reply)), _answer(answer) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(_fd, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        _port = ntohs(a.sin_port);
+        _thread = std::thread([this] { Run(); });
+    }
+    ~HttpOnce() {
+        _stop = true;
+        _thread.join();
+        ::close(_fd);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/cgi-bin/time1.cgi"; }
+    std::string request; // what the client sent (read after the reply)
+
+private:
+    bool Wait(int fd) {
+        while (!_stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) return true;
+        }
+        return false;
+    }
+    void Run() {
+        if (!Wait(_fd)) return;
+        const int c = ::accept(_fd, nullptr, nullptr);
+        if (c < 0) return;
+        std::string got;
+        char buf[1024];
+        while (got.find("\r\n\r\n") == std::string::npos && Wait(c)) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        request = got;
+        if (_answer) {
+            ::send(c, _reply.data(), _reply.size(), MSG_NOSIGNAL);
+        } else {
+            while (!_stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(c);
+    }
+    std::string _reply;
+    bool _answer;
+    int _fd = -1;
+    std::uint16_t _port = 0;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+std::string Reply(const std::string& status, const std::string& body, const std::string& date = "") {
+    std::string r = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nConnection: close\r\n";
+    if (!date.empty()) r += "Date: " + date + "\r\n";
+    return r + "\r\n" + body;
+}
+
+TEST(TimeManagerHttpTime, ParsesTheBodyOrTheDateHeader) {
+    struct Case {
+        const char* label;
+        bool ok;
+        std::string body, date;
+        std::int64_t expected; // -1: no time
+    };
+    const std::vector<Case> cases = {
+        {"decimal body", true, "1700000000", "", 1700000000},
+        {"body with a newline", true, " 1700000000\n", "", 1700000000},
+        {"body past 2038", true, "4102444800", "", 4102444800},
+        {"body wins over the header", true, "1700000000", "Sun, 06 Nov 1994 08:49:37 GMT", 1700000000},
+        {"text body, header used", true, "ok", "Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+        {"empty body, header used", true, "", "Tue, 29 Feb 2000 23:59:59 GMT", 951868799},
+        {"zero body and no header", true, "0", "", -1},
+        {"negative body", true, "-5", "", -1},
+        {"number then text", true, "17x", "", -1},
+        {"header in another form", true, "", "Sunday, 06-Nov-94 08:49:37 GMT", -1},
+        {"29 February of a common year", true, "", "Wed, 29 Feb 2023 10:00:00 GMT", -1},
+        {"hour 24", true, "", "Sun, 06 Nov 1994 24:00:00 GMT", -1},
+        {"failed request", false, "1700000000", "Sun, 06 Nov 1994 08:49:37 GMT", -1},
+    };
+    for (const auto& c : cases) {
+        platform::HttpResult reply;
+        reply.ok = c.ok;
+        reply.body = c.body;
+        reply.date = c.date;
+        const auto r = platform::ReadHttpTime(reply);
+        EXPECT_EQ(r.ok, c.expected > 0) << c.label << ": " << r.error;
+        if (r.ok) {
+            EXPECT_EQ(r.unixSeconds, c.expected) << c.label;
+        }
+    }
+}
+
+TEST_F(TimeManagerTest, HttpTimeRoutineUsesTheEndpointsAnswer) {
+    struct Case {
+        const char* label;
+        std::string reply;
+        std::int64_t delta; // 0: device time
+    };
+    const std::vector<Case> cases = {
+        {"decimal body", Reply("200 OK", std::to_string(kDevice + 42)), 42},
+        {"Date header", Reply("200 OK", "", "Tue, 14 Nov 2023 22:13:40 GMT"), 1700000020 - kDevice},
+        {"server error", Reply("500 Internal Server Error", std::to_string(kDevice + 42)), 0},
+        {"zero", Reply("200 OK", "0"), 0},
+    };
+    for (const auto& c : cases) {
+        HttpOnce server(c.reply);
+        TempDirReset();
+        auto l = Start(kDevice);
+        auto request = platform::HttpTimeRequest::Start(server.Url());
+        ASSERT_TRUE(request->WaitFor(std::chrono::seconds(10))) << c.label;
+        l->clock->GetServerTime(request);
+        ASSERT_TRUE(l->clock->IsReady()) << c.label << ": a finished request is read at once";
+        EXPECT_EQ(l->clock->ServerTimeDelta(), c.delta) << c.label;
+        EXPECT_EQ(l->seen.network, c.delta != 0) << c.label;
+        EXPECT_NE(server.request.find("GET /cgi-bin/time1.cgi"), std::string::npos) << c.label;
+    }
+}
+
+TEST_F(TimeManagerTest, HttpTimeRoutineGivesUpAfterItsBudget) {
+    HttpOnce server("", /*answer=*/false);
+    auto l = Start(kDevice);
+    l->clock->serverAddress = server.Url();
+    l->clock->GetServerTime();
+    l->Frames(6); // 0.1 s of game time
+    EXPECT_FALSE(l->clock->IsReady()) << "the budget is 0.2 s";
+    l->Frames(12);
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->CurrentTime(), kDevice);
+    EXPECT_FALSE(l->seen.network);
+}
+
+TEST(TimeManagerHttpTime, DefaultEndpointIsTheMakersTimePage) {
+    EXPECT_EQ(std::string(TimeManager::kServerAddress), std::string(Constants::kMakerSiteHost) + "/cgi-bin/time1.cgi");
+}
+
+} // namespace
