@@ -17,7 +17,10 @@
 #include "gameplay/CharController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/FileAnalytics.h"
+#include "platform/LocalAdNetwork.h"
 #include "services/APLNotifications.h"
+#include "services/AdsManager.h"
+#include "ui/AdOverlay.h"
 #include "services/AnalyticsActivator.h"
 #include "services/GetDeeplink.h"
 
@@ -132,6 +135,14 @@ int Session::Setup(const Options& o) {
     AnalyticsActivator::Activate(e, *_analytics);
     if (!o.deeplink.empty()) AppLinks::SetLaunchLink(o.deeplink);
     _scene = content::BuildGameScene(e, &_haptics, _analytics.get());
+    if (AdsManager* ads = AdsManager::Instance()) {
+        ads->analytics = _analytics.get();
+        if (auto* net = ads->localNetwork()) {
+            platform::ParseAdFill(o.ads, net->fill);
+            net->presenter = AdOverlay::Create(e)->Presenter();
+        }
+        _trace.AttachAds(*ads);
+    }
     _trace.Attach(e, _scene);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "gameplay/MainGameManager.h"
 #include "gameplay/PongEnemyController.h"
 #include "platform/FileAnalytics.h"
+#include "services/AdsManager.h"
 #include "services/APLNotifications.h"
 #include "services/GameCenterManager.h"
 #include "services/SoundManager.h"
@@ -44,6 +45,14 @@ void Trace::Event(const char* ev, nlohmann::json fields) {
 void Trace::AttachLog(engine::Engine& engine) {
     _engine = &engine;
     engine.log.onLine.Subscribe([this](engine::LogLevel, const std::string& text) { Event("log", {{"text", text}}); });
+}
+
+void Trace::AttachAds(AdsManager& ads) {
+    ads.onAdEvent.Subscribe([this](const std::string& op, float retryIn) {
+        nlohmann::json f = {{"op", op}};
+        if (op == "failed") f["retryIn"] = retryIn;
+        Event("ad", f);
+    });
 }
 
 void Trace::AttachAnalytics(platform::FileAnalytics& analytics) {

@@ -13,6 +13,7 @@
 namespace platform {
 class FileAnalytics;
 }
+class AdsManager;
 
 namespace app {
 
@@ -27,6 +28,8 @@ public:
     bool Open(const std::string& path, std::string& error);
     // Hooks the log, so that lines written while the scene is being built are traced too.
     void AttachLog(engine::Engine& engine);
+    // Hooks the rewarded-video events.
+    void AttachAds(AdsManager& ads);
     // Hooks the analytics events.
     void AttachAnalytics(platform::FileAnalytics& analytics);
     // Hooks the scene's events. Call once, after the scene is built.

@@ -93,8 +93,8 @@ DrawList CollectDrawList(Engine& e, const Camera* camera) {
                 if (tl->text().empty() || !tl->visible) continue;
                 DrawItem d;
                 d.kind = DrawItem::Kind::Text;
-                d.layer = kLayerUI;
-                d.order = 0;
+                d.layer = tl->sortingLayer;
+                d.order = tl->sortingOrder;
                 d.color = tl->color;
                 d.text = tl->text();
                 d.fontSize = tl->fontSize * std::fabs(go.lossyScale().y);

@@ -61,6 +61,8 @@ public:
     Color color;
     float fontSize = 1; // world units (field labels) or canvas pixels (interface)
     bool visible = true; // false: kept for its text only (another component draws it)
+    int sortingLayer = 10; // the interface layer by default
+    int sortingOrder = 0;
     bool WantsUpdate() const override { return false; }
 
 private:
