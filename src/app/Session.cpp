@@ -18,7 +18,10 @@
 #include "gameplay/MainGameManager.h"
 #include "platform/FileAnalytics.h"
 #include "platform/LocalAdNetwork.h"
+#include "core/Constants.h"
+#include "core/RSettings.h"
 #include "services/APLNotifications.h"
+#include "services/TimeManager.h"
 #include "services/AdsManager.h"
 #include "ui/AdOverlay.h"
 #include "services/AnalyticsActivator.h"
@@ -65,6 +68,7 @@ Session::Session() = default;
 Session::~Session() {
     // The scene goes first, while the trace and the analytics it may still report to exist.
     _engine.reset();
+    RSettings::SetService(nullptr);
 }
 
 int Session::Setup(const Options& o) {
@@ -117,9 +121,16 @@ int Session::Setup(const Options& o) {
     e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
     e.prefs().Open(dir + "/" + kPrefsFile, key);
 
+    RSettings::SetService(&e.remote());
     if (!o.remoteSettings.empty()) {
         _remoteSource.Start(e, o.remoteSettings, dir + "/" + kRemoteCacheFile);
         if (o.headless) _remoteSource.Finish(e);
+    }
+    // Headless runs are for tests and tools: the same every time and off the network, unless
+    // the settings ask for the time servers.
+    if (o.headless && !e.remote().HasKey(Constants::kUseServerTimeParseKey)) {
+        e.remote().Set(Constants::kUseServerTimeParseKey, false);
+        e.log.Info("Headless: the trusted clock runs on the device time (set UseServerTime to ask the time servers)");
     }
 
     e.persistentDataPath = dir;
@@ -135,6 +146,8 @@ int Session::Setup(const Options& o) {
     AnalyticsActivator::Activate(e, *_analytics);
     if (!o.deeplink.empty()) AppLinks::SetLaunchLink(o.deeplink);
     _scene = content::BuildGameScene(e, &_haptics, _analytics.get());
+    _scene.sp->startTrustedClock = true;
+    if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
         if (auto* net = ads->localNetwork()) {
@@ -243,7 +256,16 @@ int DumpState(const Options& o) {
     holder->SetActive(false); // a reader only: no start-up writes
     auto* sp = holder->AddComponent<StatePersister>();
     sp->chars = content::BuildCharacterTable();
-    std::printf("%s\n", sp->DumpPersisted().dump().c_str());
+    nlohmann::json dump = sp->DumpPersisted();
+    // The trusted clock's stamps, as they are stored.
+    nlohmann::json clock = nlohmann::json::object();
+    for (const std::string& k : QB::TimeManager::StoreKeys(e.prefs())) {
+        const auto it = e.prefs().Values().find(k);
+        if (it == e.prefs().Values().end()) continue;
+        std::visit([&clock, &k](const auto& v) { clock[k] = v; }, it->second);
+    }
+    dump["clock"] = clock;
+    std::printf("%s\n", dump.dump().c_str());
     return 0;
 }
 

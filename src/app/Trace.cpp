@@ -11,6 +11,7 @@
 #include "gameplay/PongEnemyController.h"
 #include "platform/FileAnalytics.h"
 #include "services/AdsManager.h"
+#include "services/TimeManager.h"
 #include "services/APLNotifications.h"
 #include "services/GameCenterManager.h"
 #include "services/SoundManager.h"
@@ -45,6 +46,12 @@ void Trace::Event(const char* ev, nlohmann::json fields) {
 void Trace::AttachLog(engine::Engine& engine) {
     _engine = &engine;
     engine.log.onLine.Subscribe([this](engine::LogLevel, const std::string& text) { Event("log", {{"text", text}}); });
+}
+
+void Trace::AttachClock(QB::TimeManager& clock) {
+    clock.onClockReady.Subscribe([this](bool network, std::int64_t delta, const std::string& server) {
+        Event("clock", {{"ready", true}, {"network", network}, {"delta", delta}, {"server", server}});
+    });
 }
 
 void Trace::AttachAds(AdsManager& ads) {

@@ -14,6 +14,9 @@ namespace platform {
 class FileAnalytics;
 }
 class AdsManager;
+namespace QB {
+class TimeManager;
+}
 
 namespace app {
 
@@ -28,6 +31,8 @@ public:
     bool Open(const std::string& path, std::string& error);
     // Hooks the log, so that lines written while the scene is being built are traced too.
     void AttachLog(engine::Engine& engine);
+    // Hooks the trusted clock's readiness.
+    void AttachClock(QB::TimeManager& clock);
     // Hooks the rewarded-video events.
     void AttachAds(AdsManager& ads);
     // Hooks the analytics events.

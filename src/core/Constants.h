@@ -86,11 +86,10 @@ public:
     static constexpr const char* kUseServerTimeParseKey = "UseServerTime";
     static constexpr bool kUseServerTimeDefaultValue = true;
     static constexpr const char* kNtpServersIParseKey = "NtpServersI";
-    static constexpr const char* kNtpServersIDefaultValue =
-        "time.apple.com time.google.com time.cloudflare.com pool.ntp.org";
+    static constexpr const char* kNtpServersIDefaultValue = "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org";
     static constexpr const char* kNtpServersAParseKey = "NtpServersA";
     static constexpr const char* kNtpServersADefaultValue =
-        "time.google.com time.cloudflare.com 0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org";
+        "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org time.nist.gov 0.europe.pool.ntp.org";
 
     // Stamp names of the trusted clock.
     static constexpr const char* kTMLocalFreeGiftKey = "LocalFreeGiftKey";

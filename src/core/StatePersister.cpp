@@ -11,6 +11,7 @@
 #include "engine/storage/RemoteSettings.h"
 #include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
+#include "services/TimeManager.h"
 
 namespace {
 int DeviceLocalDayOfMonth() {
@@ -216,18 +217,21 @@ void StatePersister::Awake() {
 }
 
 void StatePersister::OnEnable() {
+    _timeTokenUpdated = QB::TimeManager::OnTimeManagerUpdated().Subscribe([](QB::TimeManager&) {});
     // Game time stands still while a rewarded video plays.
     _adStartedToken = AdsManager::OnAdVideoStarted().Subscribe([this] { engine().time.timeScale = 0; });
     _adFinishedToken = AdsManager::OnAdVideoFinished().Subscribe([this] { engine().time.timeScale = 1; });
 }
 
 void StatePersister::OnDisable() {
+    QB::TimeManager::OnTimeManagerUpdated().Unsubscribe(_timeTokenUpdated);
     AdsManager::OnAdVideoStarted().Unsubscribe(_adStartedToken);
     AdsManager::OnAdVideoFinished().Unsubscribe(_adFinishedToken);
 }
 
 void StatePersister::Start() {
-    // The trusted clock joins here once it exists.
+    if (startTrustedClock)
+        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());
     // Whatever was left scheduled when the game last went away is moot now that it is back.

@@ -41,6 +41,10 @@ public:
     bool canContinueAfterRevive = false;
     bool reviveSuccessful = false;
 
+    // Whether the start asks the trusted clock to set itself (the game does; component tests
+    // that build a scene leave it off, so that they never reach for the network).
+    bool startTrustedClock = false;
+
     // Day of the month of the device's local date; replaceable for tests.
     std::function<int()> localDayOfMonth;
 

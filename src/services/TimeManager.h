@@ -46,9 +46,8 @@ public:
     using Clock = std::chrono::system_clock;
 
     static constexpr bool USE_SERVER_TIME = Constants::kUseServerTimeDefaultValue;
-    static constexpr const char* IOS_NTP_LIST = "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org";
-    static constexpr const char* ANDROID_NTP_LIST =
-        "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org time.nist.gov 0.europe.pool.ntp.org";
+    static constexpr const char* IOS_NTP_LIST = Constants::kNtpServersIDefaultValue;
+    static constexpr const char* ANDROID_NTP_LIST = Constants::kNtpServersADefaultValue;
     static constexpr int SERVER_TIMEOUT = 200; // ms, receive time-out of one NTP exchange
     static constexpr const char* kUseServerTime = Constants::kUseServerTimeParseKey;
     static constexpr const char* kNtpServersI = Constants::kNtpServersIParseKey;
