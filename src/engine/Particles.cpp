@@ -20,7 +20,7 @@ void ParticleBurst::Emit(int count) {
         p.vel = {std::cos(a) * speed, std::sin(a) * speed};
         p.life = rng.Range(s.minLife, s.maxLife);
         p.size = rng.Range(s.minSize, s.maxSize);
-        p.spin = rng.Range(-360.0f, 360.0f);
+        p.spin = s.maxSpin > 0 ? rng.Range(-s.maxSpin, s.maxSpin) : 0.0f;
         auto vary = [&](float base, float v) { return Clamp01(base + rng.Range(-v, v)); };
         p.color = {vary(s.color.r, s.colorVariation.r), vary(s.color.g, s.colorVariation.g),
                    vary(s.color.b, s.colorVariation.b), vary(s.color.a, s.colorVariation.a)};

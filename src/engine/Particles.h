@@ -27,6 +27,8 @@ public:
         float drag = 2.5f;                  // share of the speed lost per second
         Color color{1, 1, 1, 1};
         Color colorVariation{0, 0, 0, 0};   // each channel drawn within plus or minus this
+        float maxSpin = 0;                  // degrees per second, either way; round sparks need none
+                                            // (a turned copy costs a lot on a software renderer)
     };
 
     Settings settings;

@@ -271,8 +271,9 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(_renderer); // the game fills the window: one clear, no second fill
     }
-    SDL_RenderSetViewport(_renderer, &vr);
-    if (v.w != outW || v.h != outH) {
+    const bool column = v.w != outW || v.h != outH;
+    if (column) SDL_RenderSetViewport(_renderer, &vr);
+    if (column) {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
         SDL_RenderFillRect(_renderer, nullptr);
