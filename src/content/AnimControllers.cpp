@@ -7,6 +7,7 @@
 #include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "gameplay/PongEnemyController.h"
+#include "gameplay/StoryEnemyController.h"
 
 namespace content {
 
@@ -49,7 +50,11 @@ void EnemyAnimController::Tick(engine::Animator& anim, float dt) {
     go.SetLocalEulerAngles(e);
     if (_fallTime >= kFallDuration) {
         _falling = false;
-        if (auto* pe = go.GetComponent<PongEnemyController>()) pe->KillAfterFall();
+        // The mode that moved the enemy ends its fall.
+        auto* story = go.GetComponent<StoryEnemyController>();
+        auto* pong = go.GetComponent<PongEnemyController>();
+        if (story && story->enabled()) story->KillAfterFall();
+        else if (pong) pong->KillAfterFall();
         else go.engine().Destroy(&go);
     }
 }
