@@ -59,32 +59,49 @@ bool BoxCircle(const Vec2 box[4], Vec2 c, float r) {
     return Dot(diff, diff) <= r * r;
 }
 
-} // namespace
+// A collider's shape in world space, worked out once per step.
+struct WorldShape {
+    Collider2D::Shape shape = Collider2D::Shape::Box;
+    Vec2 box[4];
+    Vec2 centre;
+    float r = 0;
+    Vec2 min, max; // bounding rectangle
+};
 
-bool Overlaps(const Collider2D& a, const Collider2D& b) {
+WorldShape ShapeOf(const Collider2D& c) {
+    WorldShape w;
+    w.shape = c.shape;
+    if (c.shape == Collider2D::Shape::Circle) {
+        c.WorldCircle(w.centre, w.r);
+        w.min = {w.centre.x - w.r, w.centre.y - w.r};
+        w.max = {w.centre.x + w.r, w.centre.y + w.r};
+    } else {
+        c.WorldBox(w.box);
+        w.min = w.max = w.box[0];
+        for (const Vec2& p : w.box) {
+            w.min = {std::min(w.min.x, p.x), std::min(w.min.y, p.y)};
+            w.max = {std::max(w.max.x, p.x), std::max(w.max.y, p.y)};
+        }
+    }
+    return w;
+}
+
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y) return false;
     using S = Collider2D::Shape;
     if (a.shape == S::Circle && b.shape == S::Circle) {
-        Vec2 ca, cb;
-        float ra, rb;
-        a.WorldCircle(ca, ra);
-        b.WorldCircle(cb, rb);
-        const Vec2 d = ca - cb;
-        return Dot(d, d) <= (ra + rb) * (ra + rb);
+        const Vec2 d = a.centre - b.centre;
+        return Dot(d, d) <= (a.r + b.r) * (a.r + b.r);
     }
-    if (a.shape == S::Box && b.shape == S::Box) {
-        Vec2 pa[4], pb[4];
-        a.WorldBox(pa);
-        b.WorldBox(pb);
-        return BoxBox(pa, pb);
-    }
-    const Collider2D& box = a.shape == S::Box ? a : b;
-    const Collider2D& circle = a.shape == S::Box ? b : a;
-    Vec2 pb[4], c;
-    float r;
-    box.WorldBox(pb);
-    circle.WorldCircle(c, r);
-    return BoxCircle(pb, c, r);
+    if (a.shape == S::Box && b.shape == S::Box) return BoxBox(a.box, b.box);
+    const WorldShape& box = a.shape == S::Box ? a : b;
+    const WorldShape& circle = a.shape == S::Box ? b : a;
+    return BoxCircle(box.box, circle.centre, circle.r);
 }
+
+} // namespace
+
+bool Overlaps(const Collider2D& a, const Collider2D& b) { return ShapesOverlap(ShapeOf(a), ShapeOf(b)); }
 
 void Physics2D::Register(Collider2D& c) {
     c._id = ++_nextId;
@@ -109,15 +126,24 @@ void Physics2D::Step() {
         Ref<Collider2D> a, b;
     };
     std::vector<Pending> pending;
-    const size_t n = _colliders.size();
+    // Every live collider's world shape and root, once, before any callback runs.
+    struct Entry {
+        Collider2D* c;
+        const GameObject* root;
+        WorldShape shape;
+    };
+    std::vector<Entry> live;
+    live.reserve(_colliders.size());
+    for (Collider2D* c : _colliders)
+        if (Live(c)) live.push_back({c, Root(&c->gameObject()), ShapeOf(*c)});
+    const size_t n = live.size();
     for (size_t i = 0; i < n; ++i) {
-        Collider2D* a = _colliders[i];
-        if (!Live(a)) continue;
+        Collider2D* a = live[i].c;
         for (size_t j = i + 1; j < n; ++j) {
-            Collider2D* b = _colliders[j];
-            if (!Live(b) || (!a->isTrigger && !b->isTrigger)) continue;
-            if (Root(&a->gameObject()) == Root(&b->gameObject())) continue;
-            if (!Overlaps(*a, *b)) continue;
+            Collider2D* b = live[j].c;
+            if (!a->isTrigger && !b->isTrigger) continue;
+            if (live[i].root == live[j].root) continue;
+            if (!ShapesOverlap(live[i].shape, live[j].shape)) continue;
             auto key = std::minmax(a->_id, b->_id);
             _scratch.insert(key);
             pending.push_back({_contacts.count(key) ? 1 : 0, a, b});
