@@ -14,7 +14,7 @@ namespace {
 constexpr long kFetchTimeoutMs = 8000;
 }
 
-// A fetch still running when the game quits finishes on its own thread; nobody waits for it.
+// A fetch still running when the game quits is stopped and joined at exit (RunInBackground).
 RemoteSource::~RemoteSource() = default;
 
 bool RemoteSource::IsAddress(const std::string& source) {
@@ -48,7 +48,11 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
     req.maxBytes = engine::RemoteSettings::kMaxFileSize;
     auto slot = std::make_shared<std::promise<platform::HttpResult>>();
     _pending = slot->get_future();
-    std::thread([slot, req] { slot->set_value(platform::HttpGet(req)); }).detach();
+    platform::RunInBackground([slot, req](const std::atomic<bool>& stop) {
+        platform::HttpRequest r = req;
+        r.stop = &stop;
+        slot->set_value(platform::HttpGet(r));
+    });
     e.log.Info("Remote settings: fetching " + source);
 }
 

@@ -4,13 +4,60 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 std::once_flag g_curlInit;
+
+// The workers of RunInBackground. Made after the HTTP library starts, so it is torn down before
+// the library's own clean-up at exit: every worker is told to stop and joined first.
+class Workers {
+public:
+    ~Workers() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> g(_lock);
+            for (auto& s : _stops) s->store(true);
+            threads.swap(_threads);
+        }
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+    void Run(std::function<void(const std::atomic<bool>&)> work) {
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        std::lock_guard<std::mutex> g(_lock);
+        _stops.push_back(stop);
+        _threads.emplace_back([stop, work = std::move(work)] { work(*stop); });
+    }
+
+private:
+    std::mutex _lock;
+    std::vector<std::shared_ptr<std::atomic<bool>>> _stops;
+    std::vector<std::thread> _threads;
+};
+
+Workers& TheWorkers() {
+    static Workers w;
+    return w;
+}
+
+void InitOnce() {
+    std::call_once(g_curlInit, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        TheWorkers();
+    });
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* stop = static_cast<const std::atomic<bool>*>(user);
+    return stop && stop->load() ? 1 : 0; // non-zero aborts the transfer
+}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -70,7 +117,7 @@ bool IsFetchableUrl(const std::string& url, std::string* why) {
 HttpResult HttpGet(const HttpRequest& request) {
     HttpResult r;
     if (!IsFetchableUrl(request.url, &r.error)) return r;
-    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    InitOnce();
     CURL* curl = curl_easy_init();
     if (!curl) {
         r.error = "the HTTP library did not start";
@@ -95,6 +142,11 @@ HttpResult HttpGet(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     if (request.headOnly) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    if (request.stop) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.stop));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     curl_easy_cleanup(curl);
@@ -110,6 +162,11 @@ HttpResult HttpGet(const HttpRequest& request) {
     r.ok = r.status >= 200 && r.status < 300;
     if (!r.ok) r.error = "HTTP status " + std::to_string(r.status);
     return r;
+}
+
+void RunInBackground(std::function<void(const std::atomic<bool>& stop)> work) {
+    InitOnce();
+    TheWorkers().Run(std::move(work));
 }
 
 } // namespace platform

@@ -5,7 +5,9 @@
 // tools); certificates are always verified and redirects never leave https.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -23,11 +25,17 @@ struct HttpRequest {
     long timeoutMs = 5000;
     std::size_t maxBytes = 4u << 20; // a longer body fails rather than filling memory
     bool headOnly = false;           // ask for the headers only (HEAD)
+    const std::atomic<bool>* stop = nullptr; // set: the transfer gives up as soon as it can
 };
 
 // Whether `url` may be fetched: https, or http to 127.0.0.1, [::1] or localhost.
 bool IsFetchableUrl(const std::string& url, std::string* why = nullptr);
 
 HttpResult HttpGet(const HttpRequest& request);
+
+// Runs `work` on a worker thread. The process asks every worker to stop (the flag it is given)
+// and waits for it before it exits, so no transfer is cut off while the libraries it uses are
+// being torn down.
+void RunInBackground(std::function<void(const std::atomic<bool>& stop)> work);
 
 } // namespace platform

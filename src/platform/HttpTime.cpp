@@ -94,11 +94,12 @@ HttpTimeResult ReadHttpTime(const HttpResult& reply) {
 std::shared_ptr<HttpTimeRequest> HttpTimeRequest::Start(const std::string& url, long timeoutMs) {
     auto request = std::shared_ptr<HttpTimeRequest>(new HttpTimeRequest());
     // The worker holds only the slot, so it may outlive the handle and whoever polled it.
-    std::thread([slot = request->_slot, url, timeoutMs] {
+    RunInBackground([slot = request->_slot, url, timeoutMs](const std::atomic<bool>& stop) {
         HttpRequest get;
         get.url = url;
         get.timeoutMs = timeoutMs;
         get.maxBytes = 4096; // a time is a few digits
+        get.stop = &stop;
         HttpTimeResult result = ReadHttpTime(HttpGet(get));
         {
             std::lock_guard<std::mutex> guard(slot->lock);
@@ -106,7 +107,7 @@ std::shared_ptr<HttpTimeRequest> HttpTimeRequest::Start(const std::string& url, 
             slot->done = true;
         }
         slot->doneSignal.notify_all();
-    }).detach();
+    });
     return request;
 }
 
