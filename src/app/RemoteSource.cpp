@@ -1,6 +1,7 @@
 #include "app/RemoteSource.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -35,13 +36,9 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
     _url = source;
     _cacheFile = cacheFile;
     // The last copy that arrived serves until the fetch is back (or for good when offline).
-    if (!cacheFile.empty()) {
-        std::vector<unsigned char> bytes;
-        std::string err;
-        if (engine::ReadWholeFile(cacheFile, engine::RemoteSettings::kMaxFileSize, bytes, &err) == engine::ReadStatus::Ok) {
-            e.remote().LoadFile(cacheFile, [&e](const std::string& line) { e.log.Info("(cached) " + line); });
-        }
-    }
+    std::error_code ec;
+    if (!cacheFile.empty() && std::filesystem::exists(cacheFile, ec))
+        e.remote().LoadFile(cacheFile, [&e](const std::string& line) { e.log.Info("(cached) " + line); });
     platform::HttpRequest req;
     req.url = source;
     req.timeoutMs = kFetchTimeoutMs;

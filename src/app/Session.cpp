@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "content/CharacterTable.h"
 #include "core/StatePersister.h"
 #include "engine/Sprites.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
@@ -36,14 +35,7 @@ constexpr const char* kKeyFile = "prefs.key";
 constexpr const char* kKeyEnv = "TUMBOLUNEX_PREFS_KEY";
 constexpr const char* kRemoteCacheFile = "remote-settings.json"; // the last settings fetched
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
+constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
 
 // The key from the command line, the environment, or the key file beside the preferences.
 engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCreate, std::string& error,
@@ -95,8 +87,10 @@ int Session::Setup(const Options& o) {
 
     if (!o.scriptPath.empty()) {
         std::string text;
-        if (!ReadFile(o.scriptPath, text)) {
-            std::fprintf(stderr, "tumbolunex: cannot read the script %s\n", o.scriptPath.c_str());
+        std::string why;
+        if (engine::ReadTextFile(o.scriptPath, kMaxScriptSize, text, &why) != engine::ReadStatus::Ok) {
+            std::fprintf(stderr, "tumbolunex: cannot read the script %s%s%s\n", o.scriptPath.c_str(),
+                         why.empty() ? "" : ": ", why.c_str());
             return 2;
         }
         auto parsed = ParseScript(text, error);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/Constants.h"
+#include "engine/Text.h"
 #include "engine/storage/RemoteSettings.h"
 
 RSettingsFormatError::RSettingsFormatError(const std::string& key, const std::string& text)
@@ -17,13 +18,7 @@ RSettingsFormatError::RSettingsFormatError(const std::string& key, const std::st
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
+using engine::Trimmed;
 
 std::string LowerCased(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

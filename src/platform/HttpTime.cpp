@@ -4,19 +4,14 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <thread>
+
+#include "engine/Text.h"
 
 namespace platform {
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
+using engine::Trimmed;
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {

@@ -1,23 +1,19 @@
 #include "services/LevelsDBManager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/MyDebug.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/storage/AtomicFile.h"
 #include "services/LevelPack.h"
 
 namespace {
 
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+constexpr std::size_t kMaxPackSize = 16u << 20; // bytes; a larger file is not a level pack
+
+bool ReadText(const std::string& path, std::string& out, std::string* why = nullptr) {
+    return engine::ReadTextFile(path, kMaxPackSize, out, why) == engine::ReadStatus::Ok;
 }
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -34,9 +30,9 @@ void LevelsDBManager::Start() {
 }
 
 bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
-    std::string text;
-    if (!ReadText(path, text)) {
-        engine().log.Error("Levels: cannot read " + path);
+    std::string text, why;
+    if (!ReadText(path, text, &why)) {
+        engine().log.Error("Levels: cannot read " + path + (why.empty() ? "" : ": " + why));
         return false;
     }
     if (text.empty()) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/GameRun.h"
 #include "support/NtpResponder.h"
 
 namespace {
@@ -16,33 +17,17 @@ namespace {
 using nlohmann::json;
 using tltest::NtpResponder;
 
-class ClockTest : public ::testing::Test {
+class ClockTest : public tltest::ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tl-clock-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     // The first `clock` line of a short run with these servers.
     json ClockLine(const std::string& servers) {
         std::ofstream(dir + "/remote.json") << json{{"UseServerTime", true}, {"NtpServersA", servers}}.dump();
-        const char* b = std::getenv("TL_GAME_BINARY");
-        const std::string bin = b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
-        const std::string cmd = bin + " --headless --seed 1 --run-for 1 --data-dir " + dir + "/data --remote-settings " +
-                                dir + "/remote.json --trace " + dir + "/t.jsonl >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 1 --run-for 1 --data-dir " + dir +
+                                "/data --remote-settings " + dir + "/remote.json --trace " + dir + "/t.jsonl >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream in(dir + "/t.jsonl");
-        for (std::string l; std::getline(in, l);) {
-            json j = json::parse(l);
-            if (j["ev"] == "clock") return j;
-        }
-        return {};
+        const auto clocks = tltest::Events(tltest::ReadTrace(dir + "/t.jsonl"), "clock");
+        return clocks.empty() ? json() : clocks.front();
     }
-    std::string dir;
 };
 
 TEST_F(ClockTest, AServerADayAheadMovesTheClock) {

@@ -14,6 +14,7 @@
 
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -23,40 +24,24 @@ using nlohmann::json;
 // player's file.
 const char* kKeyHex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tltest::Events;
+using tltest::ReadAll;
 
 struct Result {
     int code = -1;
     std::string out, err;
 };
 
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public tltest::ScratchDirTest {
 protected:
     HeadlessRunTest() {
-        std::string pattern = ::testing::TempDir() + "tl-run-XXXXXX";
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        dir = pattern;
         data = dir + "/data";
         std::filesystem::create_directories(data);
-    }
-    ~HeadlessRunTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    static std::string Binary() {
-        const char* b = std::getenv("TL_GAME_BINARY");
-        return b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
     }
 
     Result Run(const std::string& args) {
         const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-        const std::string cmd = Binary() + " " + args + " >" + out + " 2>" + err;
+        const std::string cmd = tltest::GameBinary() + " " + args + " >" + out + " 2>" + err;
         Result r;
         const int status = std::system(cmd.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -88,24 +73,10 @@ protected:
                        " --data-dir " + data + " --prefs-key " + kKeyHex + " " + extra);
         EXPECT_EQ(r.code, 0) << r.err;
         if (result) *result = r;
-        std::vector<json> lines;
-        std::istringstream in(ReadAll(trace));
-        for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line, nullptr, false);
-            EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
-            if (!j.is_discarded()) lines.push_back(j);
-        }
-        return lines;
+        return tltest::ReadTrace(trace);
     }
 
-    static std::vector<json> Events(const std::vector<json>& lines, const std::string& ev) {
-        std::vector<json> out;
-        for (const auto& l : lines)
-            if (l["ev"] == ev) out.push_back(l);
-        return out;
-    }
-
-    std::string dir, data;
+    std::string data;
 };
 
 TEST_F(HeadlessRunTest, TraceFollowsTheRunFromTheStartScreenToTheEnd) {

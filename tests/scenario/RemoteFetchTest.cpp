@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GameRun.h"
+
 namespace {
 
 // Answers every request with one fixed reply until stopped.
@@ -68,35 +70,18 @@ std::string Reply(const std::string& body) {
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tltest::ReadAll;
 
-class RemoteFetchTest : public ::testing::Test {
+class RemoteFetchTest : public tltest::ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tl-remote-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     // Runs the game briefly and returns its trace.
     std::string Run(const std::string& source) {
-        const char* b = std::getenv("TL_GAME_BINARY");
-        const std::string bin = b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
         const std::string trace = dir + "/trace.jsonl";
-        const std::string cmd = bin + " --headless --seed 1 --run-for 0.2 --data-dir " + dir + "/data --remote-settings '" +
-                                source + "' --trace " + trace + " >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 1 --run-for 0.2 --data-dir " + dir +
+                                "/data --remote-settings '" + source + "' --trace " + trace + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ReadAll(trace);
     }
-    std::string dir;
 };
 
 TEST_F(RemoteFetchTest, FetchedSettingsAreAppliedAndKeptForAnOfflineStart) {

@@ -12,14 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GameRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Binary() {
-    const char* b = std::getenv("TL_GAME_BINARY");
-    return b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
-}
+using tltest::GameBinary;
 
 struct Image {
     SDL_Surface* s = nullptr;
@@ -64,20 +63,10 @@ Difference Compare(const Image& a, const Image& b) {
     return d;
 }
 
-class ScreenshotTest : public ::testing::Test {
+// The pictures of a failed check stay in the folder for a look.
+class ScreenshotTest : public tltest::ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tl-shot-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    }
-    std::string dir;
+    ScreenshotTest() : ScratchDirTest(/*keepOnFailure=*/true) {}
 };
 
 TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
@@ -93,7 +82,7 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     for (const auto& m : moments) {
         SCOPED_TRACE(m.name);
         const std::string shot = dir + "/" + m.name + ".png";
-        const std::string cmd = Binary() + " --headless --seed 7 --start pong --data-dir " + dir + "/data-" + m.name +
+        const std::string cmd = GameBinary() + " --headless --seed 7 --start pong --data-dir " + dir + "/data-" + m.name +
                                 " --screenshot " + shot + " --at " + std::to_string(m.at) +
                                 " --size 360x640 >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
@@ -118,7 +107,7 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
 TEST_F(ScreenshotTest, TheFieldIsNotEmpty) {
     // Independent of the references: the frame shows the indigo field and bright art on it.
     const std::string shot = dir + "/start.png";
-    const std::string cmd = Binary() + " --headless --seed 4 --start pong --data-dir " + dir +
+    const std::string cmd = GameBinary() + " --headless --seed 4 --start pong --data-dir " + dir +
                             "/data --screenshot " + shot + " --at 0.5 --size 180x320 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     Image img(shot);

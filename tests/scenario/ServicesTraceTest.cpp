@@ -11,41 +11,24 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/GameRun.h"
+
 namespace {
 
 using nlohmann::json;
 
-class ServicesTraceTest : public ::testing::Test {
+using tltest::Events;
+
+class ServicesTraceTest : public tltest::ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tl-services-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     std::vector<json> Run(const std::string& script, const std::string& extra) {
         std::ofstream(dir + "/s.script") << script;
-        const char* b = std::getenv("TL_GAME_BINARY");
-        const std::string bin = b ? b : std::string(TL_BINARY_DIR) + "/tumbolunex";
         const std::string trace = dir + "/trace.jsonl";
-        const std::string cmd = bin + " --headless --seed 2 --run-for 3 --data-dir " + dir + "/data --script " + dir +
-                                "/s.script --trace " + trace + " " + extra + " >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 2 --run-for 3 --data-dir " + dir +
+                                "/data --script " + dir + "/s.script --trace " + trace + " " + extra + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::vector<json> lines;
-        std::ifstream in(trace);
-        for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
-        return lines;
+        return tltest::ReadTrace(trace);
     }
-    static std::vector<json> Events(const std::vector<json>& lines, const std::string& ev) {
-        std::vector<json> out;
-        for (const auto& l : lines)
-            if (l["ev"] == ev) out.push_back(l);
-        return out;
-    }
-    std::string dir;
 };
 
 TEST_F(ServicesTraceTest, RemindersFollowThePlayerAwayAndBack) {

@@ -121,6 +121,13 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vect
     return ReadStatus::Ok;
 }
 
+ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* error) {
+    std::vector<unsigned char> bytes;
+    const ReadStatus status = ReadWholeFile(path, maxSize, bytes, error);
+    out.assign(bytes.begin(), bytes.end());
+    return status;
+}
+
 namespace {
 
 bool Publish(const std::string& path, std::span<const unsigned char> bytes, const FileHooks& hooks, bool replace,

@@ -39,6 +39,9 @@ enum class ReadStatus { Ok, Missing, Failed };
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& out,
                          std::string* error);
 
+// The same for a text file, into a string.
+ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* error);
+
 // Replaces `path` with `bytes` as described above (new files get mode 0600). On failure the
 // old file is untouched, the temporary file is removed, and `error` names the file and step.
 bool WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes, const FileHooks& hooks,
