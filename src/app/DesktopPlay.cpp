@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
 #include "engine/Camera.h"
+#include "engine/SortingLayers.h"
+#include "frontend/StartUIController.h"
 #include "gameplay/MainGameManager.h"
 #include "ui/CameraResizer.h"
 
@@ -16,32 +18,44 @@ constexpr float kRestartDelay = 1.0f; // seconds after a death before a tap star
 
 void StartDesktopPlay(Session& session) {
     engine::Engine& e = session.engine();
-    StatePersister* sp = session.scene().sp;
-    // The tutorial arrives with the level mode; until then a new player is let straight in.
-    if (!sp->TutorialFinished()) {
-        e.log.Info("Desktop: no tutorial in this build yet; marking it as done");
-        sp->SetTutorialFinished(true);
-    }
-    engine::GameObject* prompt = e.CreateObject("TapToPlay");
-    prompt->SetPosition({0, 1.5f, 0});
-    auto* label = prompt->AddComponent<engine::TextLabel>();
-    label->fontSize = 0.9f;
-    label->SetText("Tap to play");
-    engine::Ref<engine::GameObject> promptRef = prompt;
+    auto label = [&e](const char* name, float y, float size) {
+        engine::GameObject* g = e.CreateObject(name);
+        g->SetPosition({0, y, 0});
+        auto* l = g->AddComponent<engine::TextLabel>();
+        l->fontSize = size;
+        l->sortingLayer = engine::kLayerUI;
+        return l;
+    };
+    engine::Ref<engine::TextLabel> levelLabel = label("TapToPlayLevel", 2.5f, 0.9f);
+    engine::Ref<engine::TextLabel> endlessLabel = label("TapToPlayEndless", -3.5f, 0.7f);
+    endlessLabel->SetText("Tap here: endless run");
     auto deadSince = std::make_shared<double>(-1);
-    session.beforeFrame = [promptRef, deadSince](Session& s) {
+    session.beforeFrame = [levelLabel, endlessLabel, deadSince](Session& s) {
         engine::Engine& en = s.engine();
         StatePersister* state = s.scene().sp;
+        StartUIController* ui = s.scene().gm->_uiController.Get();
         const GameState gs = state->gameState;
-        const bool waiting = gs == GameState::GameStartScreen || gs == GameState::GameDead;
+        const bool waiting = (gs == GameState::GameStartScreen || gs == GameState::GameDead) && (!ui || ui->uiShown());
         if (gs == GameState::GameDead && *deadSince < 0) *deadSince = en.time.unscaledTime;
-        const bool ready = gs == GameState::GameStartScreen ||
-                           (gs == GameState::GameDead && en.time.unscaledTime - *deadSince >= kRestartDelay);
-        if (auto* p = promptRef.Get(); p && p->activeSelf() != ready) p->SetActive(ready);
-        if (waiting && ready && en.input.pointerDown) {
+        const bool ready = waiting && (gs == GameState::GameStartScreen || en.time.unscaledTime - *deadSince >= kRestartDelay);
+        // A new player learns in the first level: the endless run opens once the tutorial is done.
+        const bool endlessOpen = state->TutorialFinished();
+        if (auto* l = levelLabel.Get()) {
+            if (l->gameObject().activeSelf() != ready) l->gameObject().SetActive(ready);
+            if (ready) l->SetText("Tap to play level " + std::to_string(state->CurrentLevel() + 1));
+        }
+        if (auto* l = endlessLabel.Get(); l && l->gameObject().activeSelf() != (ready && endlessOpen))
+            l->gameObject().SetActive(ready && endlessOpen);
+        if (ready && en.input.pointerDown) {
+            const bool endless = endlessOpen && en.input.pointerPos.y < 0.4f;
             en.input.pointerDown = false; // this tap starts the run; it does not also turn
             *deadSince = -1;
-            s.scene().gm->StartPongMode();
+            if (endless) {
+                if (ui) ui->HideUI();
+                s.scene().gm->StartPongMode();
+            } else {
+                s.scene().gm->StartStoryMode();
+            }
         }
     };
 }

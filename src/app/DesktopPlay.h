@@ -1,5 +1,6 @@
-// What the desktop build does around a run until the start screen exists: a "Tap to play"
-// prompt on the field, a tap that starts an endless run, and another after a death.
+// What the desktop build does around a run until the start screen exists: a prompt on the field;
+// a tap starts the next level, or (once the tutorial is done) a tap low on the screen starts an
+// endless run; the same again after each run.
 #pragma once
 
 namespace engine {

@@ -193,7 +193,7 @@ void Session::Frame(float dt) {
     if (!_startDone && !_options.start.empty() && _scene.sp->gameState == GameState::GameStartScreen) {
         _startDone = true;
         if (_options.start == "pong") _scene.gm->StartPongMode();
-        else e.log.Warning("--start story: the level mode is not part of this build yet");
+        else _scene.gm->StartStoryMode();
     }
 }
 

@@ -8,7 +8,10 @@
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
 #include "gameplay/MainGameManager.h"
+#include "gameplay/BigRedGuyController.h"
 #include "gameplay/PongEnemyController.h"
+#include "gameplay/StoryEnemyController.h"
+#include "ui/GlobalSplash.h"
 #include "platform/FileAnalytics.h"
 #include "services/AdsManager.h"
 #include "services/TimeManager.h"
@@ -85,6 +88,18 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     });
     gm->onLaneFree.Subscribe([this](int lane) { Event("laneFree", {{"lane", lane}}); });
     gm->onDeath.Subscribe([this](engine::Vec3 p) { Event("death", {{"x", p.x}, {"y", p.y}}); });
+    gm->onLevelBuilt.Subscribe([this](int index, int segments, int lanes) {
+        Event("level", {{"index", index}, {"segments", segments}, {"lanes", lanes}});
+    });
+    gm->onObstaclePlaced.Subscribe([this](ObstaclesType kind, int lane, engine::Vec3 p) {
+        Event("obstacle", {{"kind", ObstaclesTypeName(kind)}, {"lane", lane}, {"x", p.x}, {"y", p.y}});
+    });
+    gm->onFinish.Subscribe([this, sp] { Event("finish", {{"currentLevel", sp->CurrentLevel()}}); });
+    gm->onReviveOffered.Subscribe([this] { Event("revive", {{"offered", true}}); });
+    gm->onReviveResult.Subscribe([this](bool revived) { Event("revive", {{"result", revived ? "revived" : "declined"}}); });
+    gm->onTutorialStep.Subscribe([this](const std::string& step) { Event("tutorial", {{"step", step}}); });
+    if (auto* splash = GlobalSplash::instance.Get())
+        splash->onTransition.Subscribe([this](const std::string& what) { Event("splash", {{"op", what}}); });
     auto coinEvent = [this, gm, sp](const char* which) {
         Event("coin", {{"which", which}, {"score", gm->currentScore}, {"totalCoins", sp->TotalCoins()}});
     };
@@ -113,16 +128,34 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
 
 nlohmann::json Trace::Snapshot() const {
     nlohmann::json j;
+    const MainGameManager* gm = _scene.gm;
     j["gameState"] = GameStateName(_scene.sp->gameState);
     j["score"] = _scene.gm->currentScore;
     const engine::Vec3 p = _scene.character->gameObject().position();
     j["char"] = {{"x", p.x}, {"y", p.y}, {"dir", _scene.character->movingDirection()}, {"dead", _scene.character->isDead()}};
     nlohmann::json enemies = nlohmann::json::array();
     for (auto* e : _engine->FindObjectsOfType<PongEnemyController>()) {
+        if (!e->enabled()) continue;
         const engine::Vec3 q = e->gameObject().position();
         enemies.push_back({{"lane", e->lane}, {"x", q.x}, {"y", q.y}});
     }
     j["enemies"] = enemies;
+    if (_scene.sp->gameType == GameType::Story) {
+        nlohmann::json level = {{"index", gm->levelIndex()}, {"progress", gm->progress()}, {"deaths", gm->deathsCounter()}};
+        if (auto* brg = gm->_bigRedGuy.Get()) {
+            const engine::Vec3 q = brg->gameObject().position();
+            level["chaser"] = {{"y", q.y}, {"canMove", brg->canMove}};
+        }
+        nlohmann::json patrols = nlohmann::json::array();
+        for (auto* e : _engine->FindObjectsOfType<StoryEnemyController>()) {
+            if (!e->enabled()) continue;
+            const engine::Vec3 q = e->gameObject().position();
+            patrols.push_back({{"x", q.x}, {"y", q.y}});
+        }
+        level["enemies"] = patrols;
+        j["level"] = level;
+    }
+    j["tutorial"] = {{"finished", _scene.sp->TutorialFinished()}, {"waitingForTouch", gm->waitingForTouch()}};
     engine::Vec3 c;
     if (auto* cam = _engine->mainCamera()) c = cam->gameObject().position();
     j["camera"] = {{"x", c.x}, {"y", c.y}};

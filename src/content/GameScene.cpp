@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include "content/CharacterTable.h"
+#include "content/GameUi.h"
+#include "gameplay/ProgressBarController.h"
+#include "content/StoryScene.h"
 #include "core/Constants.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
@@ -18,6 +21,7 @@
 #include "gameplay/GatesController.h"
 #include "gameplay/MainGameManager.h"
 #include "gameplay/PongEnemyController.h"
+#include "gameplay/StoryEnemyController.h"
 #include "platform/Haptics.h"
 #include "platform/LocalBoards.h"
 #include "services/GameCenterManager.h"
@@ -124,6 +128,9 @@ engine::GameObject* BuildEnemy(engine::Engine& e, int kind) {
     tr->endColor = {1.0f, 0.42f, 0.36f, 0};
     tr->width = k.height * 0.5f;
     pong->_trail = trail;
+    auto* story = g->AddComponent<StoryEnemyController>();
+    story->SetEnabled(false);
+    story->_trail = trail;
     g->SetActive(true);
     return g;
 }
@@ -146,6 +153,32 @@ public:
 private:
     float _t = 0;
 };
+
+engine::GameObject* BuildCoin(engine::Engine& e, engine::GameObject* parent) {
+    engine::GameObject* g = e.CreateObject("Coin", parent);
+    g->SetActive(false);
+    g->SetTag(Constants::kTagCoin);
+    auto* spr = g->AddComponent<engine::SpriteRenderer>();
+    spr->sprite = "coin";
+    spr->size = {0.8f, 0.8f};
+    spr->sortingOrder = 20;
+    auto* col = g->AddComponent<engine::CircleCollider2D>();
+    col->radius = 0.4f;
+    auto* anim = g->AddComponent<engine::Animator>();
+    anim->SetController(std::make_unique<CoinAnimController>());
+    auto* sparks = g->AddComponent<engine::ParticleBurst>();
+    sparks->settings.count = 12;
+    sparks->settings.minSpeed = 2.5f;
+    sparks->settings.maxSpeed = 6;
+    sparks->settings.minSize = 0.18f;
+    sparks->settings.maxSize = 0.36f;
+    sparks->settings.gravity = -2;
+    sparks->settings.color = {1.0f, 0.84f, 0.3f, 1};
+    sparks->settings.colorVariation = {0, 0.1f, 0.2f, 0};
+    g->AddComponent<CoinController>();
+    g->SetActive(true);
+    return g;
+}
 
 engine::GameObject* BuildBang(engine::Engine& e) {
     engine::GameObject* g = e.CreateObject("Bang");
@@ -216,6 +249,7 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     camObj->SetPosition({0, 0, -10});
     e.SetMainCamera(cam);
     camObj->AddComponent<CameraResizer>()->refSizeSprite = frameSpr;
+    BuildSplash(e);
 
     // The field's background, tiled over the whole view.
     engine::GameObject* bg = e.CreateObject("Background");
@@ -261,27 +295,10 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     GatesController* gatesDown = makeGate("GatesDown", Constants::kTagGatesDown, L::kGateDownY, GatesSide::Down);
 
     auto makeCoin = [&](const char* name, float y) {
-        engine::GameObject* g = e.CreateObject(name, pong);
-        g->SetTag(Constants::kTagCoin);
+        engine::GameObject* g = BuildCoin(e, pong);
+        g->SetName(name);
         g->SetPosition({0, y, 0});
-        auto* spr = g->AddComponent<engine::SpriteRenderer>();
-        spr->sprite = "coin";
-        spr->size = {0.8f, 0.8f};
-        spr->sortingOrder = 20;
-        auto* col = g->AddComponent<engine::CircleCollider2D>();
-        col->radius = 0.4f;
-        auto* anim = g->AddComponent<engine::Animator>();
-        anim->SetController(std::make_unique<CoinAnimController>());
-        auto* sparks = g->AddComponent<engine::ParticleBurst>();
-        sparks->settings.count = 12;
-        sparks->settings.minSpeed = 2.5f;
-        sparks->settings.maxSpeed = 6;
-        sparks->settings.minSize = 0.18f;
-        sparks->settings.maxSize = 0.36f;
-        sparks->settings.gravity = -2;
-        sparks->settings.color = {1.0f, 0.84f, 0.3f, 1};
-        sparks->settings.colorVariation = {0, 0.1f, 0.2f, 0};
-        return g->AddComponent<CoinController>();
+        return g->GetComponent<CoinController>();
     };
     CoinController* coinUp = makeCoin("CoinUpController", L::kCoinUpY);
     CoinController* coinDown = makeCoin("CoinDownController", L::kCoinDownY);
@@ -354,6 +371,10 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     gm->_upRightSpawnPoint = upRight;
     gm->_downRightSpawnPoint = downRight;
     gm->_haptics = haptics;
+    BuildStoryField(e, *gm, *story, *camObj, *ch);
+    engine::GameObject* canvas = BuildUiCanvas(e, "UICanvas", 0);
+    gm->_progressBar = BuildProgressBar(e, *canvas);
+    gm->_revivePopup = BuildRevivePopup(e, *canvas, uiController);
     gmObj->SetActive(true);
     scene.gm = gm;
     return scene;

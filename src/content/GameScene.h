@@ -46,5 +46,6 @@ GameScene BuildGameScene(engine::Engine& engine, platform::Haptics* haptics, pla
 // Templates.
 engine::GameObject* BuildEnemy(engine::Engine& engine, int kind);
 engine::GameObject* BuildBang(engine::Engine& engine);
+engine::GameObject* BuildCoin(engine::Engine& engine, engine::GameObject* parent = nullptr);
 
 } // namespace content

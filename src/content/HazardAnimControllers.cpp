@@ -9,6 +9,7 @@
 #include "engine/Particles.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
+#include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/BumperController.h"
 #include "gameplay/LaserShockController.h"
@@ -33,10 +34,10 @@ bool LaserShockAnimController::IsOnAt(float fireTime, float offset, float offTim
     const double fire = Duration(fireTime), off = Duration(offTime);
     const double cycle = fire + off;
     if (cycle <= 0) return false;
-    const double start = std::isfinite(offset) ? offset : 0.0;
-    double pos = std::fmod(t + start, cycle);
+    const double delay = std::isfinite(offset) ? offset : 0.0;
+    double pos = std::fmod(t - delay, cycle);
     if (pos < 0) pos += cycle;
-    return pos >= off;
+    return pos < fire;
 }
 
 void LaserShockAnimController::Apply(engine::GameObject& go, bool on) const {
@@ -111,6 +112,8 @@ engine::GameObject* BuildLaserShock(engine::Engine& e) {
     auto* col = beam->AddComponent<engine::BoxCollider2D>();
     col->size = {kLaserBeamWidth, kLaserBeamHeight * 0.6f};
     col->SetEnabled(false);
+    // Fitted to the corridor like the background blocks: the beam is stretched across it.
+    g->AddComponent<BGBlockController>()->_lineSpriteRenderers.emplace_back(spr);
     auto* lc = g->AddComponent<LaserShockController>();
     lc->_aud = aud;
     lc->_renderer = spr;

@@ -1,11 +1,12 @@
 // Animation controllers of the level hazards, and the templates that carry them.
 //
 // Laser barrier ("OffTime", "Offset", "FireTime", seconds): the barrier runs a cycle of
-// OffTime seconds off followed by FireTime seconds on, for ever. Offset is how far into that
-// cycle it starts (taken modulo the cycle), so barriers with different offsets do not switch in
-// step. While on, the parts tagged "Shark" have their colliders enabled and show the live beam;
-// while off the colliders are disabled and the dim beam shows. Each switch calls the barrier's
-// PlayOnSound / PlayOffSound; the state it starts in is taken silently.
+// FireTime seconds on followed by OffTime seconds off, for ever, and the whole cycle is delayed
+// by Offset seconds (taken modulo the cycle, so before its start the barrier is where the cycle
+// would be). Barriers with different offsets do not switch in step. While on, the parts tagged
+// "Shark" have their colliders enabled and show the live beam; while off the colliders are
+// disabled and the dim beam shows. Each switch calls the barrier's PlayOnSound / PlayOffSound;
+// the state it starts in is taken silently.
 //
 // Rotating circle ("AngleStart" in turns, "Clockwize", "Speed" in turns per kSecondsPerTurn
 // seconds): the circle stands at AngleStart of a turn at first and turns by Speed turns every

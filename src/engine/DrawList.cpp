@@ -8,6 +8,7 @@
 #include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "engine/SortingLayers.h"
+#include "engine/ui/UiDrawList.h"
 
 namespace engine {
 
@@ -20,8 +21,10 @@ struct Keyed {
 
 } // namespace
 
-DrawList CollectDrawList(Engine& e, const Camera* camera) {
+DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
     DrawList list;
+    list.uiScreen = (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels : e.input.screenSize;
+    ui::CollectUi(e, list.uiScreen, list.ui);
     if (!camera) camera = e.mainCamera();
     if (!camera) return list;
     list.background = camera->background;

@@ -1,12 +1,14 @@
 // The frame as the renderer sees it: every visible sprite, trail, text and debug line of the
-// scene in world space, in drawing order (layer, then order, then creation). Backends turn the
-// list into pixels; tests can read it without drawing.
+// scene in world space, in drawing order (layer, then order, then creation), and after them the
+// interface in screen space, canvas by canvas. Backends turn the list into pixels; tests can
+// read it without drawing.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -35,6 +37,34 @@ struct DrawItem {
     float fontSize = 1;
 };
 
+// One image or text of the interface, in pixels of the screen the list was made for
+// (DrawList::uiScreen), origin at the bottom left, y up.
+struct UiDrawItem {
+    enum class Kind { Image, Text };
+    Kind kind = Kind::Image;
+    Vec2 centre;        // the drawn rect's centre
+    Vec2 size;          // drawn size, scale included
+    Vec2 baseSize;      // laid-out size before the scale (rasters are made for it)
+    float rotation = 0; // degrees, counter-clockwise
+    bool mirrored = false; // flipped left to right
+    Color color;        // colour, tint and alpha (the Closed look applied); texts: the letters'
+    // Image: the art (empty: a plain rectangle of colour), the fill and the look.
+    std::string sprite;
+    ui::FillMethod fillMethod = ui::FillMethod::None;
+    float fillAmount = 1; // 0..1
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    ui::Look look = ui::Look::Normal;
+    // Text: laid-out lines (positions in base pixels from the rect's top), the face, the size
+    // of the letters and the line spacing in base pixels, the alignment, the links' colour.
+    std::vector<ui::TextLine> lines;
+    std::string font;
+    float fontSize = 0;
+    float lineHeight = 0;
+    ui::TextAlign align = ui::TextAlign::Center;
+    Color linkColor;
+};
+
 struct DrawList {
     Color background;
     Vec2 cameraCentre;     // world point at the centre of the view
@@ -42,9 +72,13 @@ struct DrawList {
     float viewHeight = 0;  // world units from the bottom to the top of the view
     float aspect = 0;      // view width / height
     std::vector<DrawItem> items;
+    Vec2 uiScreen;               // pixels the interface was laid out for
+    std::vector<UiDrawItem> ui;  // drawn after the items, bottom first
 };
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.
-DrawList CollectDrawList(Engine& engine, const Camera* camera = nullptr);
+// The interface is laid out for a screen of `screenPixels`, by default the size the engine's
+// input reports (the one its pointer events were worked out for).
+DrawList CollectDrawList(Engine& engine, const Camera* camera = nullptr, Vec2 screenPixels = {});
 
 } // namespace engine

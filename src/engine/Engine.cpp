@@ -9,6 +9,7 @@
 #include "engine/storage/RemoteSettings.h"
 #include "engine/Sprites.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -20,7 +21,8 @@ Engine::Engine()
       _remote(std::make_unique<RemoteSettings>()),
       _physics(std::make_unique<Physics2D>()),
       _mixer(std::make_unique<SilentMixer>()),
-      _sprites(std::make_unique<SpriteCatalog>()) {
+      _sprites(std::make_unique<SpriteCatalog>()),
+      _ui(std::make_unique<ui::UiSystem>(*this)) {
     _tweens->SetRandom(&effectsRandom);
     s_current = this;
 }
@@ -120,6 +122,8 @@ void Engine::Step(float dt) {
     time.time += time.deltaTime;
     debugLines.clear();
     onFrameBegin.Raise();
+    // Before any Update, so that the game knows whether this frame's press was meant for a button.
+    _ui->Process();
 
     // Components that are about to run their first Update get Start first.
     _frameScratch.clear();

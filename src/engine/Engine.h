@@ -1,10 +1,11 @@
 // The engine: owns the scene's objects and runs the frame.
 //
 // One Engine is current at a time (the game's, or a test's); components reach it through their
-// object. A frame, in order: the clock advances; components that have not started get Start;
-// Update on every enabled component of an active object; routines whose wait is over resume;
-// tweens and timed calls advance; trigger contacts are found and delivered (enter, stay, exit),
-// after the frame's movement; LateUpdate; then the objects destroyed during the frame go away.
+// object. A frame, in order: the clock advances; the interface hands out the pointer's events;
+// components that have not started get Start; Update on every enabled component of an active
+// object; routines whose wait is over resume; tweens and timed calls advance; trigger contacts
+// are found and delivered (enter, stay, exit), after the frame's movement; LateUpdate; then the
+// objects destroyed during the frame go away.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ namespace engine {
 
 namespace tween {
 class TweenManager;
+}
+namespace ui {
+class UiSystem;
 }
 class PrefsStore;
 class RemoteSettings;
@@ -111,6 +115,7 @@ public:
     RemoteSettings& remote() { return *_remote; }
     SpriteCatalog& sprites() { return *_sprites; }
     Physics2D& physics() { return *_physics; }
+    ui::UiSystem& uiSystem() { return *_ui; }
     AudioMixer& mixer() { return *_mixer; }
     void SetMixer(std::unique_ptr<AudioMixer> m);
     Camera* mainCamera() const;
@@ -130,6 +135,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class ui::UiSystem; // presses between frames run their handlers as inside one
     struct RoutineSlot {
         uint64_t id;
         const Component* owner;
@@ -167,6 +173,7 @@ private:
     std::unique_ptr<Physics2D> _physics;
     std::unique_ptr<AudioMixer> _mixer;
     std::unique_ptr<SpriteCatalog> _sprites;
+    std::unique_ptr<ui::UiSystem> _ui;
 };
 
 } // namespace engine

@@ -14,6 +14,11 @@
 #include "platform/Haptics.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
+#include "ui/GlobalSplash.h"
+#include "gameplay/BigRedGuyController.h"
+#include "gameplay/CameraFollow.h"
+#include "gameplay/ProgressBarController.h"
+#include "gameplay/StoryEnemyController.h"
 
 void MainGameManager::Awake() {
     if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
@@ -25,7 +30,7 @@ void MainGameManager::OnEnable() {
     if (auto* c = _charController.Get()) {
         _tokDead = c->OnCharDead.Subscribe([this] { Die(); });
         _tokCoin = c->OnCoinCatched.Subscribe([this] { OnGotStoryCoin(); });
-        _tokFinish = c->OnCharFinish.Subscribe([] { /* the level finish joins with the level mode */ });
+        _tokFinish = c->OnCharFinish.Subscribe([this] { FinishStoryPhase1(); });
     }
     auto coinHandler = [this](CoinController* cc, const std::string& tag) { CoinCatchedNotif(cc, tag); };
     if (auto* c = _coinUpController.Get()) _tokCoinUp = c->OnCoinCatched.Subscribe(coinHandler);
@@ -71,6 +76,7 @@ void MainGameManager::Update() {
     }
     if (state != GameState::GameRunning) return;
     if (PressBegan()) Touched();
+    if (sp->gameType == GameType::Story) UpdateProgress();
     if (sp->gameType == GameType::Pong) {
         const float dt = engine().time.deltaTime;
         _timeToSpawn -= dt;
@@ -287,6 +293,7 @@ engine::Routine MainGameManager::AfterDieActions() {
     if (auto* c = _charController.Get()) c->DieAndHideChar();
     co_await engine::WaitForSeconds(bangShowTime);
 
+    bool toStartScreen = true;
     if (sp->gameType == GameType::Pong) {
         // Step B: the enemies fall.
         FallAllEvils();
@@ -296,14 +303,62 @@ engine::Routine MainGameManager::AfterDieActions() {
         HideGates();
         HideCoins();
         ClearEvilLanesArray();
+    } else {
+        // Step B: a second death in this attempt ends it; the first one offers a revive.
+        _deathsCounter++;
+        MyDebug::Log("[MGM] 1");
+        bool revived = false;
+        if (_deathsCounter > 1) {
+            FallAllEvils();
+            co_await engine::WaitForSeconds(timeToFallDown);
+        } else {
+            sp->canContinueAfterRevive = false;
+            sp->reviveSuccessful = false;
+            onReviveOffered.Raise();
+            if (auto* popup = _revivePopup.Get()) popup->SetActive(true);
+            else sp->canContinueAfterRevive = true; // no offer in this scene: declined
+            MyDebug::Log("[MGM] 2");
+            co_await engine::WaitUntil([sp] { return sp->canContinueAfterRevive; });
+            // Step D: the offer's answer.
+            MyDebug::Log("[MGM] 3");
+            revived = sp->reviveSuccessful;
+            onReviveResult.Raise(revived);
+            if (revived) {
+                if (auto* c = _charController.Get()) c->Revive();
+                if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlayReviveSound();
+                ClearVisibleObstacles();
+                co_await engine::WaitForSeconds(3.0f);
+                // Step E: the run goes on from where the character died.
+                if (auto* c = _charController.Get()) c->SwitchToCharAction(CharAction::RunUp);
+                sp->gameState = GameState::GameRunning;
+                toStartScreen = false;
+            } else {
+                FallAllEvils();
+                co_await engine::WaitForSeconds(timeToFallDown);
+            }
+        }
+        if (!revived) {
+            // Step F: the level goes away behind the curtain.
+            MyDebug::Log("[MGM] 4");
+            if (auto* s = GlobalSplash::instance.Get()) s->CloseSplash(0.5f);
+            co_await engine::WaitForSeconds(0.5f);
+            if (auto* cam = _mainCamera.Get()) cam->gameObject().SetPosition(_cameraDefPos);
+            if (auto* g = _storyContainer.Get()) g->SetActive(false);
+            if (auto* pb = _progressBar.Get()) pb->gameObject().SetActive(false);
+            if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(false);
+            if (auto* brg = _bigRedGuy.Get()) {
+                brg->canMove = false;
+                brg->Disappear();
+            }
+            ClearStoryMode();
+        }
     }
-    // The level mode's revive offer and clearing join here with the level mode.
+    if (!toStartScreen) co_return;
 
     // Step G: the end-of-game chest when it is due, then the end-of-game node.
     MyDebug::Log("[MGM] 5");
-    const int every = sp->GameToShowEndGameChest();
-    const int remainder = every != 0 ? sp->gameInDay % every : sp->gameInDay;
-    if (remainder == 0 && _uiController) {
+    if (auto* s = GlobalSplash::instance.Get()) s->OpenSplash(0.5f);
+    if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
         co_await engine::WaitUntil([sp] { return sp->canContinueShowEndGameScreen; });
@@ -314,14 +369,30 @@ engine::Routine MainGameManager::AfterDieActions() {
     }
 }
 
+bool MainGameManager::EndGameChestDue() const {
+    const StatePersister* sp = _sp.Get();
+    if (!sp) return false;
+    const int every = sp->GameToShowEndGameChest();
+    const int remainder = every != 0 ? sp->gameInDay % every : sp->gameInDay;
+    return remainder == 0;
+}
+
 void MainGameManager::ShowBang(engine::Vec3 pos) {
     if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlaySplishSound();
     if (bangTemplate) engine().Instantiate(bangTemplate, pos);
 }
 
 void MainGameManager::FallAllEvils() {
-    for (engine::GameObject* g : engine().FindGameObjectsWithTag(Constants::kTagShark))
-        if (auto* pe = g->GetComponent<PongEnemyController>(); pe && pe->isActiveAndEnabled() && !pe->leaving()) pe->FallDown();
+    for (engine::GameObject* g : engine().FindGameObjectsWithTag(Constants::kTagShark)) {
+        auto* se = g->GetComponent<StoryEnemyController>();
+        if (!se) continue; // parts of barriers and circles
+        // An endless enemy also stops its crossing and frees its lane through its own fall.
+        if (auto* pe = g->GetComponent<PongEnemyController>(); pe && pe->enabled()) {
+            if (!pe->leaving()) pe->FallDown();
+            continue;
+        }
+        se->FallDown();
+    }
 }
 
 void MainGameManager::ContinueEndGame() {

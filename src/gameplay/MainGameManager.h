@@ -7,18 +7,27 @@
 // y = lower-right.y + i * laneHeight, laneHeight = (upper-right.y - lower-right.y) / lanes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/GameTypes.h"
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
+#include "engine/tween/Tween.h"
 
+class BigRedGuyController;
+class CameraFollow;
 class CharController;
 class CoinController;
 class GatesController;
+class ProgressBarController;
+class StoryBGController;
 class StatePersister;
 class StartUIController;
 namespace platform {
@@ -36,6 +45,7 @@ public:
     // ---- scene references and settings ---------------------------------------------------
     engine::Ref<CharController> _charController;
     engine::Ref<StartUIController> _uiController;
+    engine::Ref<ProgressBarController> _progressBar;
     engine::Ref<engine::GameObject> _revivePopup;
     engine::Ref<engine::GameObject> _pongContainer;
     engine::Ref<engine::GameObject> _storyContainer;
@@ -48,7 +58,20 @@ public:
     engine::Prefab bangTemplate;
     float bangShowTime = 0.76f;                 // seconds of the bang before the run end goes on
     float timeToFallDown = 0.5f;                // seconds of the death shake and of the fall
+    engine::Prefab _coinTemplate;               // level coin
+    engine::Prefab _laserShockTemplate;         // laser barrier
+    engine::Prefab _bumperTemplate;             // bumper
+    std::vector<engine::Prefab> _circleTemplates; // circles with 1, 2 and 4 holes
+    engine::Ref<CameraFollow> _cameraFollow;
+    engine::Ref<engine::GameObject> _obstaclesContainer; // parent of every level obstacle
+    engine::Ref<BigRedGuyController> _bigRedGuy;
+    engine::Ref<engine::Animator> _bgBlocLastAnimator;   // the finish block's animator
     int currentScore = 0;
+    bool _obstaclesEnabled = true;              // level obstacles are built only while true
+    float _enemyOffset = 0.3f;                  // inset of level enemy paths from the view's sides
+    float _lanesIntervalStory = 3.84f;          // world units between two level lanes
+    engine::Ref<engine::GameObject> _lanesStartPoint; // level lane 0
+    engine::Ref<StoryBGController> _storyBgController;
     int _numberOfLanes = 10;                    // endless lanes
     float _minSpeedTime = 1;                    // seconds, fastest crossing
     float _maxSpeedTime = 5;                    // seconds, slowest crossing
@@ -60,6 +83,15 @@ public:
     engine::Ref<engine::GameObject> _upRightSpawnPoint;
     engine::Ref<engine::GameObject> _downRightSpawnPoint;
     platform::Haptics* _haptics = nullptr;      // the haptics plugin; none means unsupported
+    engine::Prefab _tutorialFingerTemplate;     // the tutorial's pointing finger
+
+    static inline const int kAnimFinish = engine::Animator::StringToHash("Finish");
+    static inline const int kAnimOffTime = engine::Animator::StringToHash("OffTime");
+    static inline const int kAnimOffset = engine::Animator::StringToHash("Offset");
+    static inline const int kAnimFireTime = engine::Animator::StringToHash("FireTime");
+    static inline const int kAnimAngleStart = engine::Animator::StringToHash("AngleStart");
+    static inline const int kAnimClockwize = engine::Animator::StringToHash("Clockwize");
+    static inline const int kAnimSpeed = engine::Animator::StringToHash("Speed");
 
     // ---- operations ----------------------------------------------------------------------
     void StartPongMode();
@@ -87,7 +119,33 @@ public:
     void ContinueEndGame();
     void CoinCatchedNotif(CoinController* cc, const std::string& playerTag);
     void OnGotStoryCoin();
+    void UpdateProgress();
 
+    // ---- level mode ----------------------------------------------------------------------
+    void StartStoryMode();
+    void CalculateEnemyStartXValues();
+    void GenerateMapStory();
+    void PlaceNewCoin(int newEnemyLane);
+    void StartNewLaserShock(int newEnemyLane, float fireTime, float offsetTime, float offTime);
+    void StartNewCircle(int newEnemyLane, int circleType, float speed, bool clockwize);
+    void StartNewBumper(int newEnemyLane, float speed);
+    void StartNewEnemyStoryMode(int newEnemyLane, int enemyType, float speed);
+    void SetEnemyScriptParametersStoryMode(engine::GameObject& enemy, int lane);
+    void FinishStoryPhase1();
+    void FinishStoryPhase2();
+    void ClearStoryMode();
+    void ClearVisibleObstacles();
+
+    // The level index `CurrentLevel` plays: past the pack's end the levels from index 19 on come
+    // back in a cycle that leaves out the pack's last level. -1 when the pack is too short for
+    // that cycle and the level does not exist.
+    static int LevelIndexToPlay(int currentLevel, int numberOfLevels);
+    static constexpr int kReplayFromLevel = 19;
+    // A laser barrier cell's numbers turned into the barrier's timings (seconds).
+    struct LaserTimings {
+        float fireTime, offsetTime, offTime;
+    };
+    static LaserTimings LaserTimingsFromCell(float speed, float offset, float offtime);
     // Opens a web page (the platform's opener); empty means links open nothing.
     std::function<void(const std::string&)> openUrl;
 
@@ -100,6 +158,19 @@ public:
     const std::vector<bool>& evilLanesBusyStatus() const { return _evilLanesBusyStatus; }
     int prevSharkType() const { return _prevSharkType; }
     float cameraWidth() const { return _cameraWidth; }
+    float storyLaneY(int lane) const;
+    float sidewallDistance() const { return _sidewallDistance; }
+    float startXLeft() const { return _startXLeft; }
+    float startXRight() const { return _startXRight; }
+    int numberOfLanesStory() const { return _numberOfLanesStory; }
+    float storyFullPathDist() const { return _storyFullPathDist; }
+    int deathsCounter() const { return _deathsCounter; }
+    bool waitingForTouch() const { return _waitingForTouch; }
+    bool touchesDisabledByFinish() const { return _touchesDisabledByFinish; }
+    float progress() const { return _progress; }
+    int levelIndex() const { return _levelIndex; }
+    const std::vector<engine::tween::TweenPtr>& bumperTweens() const { return _bumperTweens; }
+    engine::Animator* tutorialLaserShockAnimator() const { return _tutorialLaserShockAnimator.Get(); }
 
     // Raised for every endless enemy spawned (the trace listens).
     struct SpawnInfo {
@@ -112,6 +183,15 @@ public:
     engine::Event<const SpawnInfo&> onSpawn;
     engine::Event<int> onLaneFree;
     engine::Event<engine::Vec3> onDeath;
+    // The level mode, for the trace: a level built (index, segments, lanes), each obstacle placed
+    // (kind, lane, position), the finish touched, the revive offer opened and its result, and
+    // each step of the tutorial.
+    engine::Event<int, int, int> onLevelBuilt;
+    engine::Event<ObstaclesType, int, engine::Vec3> onObstaclePlaced;
+    engine::Event<> onFinish;
+    engine::Event<> onReviveOffered;
+    engine::Event<bool> onReviveResult;
+    engine::Event<const std::string&> onTutorialStep;
 
     void Awake() override;
     void Start() override;
@@ -122,6 +202,14 @@ public:
 private:
     engine::Routine StartRoutine();
     engine::Routine AfterDieActions();
+    engine::Routine StartStoryModeCorutine();
+    engine::Routine FinishStoryPhase2Corutine();
+    engine::Routine TutorialTimersCorutine();
+    bool EndGameChestDue() const;
+    void ShowTutorialPrompt();
+    void ReleaseTutorialPrompt();
+    void PlaceObstacle(engine::GameObject& obstacle, ObstaclesType kind, int lane);
+    void BackToStartScreenWithoutLevel();
     bool PressBegan() const { return engine().input.pointerDown; }
 
     float _timeToSpawn = 0;                 // seconds until the next spawn
@@ -137,6 +225,18 @@ private:
     float _cameraWidth = 0;
     bool _touchesDisabledByFinish = false;
     bool _waitingForTouch = false;
+    nlohmann::json* _storyLevelData = nullptr; // the level being played (the pack's own node)
+    int _numberOfLanesStory = 0;
+    float _sidewallDistance = 0;
+    float _startXRight = 0;
+    float _startXLeft = 0;
+    std::vector<engine::tween::TweenPtr> _bumperTweens;
+    float _storyFullPathDist = 0;
+    int _deathsCounter = 0;
+    engine::Ref<engine::Animator> _tutorialLaserShockAnimator;
+    engine::Ref<engine::GameObject> _tutorialFinger;
+    float _progress = 0;
+    int _levelIndex = -1;
 
     int _tokDead = 0, _tokCoin = 0, _tokFinish = 0, _tokCoinUp = 0, _tokCoinDown = 0, _tokAdStart = 0, _tokAdEnd = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 engine::Ref<GlobalSplash> GlobalSplash::instance;
 
@@ -19,7 +21,10 @@ void GlobalSplash::Awake() {
 
 void GlobalSplash::SetAnchored(engine::Vec2 p) {
     _anchored = p;
-    if (auto* s = splash.Get()) s->SetLocalPosition({p.x / kCanvasPixelsPerUnit, p.y / kCanvasPixelsPerUnit, 0});
+    engine::GameObject* s = splash.Get();
+    if (!s) return;
+    if (auto* rt = s->GetComponent<engine::ui::RectTransform>()) rt->anchoredPosition = p;
+    else s->SetLocalPosition({p.x / kCanvasPixelsPerUnit, p.y / kCanvasPixelsPerUnit, 0});
 }
 
 void GlobalSplash::KillTweens() { engine().tweens().KillByTarget(&mat, false); }
@@ -37,6 +42,7 @@ void GlobalSplash::JustClose() {
 }
 
 void GlobalSplash::CloseSplash(float time) {
+    onTransition.Raise("close");
     SetAnchored({0, 0});
     KillTweens();
     SplashMaterial* m = &mat;
@@ -47,6 +53,7 @@ void GlobalSplash::CloseSplash(float time) {
 }
 
 void GlobalSplash::OpenSplash(float time) {
+    onTransition.Raise("open");
     SetAnchored({0, 0});
     KillTweens();
     SplashMaterial* m = &mat;
@@ -63,6 +70,11 @@ void GlobalSplash::LateUpdate() {
     // The cover fades in and grows a little as it closes.
     const float k = mat.close;
     for (auto* r : s->GetComponents<engine::SpriteRenderer>()) r->color.a = k;
-    const float scale = 0.92f + 0.08f * k;
-    s->SetLocalScale({scale, scale, 1});
+    for (auto* img : s->GetComponents<engine::ui::Image>()) img->color.a = k;
+    for (auto* child : s->children()) {
+        for (auto* img : child->GetComponents<engine::ui::Image>()) img->color.a = k;
+        // The mark grows a little as the cover closes.
+        const float scale = 0.8f + 0.2f * k;
+        child->SetLocalScale({scale, scale, 1});
+    }
 }

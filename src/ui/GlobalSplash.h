@@ -6,6 +6,9 @@
 // scale following "_Close".
 #pragma once
 
+#include <string>
+
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "engine/tween/Tween.h"
@@ -27,6 +30,9 @@ public:
     void CloseSplash(float time);
     void JustOpen();
     void JustClose();
+
+    // Raised with "close" or "open" when a transition starts (the trace listens).
+    engine::Event<const std::string&> onTransition;
 
     float closeValue() const { return mat.close; }
     engine::Vec2 anchoredPosition() const { return _anchored; }

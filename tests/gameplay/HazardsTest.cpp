@@ -65,13 +65,15 @@ TEST_F(HazardTest, BarrierCycleFollowsItsThreeTimes) {
     struct Case { float fire, offset, off; double t; bool on; };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {2, 0.5f, 2, 0.0, false},  {2, 0.5f, 2, 1.49, false}, {2, 0.5f, 2, 1.51, true},
-        {2, 0.5f, 2, 3.49, true},  {2, 0.5f, 2, 3.51, false}, {2, 0.5f, 2, 5.51, true},
-        {2, 100, 2, 0.5, false},   {2, 100, 2, 2.5, true},    // the "no offset" value is a whole number of cycles
+        {2, 0.5f, 2, 0.0, false},  {2, 0.5f, 2, 0.49, false}, {2, 0.5f, 2, 0.51, true},
+        {2, 0.5f, 2, 2.49, true},  {2, 0.5f, 2, 2.51, false}, {2, 0.5f, 2, 4.51, true},
+        {2, 100, 2, 0.5, true},    {2, 100, 2, 2.5, false},   // the "no offset" value is a whole number of cycles
         {2, 0, 0, 0.0, true},      {2, 0, 0, 7.3, true},      // no off time: always on
         {0, 0, 2, 1.0, false},     {0, 0, 2, 3.0, false},     // no fire time: never on
-        {0, 0, 0, 1.0, false},     {nan, 0, 2, 3.0, false},   {2, nan, 2, 2.5, true},
-        {-1, 0, 2, 3.0, false},    {2, -0.5f, 2, 2.4, false},  {2, -0.5f, 2, 2.6, true},
+        {0, 0, 0, 1.0, false},     {nan, 0, 2, 3.0, false},   {2, nan, 2, 1.5, true},
+        {-1, 0, 2, 3.0, false},    {2, -0.5f, 2, 1.4, true},  {2, -0.5f, 2, 1.6, false},
+        // the tutorial's barrier: on while the first prompt waits, off from 0.4 s after it
+        {2, 0.5f, 2, 2.4, true},   {2, 0.5f, 2, 2.8, false},  {2, 0.5f, 2, 4.4, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(content::LaserShockAnimController::IsOnAt(c.fire, c.offset, c.off, c.t), c.on)
@@ -79,7 +81,7 @@ TEST_F(HazardTest, BarrierCycleFollowsItsThreeTimes) {
 }
 
 TEST_F(HazardTest, BarrierSwitchesItsHarmfulPartAndSounds) {
-    engine::GameObject* g = Barrier(0.5f, 0, 0.5f);
+    engine::GameObject* g = Barrier(0.5f, 0.5f, 0.5f);
     auto* beam = g->FindChild("Beam");
     ASSERT_TRUE(beam->CompareTag(Constants::kTagShark));
     Frames(2);
@@ -103,9 +105,9 @@ TEST_F(HazardTest, BarrierSwitchesItsHarmfulPartAndSounds) {
 }
 
 TEST_F(HazardTest, BarriersSwitchingTogetherAreHeardOnce) {
-    engine::GameObject* a = Barrier(0.5f, 0, 0.5f);
-    engine::GameObject* b = Barrier(0.5f, 0, 0.5f);
-    engine::GameObject* c = Barrier(0.5f, 0.8f, 0.5f); // switches on 0.2 s after the others
+    engine::GameObject* a = Barrier(0.5f, 0.5f, 0.5f);
+    engine::GameObject* b = Barrier(0.5f, 0.5f, 0.5f);
+    engine::GameObject* c = Barrier(0.5f, 0.7f, 0.5f); // switches on 0.2 s after the others
     Seconds(0.55f);
     EXPECT_TRUE(Beam(a)->enabled());
     EXPECT_TRUE(Beam(b)->enabled());
@@ -123,7 +125,7 @@ TEST_F(HazardTest, BarrierSoundIsSkippedWhenItCannotBeHeard) {
         SCOPED_TRACE(static_cast<int>(why));
         scene.sp->SetSoundEnabled(why != Why::SoundOff);
         scene.sound->advActive = why == Why::VideoPlaying;
-        engine::GameObject* g = Barrier(0.5f, 0, 0.5f, why == Why::OffScreen ? camY + 100 : NAN);
+        engine::GameObject* g = Barrier(0.5f, 0.5f, 0.5f, why == Why::OffScreen ? camY + 100 : NAN);
         Seconds(0.55f);
         EXPECT_TRUE(Beam(g)->enabled()) << "the barrier switches all the same";
         EXPECT_FALSE(Heard(g, "laser_on"));
@@ -134,19 +136,19 @@ TEST_F(HazardTest, BarrierSoundIsSkippedWhenItCannotBeHeard) {
 }
 
 TEST_F(HazardTest, SoundUnitComesBackWhenTheBarrierIsRemoved) {
-    engine::GameObject* g = Barrier(0.5f, 0, 0.5f);
+    engine::GameObject* g = Barrier(0.5f, 0.5f, 0.5f);
     Seconds(0.5f);
     ASSERT_EQ(scene.sp->electricOnSoundsPlaing, 1);
     e.Destroy(g); // a level cleared right after a switch
     Seconds(0.2f);
     EXPECT_EQ(scene.sp->electricOnSoundsPlaing, 0);
-    engine::GameObject* next = Barrier(0.5f, 0, 0.5f);
+    engine::GameObject* next = Barrier(0.5f, 0.5f, 0.5f);
     Seconds(0.55f);
     EXPECT_TRUE(Heard(next, "laser_on"));
 }
 
 TEST_F(HazardTest, FrozenBarrierHoldsItsState) {
-    engine::GameObject* g = Barrier(0.5f, 0.4f, 0.5f); // switches on after 0.1 s
+    engine::GameObject* g = Barrier(0.5f, 0.1f, 0.5f); // switches on after 0.1 s
     g->GetComponent<engine::Animator>()->speed = 0;
     Seconds(2);
     EXPECT_FALSE(Beam(g)->enabled());

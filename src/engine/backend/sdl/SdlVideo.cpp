@@ -9,9 +9,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "engine/Sprites.h"
+#include "engine/ui/ImageFill.h"
 
 namespace engine::sdl {
 
@@ -25,6 +27,17 @@ const char* const kFontCandidates[] = {
     "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
 };
+const char* const kBodyFontCandidates[] = {
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+std::string FirstReadable(const char* const* first, const char* const* last) {
+    for (; first != last; ++first)
+        if (std::ifstream(*first)) return *first;
+    return {};
+}
 
 // Raster sizes come in steps of about 19 %, so that a sprite whose scale is animated is not
 // rasterised again every frame.
@@ -78,6 +91,21 @@ bool IsOpaque(SDL_Surface* s) {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
+// The surface in shades of grey (perceived brightness), alpha kept; null when it cannot be read.
+SDL_Surface* Greyscale(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return nullptr;
+    for (int y = 0; y < rgba->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            Uint8* p = row + x * 4;
+            const int l = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+            p[0] = p[1] = p[2] = static_cast<Uint8>(l);
+        }
+    }
+    return rgba;
+}
+
 SDL_Color ToSdl(Color c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 } // namespace
@@ -111,13 +139,9 @@ bool SdlVideo::InitCommon(std::string& error) {
         error = std::string("fonts: ") + TTF_GetError();
         return false;
     }
-    for (const char* f : kFontCandidates) {
-        std::ifstream in(f);
-        if (in) {
-            _fontPath = f;
-            break;
-        }
-    }
+    _fontPath = FirstReadable(std::begin(kFontCandidates), std::end(kFontCandidates));
+    _bodyFontPath = FirstReadable(std::begin(kBodyFontCandidates), std::end(kBodyFontCandidates));
+    if (_bodyFontPath.empty()) _bodyFontPath = _fontPath;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     return true;
 }
@@ -192,8 +216,9 @@ void SdlVideo::DropTextures() {
 }
 
 SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
-                                     bool flipV) {
-    const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") + (flipV ? "v" : "");
+                                     bool flipV, bool grey) {
+    const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") +
+                            (flipV ? "v" : "") + (grey ? "g" : "");
     if (auto it = _textures.find(key); it != _textures.end()) {
         _lru.splice(_lru.begin(), _lru, it->second.lru);
         return it->second.texture;
@@ -209,9 +234,15 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
     if (!text->second.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(text->second.data(), static_cast<int>(text->second.size()));
         bool opaque = false;
-        if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pxW, pxH)) {
-            // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
-            if (flipH || flipV) Mirror(s, flipH, flipV);
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pxW, pxH);
+        // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
+        if (s && (flipH || flipV)) Mirror(s, flipH, flipV);
+        if (s && grey) {
+            SDL_Surface* g = Greyscale(s);
+            SDL_FreeSurface(s);
+            s = g;
+        }
+        if (s) {
             opaque = IsOpaque(s);
             tex = SDL_CreateTextureFromSurface(_renderer, s);
             SDL_FreeSurface(s);
@@ -221,6 +252,11 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
         if (tex) SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     if (!tex) return nullptr;
+    Keep(key, tex);
+    return tex;
+}
+
+void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
     _lru.push_front(key);
     _textures[key] = Raster{tex, _lru.begin()};
     while (_textures.size() > kMaxTextures) {
@@ -229,7 +265,13 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
         _textures.erase(old);
         _lru.pop_back();
     }
-    return tex;
+}
+
+TTF_Font* SdlVideo::Font(const std::string& path, int pxHeight) {
+    if (path.empty() || pxHeight <= 0) return nullptr;
+    TTF_Font*& font = _fonts[{path, pxHeight}];
+    if (!font) font = TTF_OpenFont(path.c_str(), pxHeight);
+    return font;
 }
 
 SDL_Texture* SdlVideo::TextTexture(const std::string& text, int pxHeight, int& w, int& h) {
@@ -241,8 +283,7 @@ SDL_Texture* SdlVideo::TextTexture(const std::string& text, int pxHeight, int& w
         SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
         return it->second.texture;
     }
-    TTF_Font*& font = _fonts[pxHeight];
-    if (!font) font = TTF_OpenFont(_fontPath.c_str(), pxHeight);
+    TTF_Font* font = Font(_fontPath, pxHeight);
     if (!font) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
@@ -250,8 +291,28 @@ SDL_Texture* SdlVideo::TextTexture(const std::string& text, int pxHeight, int& w
     SDL_FreeSurface(s);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    _lru.push_front(key);
-    _textures[key] = Raster{tex, _lru.begin()};
+    Keep(key, tex);
+    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    return tex;
+}
+
+SDL_Texture* SdlVideo::LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h) {
+    if (text.empty()) return nullptr;
+    const std::string key = "ui:" + fontPath + ":" + std::to_string(pxHeight) + ":" + text;
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second.lru);
+        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+        return it->second.texture;
+    }
+    TTF_Font* font = Font(fontPath, pxHeight);
+    if (!font) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(_renderer, s);
+    SDL_FreeSurface(s);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    Keep(key, tex);
     SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
     return tex;
 }
@@ -262,8 +323,14 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     SDL_RenderSetViewport(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, 14, 14, 31, 255); // around the portrait column
     SDL_RenderClear(_renderer);
-    if (v.w <= 0 || v.h <= 0 || list.viewHeight <= 0) return;
+    if (v.w <= 0 || v.h <= 0) return;
     const SDL_Rect vr{v.x, v.y, v.w, v.h};
+    if (list.viewHeight <= 0) { // no camera: only the interface
+        SDL_RenderSetViewport(_renderer, &vr);
+        DrawUi(list, sprites, v);
+        SDL_RenderSetViewport(_renderer, nullptr);
+        return;
+    }
     const SDL_Color bg = ToSdl(list.background);
     int outW = 0, outH = 0;
     OutputSize(outW, outH);
@@ -389,6 +456,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         }
         }
     }
+    DrawUi(list, sprites, v);
     SDL_RenderSetViewport(_renderer, nullptr);
 }
 

@@ -4,6 +4,12 @@
 // Art is SVG, rasterised by SDL2_image at the pixel size the frame needs, so it stays sharp at
 // any window size. Rasters are kept per sprite and size step and dropped when the window's
 // scale changes.
+//
+// The interface is drawn after the field, over the same portrait column: images as sprite
+// copies stretched over their rects (fills cut with triangle fans, the black-and-white look
+// from a greyscale raster), texts line by line with SDL2_ttf in the display face (League
+// Spartan) or the body face (Quicksand). Line textures are white and kept by face, size and
+// text; the colour is a modulation, so a text that changes colour costs nothing.
 #pragma once
 
 #include <list>
@@ -68,8 +74,15 @@ private:
         SDL_Texture* texture = nullptr;
         std::list<std::string>::iterator lru;
     };
-    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH, bool flipV);
+    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH, bool flipV,
+                               bool grey = false);
     SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
+    SDL_Texture* LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h);
+    TTF_Font* Font(const std::string& path, int pxHeight);
+    void Keep(const std::string& key, SDL_Texture* tex);
+    void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v);
+    void DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH);
+    void DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH);
     void DropTextures();
     bool InitCommon(std::string& error);
 
@@ -79,8 +92,9 @@ private:
     std::unordered_map<std::string, Raster> _textures;
     std::list<std::string> _lru; // most recently used first
     std::map<std::string, std::string> _svgText; // file contents by path
-    std::map<int, TTF_Font*> _fonts;             // by pixel height
-    std::string _fontPath;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts; // by file and pixel height
+    std::string _fontPath;     // the display face (also the field's labels)
+    std::string _bodyFontPath; // the body face of the interface
     float _rasterScale = 0; // pixels per world unit the rasters were made for
 };
 

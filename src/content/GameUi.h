@@ -1,0 +1,30 @@
+// The interface of the game scene that the runs need: the canvas over the field, the level
+// progress bar at the top, the revive offer and the curtain. Laid out on the 1080 x 1920
+// reference canvas; object names follow the fields that refer to them.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ui/RectTransform.h"
+
+class ProgressBarController;
+class StartUIController;
+
+namespace content {
+
+// The canvas everything of the interface hangs under.
+engine::GameObject* BuildUiCanvas(engine::Engine& e, const char* name, int sortingOrder);
+
+// A pointed element of `size` canvas units, its centre `pos` from its anchor.
+engine::ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor,
+                                     engine::Vec2 pos, engine::Vec2 size);
+// An element stretched over its parent.
+engine::ui::RectTransform* UiStretch(engine::Engine& e, const char* name, engine::GameObject* parent);
+
+// The level's progress bar along the top of the screen (starts inactive).
+ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& canvas);
+// The revive offer (starts inactive); returns the popup's object.
+engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canvas, StartUIController* ui);
+// The curtain: a picture over the whole screen on its own top canvas, driven by GlobalSplash.
+void BuildSplash(engine::Engine& e);
+
+} // namespace content

@@ -1,0 +1,176 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine::ui {
+
+namespace {
+
+bool Usable(const GameObject* go) { return go && !go->isDestroyed() && go->activeInHierarchy(); }
+
+bool HasHandler(const GameObject& go) {
+    for (const auto& c : go.components())
+        if (dynamic_cast<IPointerHandler*>(c.get()) && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+// The object that hears the pointer for a hit: the hit itself or the nearest one above it with
+// a handler.
+GameObject* HandlerOf(GameObject* hit) {
+    for (GameObject* g = hit; g; g = g->parent())
+        if (HasHandler(*g)) return g;
+    return nullptr;
+}
+
+// Calls `f` on every enabled handler of the object. Handlers may switch objects off or
+// destroy them, so each one is looked at again before its turn.
+template <class F>
+void Send(const Ref<GameObject>& target, F&& f) {
+    GameObject* go = target.Get();
+    if (!Usable(go)) return;
+    std::vector<Ref<Component>> handlers;
+    for (const auto& c : go->components())
+        if (dynamic_cast<IPointerHandler*>(c.get())) handlers.emplace_back(c.get());
+    for (const auto& h : handlers) {
+        Component* c = h.Get();
+        if (!c || !Usable(target.Get()) || !c->isActiveAndEnabled()) continue;
+        f(*dynamic_cast<IPointerHandler*>(c));
+    }
+}
+
+bool TakesRays(const Component* c) {
+    if (auto* img = dynamic_cast<const Image*>(c)) return img->raycastTarget;
+    if (auto* txt = dynamic_cast<const Text*>(c)) return txt->raycastTarget;
+    return false;
+}
+
+} // namespace
+
+UiSystem& Ui(Engine& e) { return e.uiSystem(); }
+
+Vec2 UiSystem::CanvasPoint(const GameObject* go, Vec2 view) const {
+    const Vec2 screen = _e.input.screenSize;
+    const Canvas* c = go ? Canvas::Of(*go) : nullptr;
+    const float s = c ? c->ScaleFactor(screen) : 1.0f;
+    return {view.x * screen.x / s, view.y * screen.y / s};
+}
+
+GameObject* UiSystem::Raycast(Vec2 view, Vec2* canvasPoint) const {
+    const Vec2 screen = _e.input.screenSize;
+    const std::vector<Canvas*> canvases = CanvasesInDrawOrder(_e);
+    std::vector<Graphic> graphics;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const float s = (*it)->ScaleFactor(screen);
+        const Vec2 p{view.x * screen.x / s, view.y * screen.y / s};
+        graphics.clear();
+        CollectGraphics(**it, graphics);
+        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+            if (!TakesRays(g->component) || !g->rect->ContainsPoint(p, screen)) continue;
+            if (canvasPoint) *canvasPoint = p;
+            return &g->component->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+void UiSystem::MoveHover(GameObject* to, const PointerEventData& d) {
+    if (_hover.Get() == to) return;
+    const Ref<GameObject> old = _hover;
+    _hover = to;
+    Send(old, [&](IPointerHandler& h) { h.OnPointerExit(d); });
+    if (_hover.Get() == to) Send(_hover, [&](IPointerHandler& h) { h.OnPointerEnter(d); });
+}
+
+void UiSystem::Process() {
+    InputState& in = _e.input;
+    const bool down = in.pointerDown;
+    const bool up = in.pointerUp || (down && !in.pointerHeld);
+    const bool touching = down || in.pointerHeld || up;
+    if (!touching && !_press && !_hover) return;
+
+    Vec2 at = CanvasPoint(nullptr, in.pointerPos);
+    GameObject* hit = touching ? Raycast(in.pointerPos, &at) : nullptr;
+    if (down && hit) in.pointerOverUi = true;
+    const Ref<GameObject> target = HandlerOf(hit);
+    PointerEventData data;
+    data.position = at;
+
+    if (down) {
+        if (_press) { // a press whose release never came: let it go without a click
+            const Ref<GameObject> stale = _press;
+            _press.Reset();
+            PointerEventData d{CanvasPoint(stale.Get(), in.pointerPos), stale.Get()};
+            Send(stale, [&](IPointerHandler& h) { h.OnPointerUp(d); });
+        }
+        MoveHover(target.Get(), data);
+        if (Usable(target.Get())) {
+            _press = target;
+            data.pressTarget = target.Get();
+            Send(target, [&](IPointerHandler& h) { h.OnPointerDown(data); });
+        }
+    } else if (touching) {
+        MoveHover(target.Get(), data); // dragged on or off
+    }
+
+    if (up || !touching) {
+        // Released (or, with no release reported, the pointer is simply gone: no click then).
+        const Ref<GameObject> pressed = _press;
+        _press.Reset();
+        if (pressed) {
+            PointerEventData d{target.Get() == pressed.Get() ? at : CanvasPoint(pressed.Get(), in.pointerPos),
+                               pressed.Get()};
+            Send(pressed, [&](IPointerHandler& h) { h.OnPointerUp(d); });
+            if (up && pressed && target.Get() == pressed.Get())
+                Send(pressed, [&](IPointerHandler& h) { h.OnPointerClick(d); });
+        }
+        data.pressTarget = nullptr;
+        MoveHover(nullptr, data); // the finger has lifted
+    }
+}
+
+bool UiSystem::Press(const std::string& name, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    GameObject* found = nullptr;
+    bool anyInactive = false;
+    for (const auto& o : _e.objects()) {
+        if (o->isDestroyed() || o->name() != name) continue;
+        auto* b = o->GetComponent<Button>();
+        if (!b) continue;
+        if (!b->isActiveAndEnabled()) {
+            anyInactive = true;
+            continue;
+        }
+        found = o.get();
+        break;
+    }
+    if (!found) return fail(anyInactive ? "button '" + name + "' is not active" : "no button named '" + name + "'");
+    if (!found->GetComponent<Button>()->interactable()) return fail("button '" + name + "' is not interactable");
+
+    PointerEventData d;
+    const Vec2 screen = _e.input.screenSize;
+    if (auto* rt = found->GetComponent<RectTransform>()) d.position = rt->Drawn(screen).centre;
+    d.pressTarget = found;
+    const Ref<GameObject> target = found;
+    // Pressed between frames, the click's handlers run as in a frame: what they destroy goes
+    // once they are all done.
+    ++_e._frameDepth;
+    Send(target, [&](IPointerHandler& h) { h.OnPointerEnter(d); });
+    Send(target, [&](IPointerHandler& h) { h.OnPointerDown(d); });
+    Send(target, [&](IPointerHandler& h) { h.OnPointerUp(d); });
+    Send(target, [&](IPointerHandler& h) { h.OnPointerClick(d); });
+    Send(target, [&](IPointerHandler& h) { h.OnPointerExit(d); });
+    if (--_e._frameDepth == 0) _e.DestroyPending();
+    if (why) why->clear();
+    return true;
+}
+
+} // namespace engine::ui

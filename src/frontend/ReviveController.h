@@ -1,0 +1,61 @@
+// The revive offer after the first death in a level: continue for coins or for a rewarded
+// video, or let it go. A ring empties over five seconds; running out counts as declining. The
+// no-thanks button only becomes usable after three seconds, so a panicked tap does not throw
+// the offer away.
+//
+// The game manager waits for `canContinueAfterRevive` in the state store; whenever the popup
+// closes it sets that flag together with `reviveSuccessful`.
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+class StartUIController;
+class StatePersister;
+
+class ReviveController : public engine::Component {
+public:
+    static constexpr float kWaitTime = 5.0f;              // seconds of the countdown
+    static constexpr float kWaitNoThanxTime = 3.0f;       // seconds before no-thanks may be pressed
+    static constexpr float kAnimationUpdatePeriod = 0.05f; // seconds between countdown steps
+
+    engine::Ref<StartUIController> _uiController;      // coins window, back counter (scene)
+    engine::Ref<engine::GameObject> _videoContinueButton; // continue for a video (scene)
+    engine::Ref<engine::GameObject> _noThanxText;      // the no-thanks button's label (scene)
+    engine::Ref<engine::ui::Button> _noThanxButton;    // (scene)
+    engine::Ref<engine::ui::Image> _circleImage;       // the countdown ring, radially filled (scene)
+    engine::Ref<engine::ui::Text> _coinsText;          // the price in coins (scene)
+
+    // Button handlers.
+    void ContinueCoinsPressed();
+    void ContinueVideoPressed();
+    void NoThanxPressed();
+
+    float timeLeft() const { return _timeLeft; }
+    bool counting() const { return _canAnimate && _repeating; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void NoThanxOff();
+    void NoThanxOn();
+    void StartCircleAnimation();
+    void UpdateCircleAnimation();
+    void OnVideoEnd(bool watched);
+    void OnCoinsShopClosed();
+    void SpendCoinsToReviveAndClose();
+    void Close(bool revived);
+    int Price() const;
+
+    bool _canAnimate = true;
+    float _timeLeft = 0;
+    engine::Ref<StatePersister> _sp;
+    bool _repeating = false;   // the countdown's steps are scheduled
+    float _sinceStep = 0;      // game seconds since the last step
+    int _tokShopClosed = 0;
+};
