@@ -8,6 +8,7 @@
 #include "content/CharacterTable.h"
 #include "core/StatePersister.h"
 #include "engine/Sprites.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/PrefsKey.h"
@@ -167,8 +168,8 @@ void Session::ApplyAction(const ScriptAction& a) {
     case ScriptAction::Kind::Tap: Tap(a.hasPoint ? a.x : 0.5f, a.hasPoint ? a.y : 0.5f); break;
     case ScriptAction::Kind::Key: e.input.keysDown.push_back(a.arg); break;
     case ScriptAction::Kind::Press: {
-        // Buttons arrive with the interface; until then a press names nothing it can click.
-        e.log.Warning("script:" + std::to_string(a.line) + ": no button named '" + a.arg + "' to press");
+        std::string why;
+        if (!engine::ui::Press(e, a.arg, &why)) e.log.Warning("script:" + std::to_string(a.line) + ": " + why);
         break;
     }
     case ScriptAction::Kind::Pause: e.SendApplicationPause(true); break;

@@ -128,8 +128,8 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     price->color = {0.11f, 0.11f, 0.18f, 1};
 
     ui::Button* video = AddButton(e, "VideoContinueButton", window, {0, -400}, {620, 170}, "ui_button", kGreen);
-    AddImage(UiElement(e, "VideoIcon", &video->gameObject(), {0.5f, 0.5f}, {-200, 0}, {100, 100}), "icon_video", {1, 1, 1, 1});
-    AddText(e, "VideoText", &video->gameObject(), {50, 0}, {420, 140}, 64, "WATCH VIDEO");
+    AddImage(UiElement(e, "VideoIcon", &video->gameObject(), {0.5f, 0.5f}, {-215, 0}, {100, 100}), "icon_video", {1, 1, 1, 1});
+    AddText(e, "VideoText", &video->gameObject(), {55, 0}, {420, 140}, 56, "WATCH VIDEO");
 
     ui::Button* noThanks = AddButton(e, "NoThanxButton", g, {0, -720}, {480, 140}, "", {0, 0, 0, 0});
     ui::Text* noThanksText = AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {480, 140}, 64, "No, thanks", "body");

@@ -108,6 +108,29 @@ SDL_Surface* Greyscale(SDL_Surface* s) {
 
 SDL_Color ToSdl(Color c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
+// A point `dx`, `dy` drawn pixels (x right, y up) from `centre`, the offset turned by the angle
+// whose cosine and sine are given (counter-clockwise); in viewport pixels (y down).
+SDL_FPoint Around(SDL_FPoint centre, float dx, float dy, float cs, float sn) {
+    return {centre.x + dx * cs - dy * sn, centre.y - (dx * sn + dy * cs)};
+}
+
+// A filled rectangle of `w` x `h` pixels about `centre`, turned by `degrees` counter-clockwise.
+void FillTurnedRect(SDL_Renderer* r, SDL_FPoint centre, float w, float h, float degrees, SDL_Color c) {
+    if (std::fabs(degrees) < 0.01f) {
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        const SDL_FRect rect{centre.x - w / 2, centre.y - h / 2, w, h};
+        SDL_RenderFillRectF(r, &rect);
+        return;
+    }
+    const float a = degrees * kPi / 180.0f, cs = std::cos(a), sn = std::sin(a);
+    const SDL_Vertex v[4] = {{Around(centre, -w / 2, -h / 2, cs, sn), c, {0, 0}},
+                             {Around(centre, w / 2, -h / 2, cs, sn), c, {0, 0}},
+                             {Around(centre, w / 2, h / 2, cs, sn), c, {0, 0}},
+                             {Around(centre, -w / 2, h / 2, cs, sn), c, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
+}
+
 } // namespace
 
 Viewport FitViewport(int windowW, int windowH, float widestAspect) {
@@ -458,6 +481,122 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     }
     DrawUi(list, sprites, v);
     SDL_RenderSetViewport(_renderer, nullptr);
+}
+
+// ---- interface ------------------------------------------------------------------------------
+
+void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v) {
+    if (list.ui.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0)) return;
+    // The list was laid out for a screen of uiScreen pixels; the column may have another size.
+    const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    for (const UiDrawItem& d : list.ui) {
+        if (d.kind == UiDrawItem::Kind::Image) DrawUiImage(d, sprites, sx, sy, static_cast<float>(v.h));
+        else DrawUiText(d, sx, sy, static_cast<float>(v.h));
+    }
+}
+
+void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH) {
+    const float w = d.size.x * sx, h = d.size.y * sy;
+    if (w < 0.5f || h < 0.5f) return;
+    const bool grey = d.look == ui::Look::BlackAndWhite;
+    SDL_Texture* tex = nullptr;
+    if (!d.sprite.empty()) {
+        const SpriteInfo* info = sprites.Find(d.sprite);
+        if (!info || info->path.empty()) return;
+        // Rasterised for the laid-out size, so that a press or pop animation does not rasterise
+        // again, unless the drawing is much larger or smaller than that.
+        float rw = d.baseSize.x * sx, rh = d.baseSize.y * sy;
+        if (rw <= 0 || rh <= 0 || w > rw * 1.5f || h > rh * 1.5f || w < rw * 0.5f || h < rh * 0.5f) {
+            rw = w;
+            rh = h;
+        }
+        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, grey);
+        if (!tex) return;
+    }
+    SDL_Color c = ToSdl(d.color);
+    if (grey && !tex) c.r = c.g = c.b = static_cast<Uint8>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
+    const SDL_FPoint centre{d.centre.x * sx, viewH - d.centre.y * sy};
+    const bool turned = std::fabs(d.rotation) > 0.01f;
+    const bool whole = d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1;
+
+    if (whole && !tex) {
+        FillTurnedRect(_renderer, centre, w, h, d.rotation, c);
+        return;
+    }
+    // Interface art may be see-through (a dimmed button) even when the raster is opaque.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (whole) {
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+        if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr,
+                              d.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    } else {
+        // A part of the image: the fill's fan of triangles, the same points as texture coordinates.
+        const std::vector<Vec2> poly = ui::FillPolygon(d.fillMethod, d.fillAmount, d.fillOrigin, d.fillClockwise);
+        if (poly.size() >= 3) {
+            const float a = d.rotation * kPi / 180.0f, cs = std::cos(a), sn = std::sin(a);
+            const float mx = d.mirrored ? -1.0f : 1.0f;
+            std::vector<SDL_Vertex> verts;
+            verts.reserve(poly.size());
+            for (const Vec2& p : poly)
+                verts.push_back({Around(centre, (p.x - 0.5f) * w * mx, (p.y - 0.5f) * h, cs, sn), c, {p.x, 1 - p.y}});
+            std::vector<int> idx;
+            for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+            SDL_SetTextureColorMod(tex, 255, 255, 255); // the vertices carry the colour
+            SDL_SetTextureAlphaMod(tex, 255);
+            SDL_RenderGeometry(_renderer, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                               static_cast<int>(idx.size()));
+        }
+    }
+    if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
+}
+
+void SdlVideo::DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH) {
+    const std::string& path = d.font == "body" ? _bodyFontPath : _fontPath;
+    const int px = std::clamp(static_cast<int>(std::lround(d.fontSize * sy)), 1, 512);
+    TTF_Font* font = Font(path, px);
+    if (!font) return;
+    // Lines are rasterised at the laid-out size and the copies scaled, so a pop animation
+    // reuses one texture.
+    const float kx = d.baseSize.x > 0 ? d.size.x / d.baseSize.x : 1, ky = d.baseSize.y > 0 ? d.size.y / d.baseSize.y : 1;
+    const float W = d.baseSize.x * sx, H = d.baseSize.y * sy, lineH = d.lineHeight * sy;
+    const SDL_FPoint centre{d.centre.x * sx, viewH - d.centre.y * sy};
+    const float a = d.rotation * kPi / 180.0f, cs = std::cos(a), sn = std::sin(a);
+    const bool turned = std::fabs(d.rotation) > 0.01f;
+    const SDL_Color c = ToSdl(d.color), lc = ToSdl(d.linkColor.WithAlpha(d.linkColor.a * d.color.a));
+    for (const ui::TextLine& line : d.lines) {
+        int tw = 0, th = 0;
+        SDL_Texture* tex = LineTexture(path, px, line.text, tw, th);
+        if (!tex) continue;
+        const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+        // Aligned by the real width; the breaks are the layout's.
+        const float x0 = d.align == ui::TextAlign::Left ? 0 : d.align == ui::TextAlign::Right ? W - fw : (W - fw) / 2;
+        const float top = line.top * sy + (lineH - fh) / 2;
+        const SDL_FPoint at = Around(centre, (x0 + fw / 2 - W / 2) * kx, (H / 2 - top - fh / 2) * ky, cs, sn);
+        const SDL_FRect dst{at.x - fw * kx / 2, at.y - fh * ky / 2, fw * kx, fh * ky};
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        if (turned) SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+        else SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+        // Links: underlined just below the baseline.
+        const float thick = std::max(1.0f, static_cast<float>(px) / 14);
+        const float under = top + static_cast<float>(TTF_FontAscent(font)) + thick;
+        for (const ui::LinkSpan& sp : line.links) {
+            int pw = 0, sw = 0;
+            if (sp.begin > 0) TTF_SizeUTF8(font, line.text.substr(0, sp.begin).c_str(), &pw, nullptr);
+            TTF_SizeUTF8(font, line.text.substr(sp.begin, sp.end - sp.begin).c_str(), &sw, nullptr);
+            if (sw <= 0) continue;
+            const float ux = x0 + static_cast<float>(pw) + static_cast<float>(sw) / 2 - W / 2;
+            const float uy = H / 2 - under - thick / 2;
+            FillTurnedRect(_renderer, Around(centre, ux * kx, uy * ky, cs, sn), static_cast<float>(sw) * kx, thick * ky,
+                           d.rotation, lc);
+        }
+    }
 }
 
 void SdlVideo::Present() {

@@ -1,0 +1,368 @@
+// The level mode on the real game scene, with small packs written for each test: building a
+// level from its map, the finish, the run end with its revive offer, and the tutorial.
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "content/GameScene.h"
+#include "core/Constants.h"
+#include "core/StatePersister.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "frontend/ReviveController.h"
+#include "frontend/StartUIController.h"
+#include "gameplay/BigRedGuyController.h"
+#include "gameplay/CameraFollow.h"
+#include "gameplay/CharController.h"
+#include "gameplay/MainGameManager.h"
+#include "gameplay/ProgressBarController.h"
+#include "gameplay/StoryEnemyController.h"
+#include "services/LevelsDBManager.h"
+#include "support/GameFixture.h"
+#include "ui/GlobalSplash.h"
+
+namespace {
+
+// ---- pure rules -------------------------------------------------------------------------------
+
+TEST(LevelRules, PastTheEndTheLevelsFromNineteenComeBackInACycle) {
+    struct Case { int currentLevel, levels, expected; };
+    const Case cases[] = {
+        {0, 30, 0},  {29, 30, 29}, // inside the pack: the level itself, the last one too
+        {30, 30, 20}, {38, 30, 28}, {39, 30, 19}, {40, 30, 20}, // past it: 19 + (L - 19) mod 10
+        {21, 21, 19}, {25, 21, 19}, // the shortest pack with a cycle has one level in it
+        {20, 20, -1}, {0, 0, -1}, {5, 0, -1}, // too short for a cycle: no level, no division by 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainGameManager::LevelIndexToPlay(c.currentLevel, c.levels), c.expected) << c.currentLevel << " of " << c.levels;
+}
+
+TEST(LevelRules, LaserCellsTurnIntoTimings) {
+    struct Case { float speed, offset, offtime, fire, delay, off; };
+    const Case cases[] = {
+        {0, 0, 0, 2, 100, 2},      // no numbers
+        {4, 0.5f, 1, 0.25f, 2, 1}, // each number is a rate
+        {0.5f, 2, 0.5f, 2, 0.5f, 2}, // the tutorial's barrier
+    };
+    for (const Case& c : cases) {
+        const auto t = MainGameManager::LaserTimingsFromCell(c.speed, c.offset, c.offtime);
+        EXPECT_FLOAT_EQ(t.fireTime, c.fire);
+        EXPECT_FLOAT_EQ(t.offsetTime, c.delay);
+        EXPECT_FLOAT_EQ(t.offTime, c.off);
+    }
+}
+
+// ---- the scene ---------------------------------------------------------------------------------
+
+constexpr float kDt = 1.0f / 60;
+
+// A barrier that stays on for a hundred seconds: a wall the character dies on.
+constexpr const char* kWall = R"({"type":"LaserShock","speed":0.01,"offtime":1000})";
+
+class LevelModeTest : public tltest::EngineFixture {
+protected:
+    // `pack` is written as the player's override file before the scene is built.
+    void Build(const std::string& pack, bool tutorialDone = true) {
+        e.persistentDataPath = dir.path;
+        std::ofstream(dir / "levelPack.txt") << pack;
+        e.random.Seed(3);
+        scene = content::BuildGameScene(e, nullptr);
+        gm = scene.gm;
+        scene.sp->SetTutorialFinished(tutorialDone);
+        gm->onObstaclePlaced.Subscribe([this](ObstaclesType k, int lane, engine::Vec3 p) { placed.push_back({k, lane, p}); });
+        gm->onReviveOffered.Subscribe([this] { ++offers; });
+        Frames(1);
+        ASSERT_EQ(scene.sp->gameState, GameState::GameStartScreen);
+    }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kDt)), kDt); }
+    // Starts the level and steps until the character runs.
+    void StartLevel() {
+        gm->StartStoryMode();
+        for (int i = 0; i < 300 && scene.sp->gameState != GameState::GameRunning; ++i) Frames(1, kDt);
+        ASSERT_EQ(scene.sp->gameState, GameState::GameRunning);
+    }
+    void WaitFor(GameState s, float maxSeconds) {
+        for (int i = 0; i < maxSeconds / kDt && scene.sp->gameState != s; ++i) Frames(1, kDt);
+    }
+    float CharY() const { return scene.character->gameObject().position().y; }
+    int Obstacles() const { return static_cast<int>(gm->_obstaclesContainer->children().size()); }
+    bool Press(const std::string& name) { return engine::ui::Press(e, name); }
+    void Tap() { e.input.pointerDown = true; }
+
+    struct Placed {
+        ObstaclesType kind;
+        int lane;
+        engine::Vec3 at;
+    };
+    content::GameScene scene;
+    MainGameManager* gm = nullptr;
+    std::vector<Placed> placed;
+    int offers = 0;
+};
+
+TEST_F(LevelModeTest, EachCellPlacesItsObstacleOnItsLane) {
+    Build(R"([[
+        [{"type":"Coin"}],
+        [{}, {"type":"EnemyTumboloBig","speed":2}, {"type":"Bumper","speed":1.5},
+         {"type":"Circle2hole","speed":0.7,"cw":true}, {"type":"LaserShock","speed":4,"offset":0.5,"offtime":1}]
+    ]])");
+    StartLevel();
+    EXPECT_EQ(gm->numberOfLanesStory(), 20);
+    ASSERT_EQ(placed.size(), 5u);
+    const float laneY0 = gm->_lanesStartPoint->position().y;
+    const struct { ObstaclesType kind; int lane; } expected[] = {
+        {ObstaclesType::Coin, 0}, {ObstaclesType::EnemyTumboloBig, 11}, {ObstaclesType::Bumper, 12},
+        {ObstaclesType::Circle2hole, 13}, {ObstaclesType::LaserShock, 14},
+    };
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(placed[i].lane, expected[i].lane) << i;
+        EXPECT_FLOAT_EQ(placed[i].at.y, laneY0 + 3.84f * static_cast<float>(expected[i].lane)) << i;
+    }
+    EXPECT_EQ(Obstacles(), 5) << "every obstacle hangs under the container";
+
+    // The corridor is the view's width less 0.1 a side; enemies turn 0.3 inside the view.
+    const float half = gm->cameraWidth() / 2;
+    EXPECT_FLOAT_EQ(gm->sidewallDistance(), half - 0.1f);
+    EXPECT_FLOAT_EQ(gm->startXRight(), half - 0.3f);
+    auto* enemy = e.FindObjectsOfType<StoryEnemyController>().at(0);
+    EXPECT_TRUE(enemy->enabled());
+    EXPECT_FLOAT_EQ(std::fabs(enemy->fromPoint().x), half - 0.3f);
+    EXPECT_FLOAT_EQ(enemy->toPoint().x, -enemy->fromPoint().x);
+    EXPECT_FLOAT_EQ(enemy->moveTime(), 2);
+    EXPECT_EQ(enemy->gameObject().GetComponent<engine::SpriteRenderer>()->sortingOrder, 20 - 11 + 1);
+
+    // The bumper sweeps between the walls less 1.56 and is on the level's list.
+    ASSERT_EQ(gm->bumperTweens().size(), 1u);
+    for (engine::GameObject* g : gm->_obstaclesContainer->children()) {
+        if (g->CompareTag(Constants::kTagBumper)) {
+            EXPECT_LE(std::fabs(g->position().x), gm->sidewallDistance() - 1.56f + 1e-4f);
+        }
+        if (auto* anim = g->GetComponent<engine::Animator>(); anim && g->name() == "LaserShock") {
+            EXPECT_FLOAT_EQ(anim->GetFloat(MainGameManager::kAnimFireTime), 0.25f);
+            EXPECT_FLOAT_EQ(anim->GetFloat(MainGameManager::kAnimOffset), 2);
+            EXPECT_FLOAT_EQ(anim->GetFloat(MainGameManager::kAnimOffTime), 1);
+        }
+        if (auto* anim = g->GetComponent<engine::Animator>(); anim && g->name() == "Circle") {
+            EXPECT_TRUE(anim->GetBool(MainGameManager::kAnimClockwize));
+            EXPECT_FLOAT_EQ(anim->GetFloat(MainGameManager::kAnimSpeed), 0.7f);
+            const float start = anim->GetFloat(MainGameManager::kAnimAngleStart);
+            EXPECT_TRUE(start == 0 || start == 0.5f) << start;
+        }
+    }
+    // The finish lies where lane 20 would.
+    EXPECT_FLOAT_EQ(gm->_bgBlocLastAnimator->gameObject().position().y, laneY0 + 3.84f * 20);
+    EXPECT_FLOAT_EQ(gm->storyFullPathDist(), 3.84f * 20);
+}
+
+TEST_F(LevelModeTest, TheTutorialPutsItsBarrierIntoTheFirstLevel) {
+    Build(R"([[[{"type":"Coin"},{},{},{},{"type":"EnemyTumboloSmall","speed":3}]], [[{},{},{}]]])", false);
+    gm->StartStoryMode();
+    Seconds(1.0f);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1].kind, ObstaclesType::LaserShock);
+    EXPECT_EQ(placed[1].lane, 4);
+    ASSERT_NE(gm->tutorialLaserShockAnimator(), nullptr);
+    EXPECT_FLOAT_EQ(gm->tutorialLaserShockAnimator()->GetFloat(MainGameManager::kAnimFireTime), 2);
+    EXPECT_FLOAT_EQ(gm->tutorialLaserShockAnimator()->GetFloat(MainGameManager::kAnimOffset), 0.5f);
+}
+
+TEST_F(LevelModeTest, ATooShortFirstSegmentStillGetsTheTutorialBarrier) {
+    Build(R"([[[{"type":"Coin"}]]])", false);
+    gm->StartStoryMode();
+    Seconds(1.0f);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1].lane, 4);
+}
+
+TEST_F(LevelModeTest, TheTutorialWaitsForTwoTapsWithTheBarrierFrozen) {
+    Build(R"([[[{},{},{},{},{}]]])", false);
+    StartLevel();
+    Tap(); // before the prompt a tap does nothing
+    Frames(1, kDt);
+    EXPECT_EQ(scene.character->movingDirection(), 1);
+
+    WaitFor(GameState::GamePaused, 2);
+    ASSERT_EQ(scene.sp->gameState, GameState::GamePaused);
+    EXPECT_TRUE(gm->waitingForTouch());
+    EXPECT_EQ(gm->tutorialLaserShockAnimator()->speed, 0);
+    EXPECT_FALSE(gm->_bigRedGuy->canMove);
+    EXPECT_NE(e.Find("TutorialFinger"), nullptr);
+    const float pausedAt = CharY();
+    Seconds(1);
+    EXPECT_FLOAT_EQ(CharY(), pausedAt) << "the character waits";
+
+    Tap();
+    Frames(1, kDt);
+    EXPECT_EQ(scene.character->movingDirection(), -1);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameRunning);
+    EXPECT_EQ(gm->tutorialLaserShockAnimator()->speed, 1);
+    EXPECT_FALSE(gm->_bigRedGuy->canMove) << "the chaser waits until the second tap";
+    EXPECT_EQ(e.Find("TutorialFinger"), nullptr);
+
+    WaitFor(GameState::GamePaused, 1);
+    ASSERT_EQ(scene.sp->gameState, GameState::GamePaused);
+    Tap();
+    Frames(1, kDt);
+    EXPECT_EQ(scene.character->movingDirection(), 1);
+    EXPECT_TRUE(gm->_bigRedGuy->canMove);
+    EXPECT_FALSE(scene.sp->TutorialFinished());
+    Seconds(2.1f);
+    EXPECT_TRUE(scene.sp->TutorialFinished());
+    EXPECT_NE(scene.sp->gameState, GameState::GameDead) << "the tutorial's barrier lets the character through";
+}
+
+TEST_F(LevelModeTest, TouchingTheFinishWinsOnceAndReturnsBehindTheCurtain) {
+    Build(R"([[[{},{},{"type":"Coin"}]]])");
+    const int totalCoins = scene.sp->TotalCoins();
+    StartLevel();
+    Seconds(0.4f);
+    EXPECT_TRUE(gm->_cameraFollow->enabled());
+    // 38.4 units from lane 0 to the finish; the character starts below lane 0.
+    for (int i = 0; i < 600 && !gm->touchesDisabledByFinish(); ++i) Frames(1, kDt);
+    ASSERT_TRUE(gm->touchesDisabledByFinish());
+    EXPECT_EQ(scene.sp->CurrentLevel(), 1);
+    EXPECT_EQ(scene.sp->TotalCoins(), totalCoins + 1);
+    EXPECT_EQ(gm->currentScore, 0) << "level coins do not score";
+    EXPECT_FALSE(gm->_cameraFollow->enabled());
+    EXPECT_FALSE(gm->_progressBar->gameObject().activeSelf());
+    EXPECT_FALSE(gm->_bigRedGuy->canMove);
+
+    Tap(); // ignored while the character runs on past the finish
+    Frames(1, kDt);
+    EXPECT_EQ(scene.character->movingDirection(), 1);
+    Seconds(1.9f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameRunning);
+    Seconds(0.2f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameDead);
+    EXPECT_GT(GlobalSplash::instance->closeValue(), 0);
+    Seconds(1.1f);
+    EXPECT_EQ(scene.sp->CurrentLevel(), 1) << "raised once";
+    EXPECT_EQ(Obstacles(), 0);
+    EXPECT_FLOAT_EQ(e.mainCamera()->gameObject().position().y, 0);
+    EXPECT_FALSE(gm->_storyContainer->activeSelf());
+    EXPECT_TRUE(gm->_uiController->uiShown());
+    EXPECT_EQ(gm->_uiController->lastEndGameVictory(), 1);
+    EXPECT_FLOAT_EQ(GlobalSplash::instance->closeValue(), 0);
+}
+
+TEST_F(LevelModeTest, ALevelIndexWithoutALevelGoesBackToTheStartScreen) {
+    Build(R"([[[{}]]])");
+    scene.sp->SetCurrentLevel(5); // past the end of a pack too short to cycle
+    gm->StartStoryMode();
+    Seconds(1.5f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameStartScreen);
+    EXPECT_TRUE(gm->_uiController->uiShown());
+    EXPECT_FALSE(gm->_storyContainer->activeSelf());
+    EXPECT_FLOAT_EQ(GlobalSplash::instance->closeValue(), 0);
+    EXPECT_TRUE(Logged("no level -1 to play"));
+}
+
+// ---- run end ------------------------------------------------------------------------------------
+
+class LevelRunEndTest : public LevelModeTest {
+protected:
+    // A coin on lane 0 and a wall on lane 2; more wall further up.
+    void SetUp() override {
+        Build(std::string(R"([[[{"type":"Coin"},{},)") + kWall + R"(,{},{},{},{},)" + kWall + R"(]]])");
+        StartLevel();
+        WaitFor(GameState::GameDead, 3);
+        ASSERT_EQ(scene.sp->gameState, GameState::GameDead);
+        ASSERT_TRUE(scene.character->isDead());
+        deathY = CharY();
+    }
+    ReviveController* Popup() const { return gm->_revivePopup->GetComponent<ReviveController>(); }
+    float deathY = 0;
+};
+
+TEST_F(LevelRunEndTest, FirstDeathOffersARevive) {
+    Seconds(0.8f);
+    EXPECT_EQ(offers, 1);
+    EXPECT_TRUE(gm->_revivePopup->activeSelf());
+    EXPECT_FALSE(scene.sp->canContinueAfterRevive);
+    EXPECT_FALSE(gm->_revivePopup->FindChild("ReviveWindow")->FindChild("VideoContinueButton")->activeSelf())
+        << "no rewarded video to offer";
+}
+
+TEST_F(LevelRunEndTest, PayingForTheReviveClearsTheViewAndRunsOnAfterThreeSeconds) {
+    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive()); // exactly the price
+    Seconds(0.8f);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    EXPECT_EQ(scene.sp->TotalCoins(), 0);
+    EXPECT_FALSE(gm->_revivePopup->activeSelf());
+    EXPECT_FALSE(scene.character->isDead());
+    // The barriers in view are gone; the coin (caught already) and the one above the view stay.
+    int walls = 0;
+    for (engine::GameObject* g : gm->_obstaclesContainer->children())
+        if (g->name() == "LaserShock") ++walls;
+    EXPECT_EQ(walls, 1);
+    Seconds(2.9f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameDead) << "frozen for three seconds";
+    EXPECT_FLOAT_EQ(CharY(), deathY);
+    Seconds(0.2f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameRunning);
+    EXPECT_EQ(scene.character->currentCharAction, CharAction::RunUp);
+    Seconds(0.2f);
+    EXPECT_GT(CharY(), deathY);
+
+    // The second death of the attempt goes straight back, without an offer.
+    WaitFor(GameState::GameDead, 3);
+    ASSERT_EQ(scene.sp->gameState, GameState::GameDead);
+    Seconds(3);
+    EXPECT_EQ(offers, 1);
+    EXPECT_TRUE(gm->_uiController->uiShown());
+    EXPECT_EQ(gm->_uiController->lastEndGameVictory(), 0);
+    EXPECT_EQ(Obstacles(), 0);
+    EXPECT_EQ(scene.sp->DeathsCounter(), 2);
+}
+
+TEST_F(LevelRunEndTest, NoThanksOnlyAfterThreeSecondsThenTheLevelGoesAway) {
+    Seconds(0.8f);
+    EXPECT_FALSE(Press("NoThanxButton")) << "not yet";
+    EXPECT_TRUE(gm->_revivePopup->activeSelf());
+    Seconds(3.0f); // usable 3 s after the offer opened
+    ASSERT_TRUE(Press("NoThanxButton"));
+    Frames(1, kDt);
+    EXPECT_FALSE(gm->_revivePopup->activeSelf());
+    EXPECT_TRUE(scene.sp->canContinueAfterRevive);
+    EXPECT_FALSE(scene.sp->reviveSuccessful);
+    Seconds(1.2f);
+    EXPECT_FALSE(gm->_storyContainer->activeSelf());
+    EXPECT_EQ(Obstacles(), 0);
+    EXPECT_FALSE(gm->_bigRedGuy->canMove);
+    EXPECT_FLOAT_EQ(gm->_bigRedGuy->gameObject().position().y, gm->_bigRedGuy->_startPosition->position().y);
+    EXPECT_TRUE(gm->_uiController->uiShown());
+    EXPECT_EQ(scene.sp->gameState, GameState::GameDead);
+}
+
+TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
+    Seconds(0.8f); // the offer opens 0.76 s after the death
+    ReviveController* rc = Popup();
+    ASSERT_TRUE(rc->gameObject().activeSelf());
+    Seconds(2.5f);
+    EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f); // a step at the start and one every 0.05 s
+    scene.sp->SetTotalCoins(0);
+    ASSERT_TRUE(Press("CoinsContinueButton")); // too few coins, no coins window: the count goes on
+    Frames(1, kDt);
+    EXPECT_TRUE(rc->counting());
+    Seconds(2.3f);
+    EXPECT_TRUE(gm->_revivePopup->activeSelf());
+    Seconds(0.4f);
+    EXPECT_FALSE(gm->_revivePopup->activeSelf());
+    EXPECT_TRUE(scene.sp->canContinueAfterRevive);
+    EXPECT_FALSE(scene.sp->reviveSuccessful);
+}
+
+TEST_F(LevelRunEndTest, TheThirdDeathEverFinishesTheTutorial) {
+    scene.sp->SetTutorialFinished(false);
+    EXPECT_EQ(scene.sp->DeathsCounter(), 1);
+    scene.sp->SetDeathsCounter(2);
+    gm->Die(); // as a third death would
+    EXPECT_TRUE(scene.sp->TutorialFinished());
+}
+
+} // namespace
