@@ -26,6 +26,8 @@ constexpr float kMaxFrame = 0.1f; // seconds; a longer stall is played as this m
 // The camera draws what the portrait column shows.
 void FitCamera(engine::Engine& e, const engine::sdl::Viewport& v) {
     if (auto* cam = e.mainCamera(); cam && v.h > 0) cam->aspect = v.aspect();
+    // The interface lays itself out for the pixels the game's column really has.
+    if (v.w > 0 && v.h > 0) e.input.screenSize = {static_cast<float>(v.w), static_cast<float>(v.h)};
     AfterViewChanged(e);
 }
 

@@ -24,6 +24,7 @@
 #include "services/TimeManager.h"
 #include "services/AdsManager.h"
 #include "ui/AdOverlay.h"
+#include "ui/NextSceneLoader.h"
 #include "services/AnalyticsActivator.h"
 #include "services/GetDeeplink.h"
 
@@ -37,6 +38,8 @@ constexpr const char* kKeyEnv = "TUMBOLUNEX_PREFS_KEY";
 constexpr const char* kRemoteCacheFile = "remote-settings.json"; // the last settings fetched
 
 constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
+constexpr const char* kGameSceneName = "Game";
+constexpr int kMaxStartFrames = 600; // the start scene hands over within a few frames
 
 // The key from the command line, the environment, or the key file beside the preferences.
 engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCreate, std::string& error,
@@ -140,19 +143,31 @@ int Session::Setup(const Options& o) {
     _trace.AttachAnalytics(*_analytics);
     AnalyticsActivator::Activate(e, *_analytics);
     if (!o.deeplink.empty()) AppLinks::SetLaunchLink(o.deeplink);
+    // The game starts in a small scene whose loader brings the game scene in.
+    e.RegisterScene(kGameSceneName, [this, ads = o.ads](engine::Engine& en) { BuildGame(en, ads); });
+    engine::GameObject* start = e.CreateObject("NextSceneLoader");
+    start->AddComponent<NextSceneLoader>()->sceneToLoad = kGameSceneName;
+    for (int i = 0; i < kMaxStartFrames && !_scene.sp; ++i) e.Step(o.dt);
+    if (!_scene.sp) {
+        std::fprintf(stderr, "tumbolunex: the game scene did not load\n");
+        return 1;
+    }
+    return 0;
+}
+
+void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _scene = content::BuildGameScene(e, &_haptics, _analytics.get());
     _scene.sp->startTrustedClock = true;
     if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
         if (auto* net = ads->localNetwork()) {
-            platform::ParseAdFill(o.ads, net->fill);
+            platform::ParseAdFill(adFill, net->fill);
             net->presenter = AdOverlay::Create(e)->Presenter();
         }
         _trace.AttachAds(*ads);
     }
     _trace.Attach(e, _scene);
-    return 0;
 }
 
 void Session::Tap(float x, float y) {
@@ -191,7 +206,7 @@ void Session::Frame(float dt) {
     if (beforeFrame) beforeFrame(*this);
     e.Step(dt);
     _trace.AfterFrame(_options.traceEvery);
-    if (!_startDone && !_options.start.empty() && _scene.sp->gameState == GameState::GameStartScreen) {
+    if (!_startDone && !_options.start.empty() && _scene.sp && _scene.sp->gameState == GameState::GameStartScreen) {
         _startDone = true;
         if (_options.start == "pong") _scene.gm->StartPongMode();
         else _scene.gm->StartStoryMode();

@@ -26,8 +26,9 @@ public:
     Session();
     ~Session();
 
-    // Prepares the engine, the player state and the scene. Returns 0, or an exit code with a
-    // message already written to standard error.
+    // Prepares the engine and the player state, and runs the start scene until it has loaded
+    // the game scene (a few frames). Returns 0, or an exit code with a message already written
+    // to standard error.
     int Setup(const Options& options);
     // Steps one frame: script actions due now, the frame, the trace.
     void Frame();
@@ -55,6 +56,8 @@ public:
 private:
     void ApplyAction(const ScriptAction& a);
     int TakeScreenshot();
+    // The game scene's builder: the scene, then what the session hangs onto it.
+    void BuildGame(engine::Engine& e, const std::string& adFill);
 
     std::unique_ptr<platform::FileAnalytics> _analytics;
     std::unique_ptr<engine::Engine> _engine; // torn down first (see ~Session): its objects report to the rest

@@ -12,6 +12,7 @@
 #include "gameplay/PongEnemyController.h"
 #include "gameplay/StoryEnemyController.h"
 #include "ui/GlobalSplash.h"
+#include "engine/ui/UiSystem.h"
 #include "platform/FileAnalytics.h"
 #include "services/AdsManager.h"
 #include "services/TimeManager.h"
@@ -120,6 +121,9 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     });
     engine.onActiveChanged.Subscribe([this](engine::GameObject& g) {
         if (!g.isTemplateCopy()) Event("active", {{"name", g.name()}, {"active", g.activeSelf()}});
+    });
+    engine::ui::Ui(engine).onInteractableChanged.Subscribe([this](engine::GameObject& g, bool on) {
+        if (!g.isTemplateCopy()) Event("interactable", {{"name", g.name()}, {"interactable", on}});
     });
     engine.onTextChanged.Subscribe([this](engine::GameObject& g, const std::string& text) {
         if (!g.isTemplateCopy()) Event("text", {{"name", g.name()}, {"text", text}});

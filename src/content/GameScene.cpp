@@ -31,6 +31,7 @@
 #include "ui/BitmapText.h"
 #include "ui/CameraResizer.h"
 #include "ui/TiledSprite.h"
+#include "ui/TouchMultitapDetector.h"
 #include "engine/SortingLayers.h"
 
 namespace content {
@@ -372,6 +373,14 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     gm->_downRightSpawnPoint = downRight;
     gm->_haptics = haptics;
     BuildStoryField(e, *gm, *story, *camObj, *ch);
+    // Development builds: three quick taps write where the game stands to the log.
+    auto* multitap = e.CreateObject("TouchMultitapDetector")->AddComponent<TouchMultitapDetector>();
+    engine::Ref<MainGameManager> gmRef = gm;
+    multitap->onTrippleTap.Subscribe([gmRef, sp = engine::Ref<StatePersister>(scene.sp), &e] {
+        if (!gmRef || !sp) return;
+        e.log.Info("[Debug] state " + std::string(GameStateName(sp->gameState)) + ", level " + std::to_string(sp->CurrentLevel()) +
+                   ", progress " + std::to_string(gmRef->progress()) + ", coins " + std::to_string(sp->TotalCoins()));
+    });
     engine::GameObject* canvas = BuildUiCanvas(e, "UICanvas", 0);
     gm->_progressBar = BuildProgressBar(e, *canvas);
     gm->_revivePopup = BuildRevivePopup(e, *canvas, uiController);

@@ -81,6 +81,41 @@ void Engine::Destroy(GameObject* go) {
     for (auto* ch : go->children()) Destroy(ch);
 }
 
+void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> build) { _scenes[name] = std::move(build); }
+
+std::shared_ptr<Engine::SceneLoad> Engine::LoadSceneAsync(const std::string& name) {
+    if (!_scenes.count(name)) {
+        log.Error("Scene '" + name + "' is not known; nothing loaded");
+        return nullptr;
+    }
+    auto load = std::make_shared<SceneLoad>();
+    load->name = name;
+    load->progress = 0.9f;
+    _sceneLoads.push_back(load);
+    return load;
+}
+
+void Engine::ActivateLoadedScenes() {
+    for (size_t i = 0; i < _sceneLoads.size();) {
+        std::shared_ptr<SceneLoad> load = _sceneLoads[i];
+        if (!load->allowSceneActivation) {
+            ++i;
+            continue;
+        }
+        _sceneLoads.erase(_sceneLoads.begin() + static_cast<std::ptrdiff_t>(i));
+        UnloadScene();
+        const auto build = _scenes[load->name]; // a copy: the builder may register scenes
+        Engine* const outer = s_current;
+        s_current = this;
+        build(*this);
+        s_current = outer;
+        load->progress = 1;
+        load->isDone = true;
+        onSceneLoaded.Raise(load->name);
+        i = 0; // the list may have changed
+    }
+}
+
 void Engine::UnloadScene() {
     for (auto& o : _objects)
         if (!o->parent() && !o->dontDestroyOnLoad()) Destroy(o.get());
@@ -159,6 +194,7 @@ void Engine::Step(float dt) {
 
     --_frameDepth;
     DestroyPending();
+    if (_frameDepth == 0) ActivateLoadedScenes();
     input.ClearFrame();
     s_current = outer;
 }

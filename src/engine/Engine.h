@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,25 @@ public:
     size_t ObjectCount() const { return _objects.size(); }
     const std::vector<std::shared_ptr<GameObject>>& objects() const { return _objects; }
 
+    // --- scenes ----------------------------------------------------------------------------
+    // A scene is a function that builds its objects. Loading one replaces every object not
+    // marked to survive scene loads. The game's scenes are built from code, so there is nothing
+    // to read before activation: a load reports 0.9 (ready, waiting for activation) at once, and
+    // once activation is allowed the scene is built at the end of that frame.
+    struct SceneLoad {
+        std::string name;
+        float progress = 0;               // 0.9: ready and waiting for activation; 1: done
+        bool allowSceneActivation = true; // false holds the switch back
+        bool isDone = false;
+    };
+    void RegisterScene(const std::string& name, std::function<void(Engine&)> build);
+    // Null (and an error in the log) for a scene that is not registered.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
+    Event<const std::string&> onSceneLoaded;
+    int targetFrameRate = -1;         // frames per second the app should aim for; -1 as fast as it may
+    bool multiTouchEnabled = true;    // false: only the first touch is reported
+    bool splashScreenShowing = false; // the engine's own start-up splash (ours has none)
+
     // --- frame -----------------------------------------------------------------------------
     // Steps one frame of `dt` real seconds (the caller caps long frames).
     void Step(float dt);
@@ -134,6 +154,10 @@ public:
     size_t RoutineCount() const { return _routines.size(); }
 
 private:
+    void ActivateLoadedScenes();
+    std::map<std::string, std::function<void(Engine&)>> _scenes;
+    std::vector<std::shared_ptr<SceneLoad>> _sceneLoads;
+
     friend class GameObject;
     friend class ui::UiSystem; // presses between frames run their handlers as inside one
     struct RoutineSlot {

@@ -210,7 +210,7 @@ private:
     void ReleaseTutorialPrompt();
     void PlaceObstacle(engine::GameObject& obstacle, ObstaclesType kind, int lane);
     void BackToStartScreenWithoutLevel();
-    bool PressBegan() const { return engine().input.pointerDown; }
+    bool PressBegan() const { return engine().input.pointerDown && !engine().input.pointerOverUi; }
 
     float _timeToSpawn = 0;                 // seconds until the next spawn
     float _currentSpawnTime = 0;            // seconds, current spawn interval

@@ -12,6 +12,9 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/tween/TweenManager.h"
+#include "content/HazardAnimControllers.h"
+#include "content/StoryScene.h"
+#include "gameplay/BGBlockController.h"
 #include "gameplay/CameraFollow.h"
 #include "gameplay/StoryBGController.h"
 #include "gameplay/StoryEnemyController.h"
@@ -344,3 +347,25 @@ TEST_F(StoryBGTest, SalutsFireTheFireworks) {
 }
 
 } // namespace
+
+// --- corridor fitting -------------------------------------------------------------------------
+
+TEST_F(StoryBGTest, BlocksAndBarriersStretchAcrossTheCorridor) {
+    // The real templates: a background block (tiled floor, two walls) and a laser barrier
+    // (a plain beam sprite stretched by its object's scale, so its collider stretches too).
+    GameObject* block = content::BuildBgBlock(e);
+    block->SetActive(true);
+    auto* fit = block->GetComponent<BGBlockController>();
+    fit->UpdateSideOffset(2.6f);
+    const float wallX = fit->_sideElementsCorrection + 2.6f;
+    EXPECT_FLOAT_EQ(block->FindChild("LeftWall")->localPosition().x, -wallX);
+    EXPECT_FLOAT_EQ(block->FindChild("RightWall")->localPosition().x, wallX);
+    EXPECT_FLOAT_EQ(block->FindChild("Floor")->GetComponent<engine::SpriteRenderer>()->size.x, 5.2f + fit->_correction);
+
+    GameObject* laser = content::BuildLaserShock(e);
+    GameObject* beam = laser->FindChild("Beam");
+    const float y = beam->localScale().y;
+    laser->GetComponent<BGBlockController>()->UpdateSideOffset(2.6f);
+    EXPECT_FLOAT_EQ(beam->localScale().x * content::kLaserBeamWidth, 5.2f);
+    EXPECT_FLOAT_EQ(beam->localScale().y, y);
+}

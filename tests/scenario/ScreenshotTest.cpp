@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     // Seed 7 with no taps: the character bounces between the gates catching coins while
-    // enemies cross, until one catches it at 8.85 s; the bang and the shake follow.
+    // enemies cross, until one catches it at 8.9 s; the bang and the shake follow.
     struct Moment {
         const char* name;
         float at;

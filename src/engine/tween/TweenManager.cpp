@@ -67,6 +67,26 @@ int TweenManager::KillByTarget(const void* target, bool complete) {
     return n;
 }
 
+int TweenManager::KillById(const std::string& id, const void* target, bool complete) {
+    int n = 0;
+    ++_busy;
+    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+        TweenPtr t = _tweens[i];
+        if (t->isNested() || !t->IsActive() || t->id() != id || !t->HasTarget(target)) continue;
+        t->Kill(complete);
+        ++n;
+    }
+    --_busy;
+    if (_busy == 0) Sweep();
+    return n;
+}
+
+bool TweenManager::IsTweening(const std::string& id, const void* target) const {
+    return std::any_of(_tweens.begin(), _tweens.end(), [&id, target](const TweenPtr& t) {
+        return t->IsActive() && !t->isNested() && t->id() == id && t->HasTarget(target);
+    });
+}
+
 int TweenManager::KillById(const std::string& id, bool complete) {
     int n = 0;
     ++_busy;

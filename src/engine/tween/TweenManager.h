@@ -49,6 +49,9 @@ public:
     // Stop the matching tweens; with `complete` they jump to their end first. Return how many.
     int KillByTarget(const void* target, bool complete = false);
     int KillById(const std::string& id, bool complete = false);
+    // Only the tweens that carry both this id and this target.
+    int KillById(const std::string& id, const void* target, bool complete = false);
+    bool IsTweening(const std::string& id, const void* target) const;
     void KillAll();
 
     // Live tweens at the top level (not counting those inside sequences).

@@ -1,0 +1,65 @@
+#include "ui/ScoreController.h"
+
+#include "engine/Engine.h"
+#include "engine/tween/TweenManager.h"
+
+namespace {
+constexpr float kSpringBackTime = 0.1f; // seconds
+constexpr float kAppearTime = 0.3f;     // seconds
+} // namespace
+
+void ScoreController::Awake() { _bitmapTextScript = gameObject().GetComponent<BitmapText>(); }
+
+void ScoreController::Start() { _defScale = gameObject().localScale(); }
+
+void ScoreController::ShowText() {
+    if (auto* t = _bitmapTextScript.Get()) t->SetText(std::to_string(_score));
+}
+
+void ScoreController::SetScore(int v) {
+    const bool higher = v > _score;
+    _score = v;
+    ShowText();
+    if (higher && scaleWhileInc) Pop();
+}
+
+bool ScoreController::popping() const { return engine().tweens().IsTweening(kScaleActionName, &gameObject()); }
+
+void ScoreController::Pop() {
+    auto& tw = engine().tweens();
+    tw.KillById(kScaleActionName, &gameObject(), false);
+    engine::GameObject* self = &gameObject();
+    const engine::Vec3 def = _defScale;
+    auto scaleTo = [&tw, self](float x, float y, float time) {
+        return tw.To<engine::Vec3>([self] { return self->localScale(); }, [self](engine::Vec3 s) { self->SetLocalScale(s); },
+                                   engine::Vec3{x, y, self->localScale().z}, time);
+    };
+    auto grow = scaleTo(def.x * scaleAmount, def.y * scaleAmount, scaleTime);
+    grow->SetEase(engine::tween::Ease::OutExpo).SetId(kScaleActionName).SetTarget(self);
+    grow->OnComplete([scaleTo, def, self] {
+        scaleTo(def.x, def.y, kSpringBackTime)->SetEase(engine::tween::Ease::OutExpo).SetId(kScaleActionName).SetTarget(self);
+    });
+}
+
+void ScoreController::Appear() {
+    engine::GameObject* self = &gameObject();
+    self->SetActive(true);
+    auto& tw = engine().tweens();
+    tw.KillById(kScaleActionName, &gameObject(), false);
+    self->SetLocalScale({0, 0, _defScale.z});
+    tw.To<engine::Vec3>([self] { return self->localScale(); }, [self](engine::Vec3 s) { self->SetLocalScale(s); }, _defScale,
+                        kAppearTime)
+        ->SetEase(engine::tween::Ease::OutBack)
+        .SetTarget(self);
+}
+
+void ScoreController::Disappear() {
+    engine::GameObject* self = &gameObject();
+    auto& tw = engine().tweens();
+    tw.KillById(kScaleActionName, &gameObject(), false);
+    tw.To<engine::Vec3>([self] { return self->localScale(); }, [self](engine::Vec3 s) { self->SetLocalScale(s); },
+                        engine::Vec3{0, 0, _defScale.z}, kAppearTime)
+        ->SetEase(engine::tween::Ease::InBack)
+        .SetTarget(self)
+        .OnComplete([self] { self->SetActive(false); });
+}
