@@ -260,6 +260,14 @@ void MainGameManager::Die() {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
     sp->gameState = GameState::GameDead;
+    // A death ends the tutorial's lesson too; it starts over with the next attempt.
+    if (_tutorialRoutine) {
+        StopCoroutine(_tutorialRoutine);
+        _tutorialRoutine = 0;
+        _waitingForTouch = false;
+        if (auto* finger = _tutorialFinger.Get()) engine().Destroy(finger);
+        if (auto* anim = _tutorialLaserShockAnimator.Get()) anim->speed = 1;
+    }
     if (auto* c = _charController.Get()) onDeath.Raise(c->gameObject().position());
     // The first step of the routine runs at once, before the shake starts.
     StartCoroutine(AfterDieActions());

@@ -237,6 +237,7 @@ private:
     engine::Ref<engine::GameObject> _tutorialFinger;
     float _progress = 0;
     int _levelIndex = -1;
+    uint64_t _tutorialRoutine = 0; // the running tutorial, stopped by a death
 
     int _tokDead = 0, _tokCoin = 0, _tokFinish = 0, _tokCoinUp = 0, _tokCoinDown = 0, _tokAdStart = 0, _tokAdEnd = 0;
 };

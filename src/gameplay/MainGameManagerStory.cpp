@@ -161,7 +161,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     co_await engine::WaitForSeconds(0.3f);
 
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(true);
-    if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) StartCoroutine(TutorialTimersCorutine());
+    if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
 }
 
 // ---- building a level -------------------------------------------------------------------------
@@ -443,5 +443,6 @@ engine::Routine MainGameManager::TutorialTimersCorutine() {
     co_await engine::WaitForSeconds(2.0f);
 
     sp->SetTutorialFinished(true);
+    _tutorialRoutine = 0;
     onTutorialStep.Raise("finished");
 }

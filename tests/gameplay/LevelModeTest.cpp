@@ -215,6 +215,18 @@ TEST_F(LevelModeTest, TheTutorialWaitsForTwoTapsWithTheBarrierFrozen) {
     EXPECT_NE(scene.sp->gameState, GameState::GameDead) << "the tutorial's barrier lets the character through";
 }
 
+TEST_F(LevelModeTest, ADeathEndsTheTutorialsLessonUntilTheNextAttempt) {
+    Build(std::string(R"([[[{},{},)") + kWall + R"(,{},{}]]])", false);
+    StartLevel();
+    WaitFor(GameState::GameDead, 2);
+    ASSERT_EQ(scene.sp->gameState, GameState::GameDead);
+    Seconds(2); // past the moment the first prompt would have come
+    EXPECT_EQ(scene.sp->gameState, GameState::GameDead) << "no prompt over the run's end";
+    EXPECT_FALSE(gm->waitingForTouch());
+    EXPECT_EQ(e.Find("TutorialFinger"), nullptr);
+    EXPECT_FALSE(scene.sp->TutorialFinished());
+}
+
 TEST_F(LevelModeTest, TouchingTheFinishWinsOnceAndReturnsBehindTheCurtain) {
     Build(R"([[[{},{},{"type":"Coin"}]]])");
     const int totalCoins = scene.sp->TotalCoins();

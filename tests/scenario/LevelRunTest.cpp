@@ -1,0 +1,97 @@
+// The level mode played by the binary from a script: the first level with its tutorial, won;
+// then a death with the revive offer declined from the script.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/GameRun.h"
+
+namespace {
+
+using nlohmann::json;
+using tltest::Events;
+
+class LevelRunTest : public tltest::ScratchDirTest {
+protected:
+    LevelRunTest() {
+        data = dir + "/data";
+        std::filesystem::create_directories(data);
+    }
+    // A pack of the player's own in the data folder.
+    void Pack(const std::string& text) { std::ofstream(data + "/levelPack.txt") << text; }
+    std::vector<json> Run(const std::string& script, float seconds) {
+        std::ofstream(dir + "/script.txt") << script;
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 5 --start story --data-dir " + data + " --script " + dir +
+                                "/script.txt --run-for " + std::to_string(seconds) + " --trace-every 60 --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        return tltest::ReadTrace(dir + "/trace.jsonl");
+    }
+    json State() {
+        const std::string cmd = tltest::GameBinary() + " --dump-state --data-dir " + data + " > " + dir + "/state.json 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return json::parse(tltest::ReadAll(dir + "/state.json"), nullptr, false);
+    }
+    static std::vector<std::string> Sequence(const std::vector<json>& trace) {
+        std::vector<std::string> out;
+        for (const auto& l : trace) {
+            const std::string ev = l["ev"];
+            if (ev == "splash") out.push_back("splash " + l["op"].get<std::string>());
+            else if (ev == "level" || ev == "finish" || ev == "death") out.push_back(ev);
+            else if (ev == "tutorial") out.push_back("tutorial " + l["step"].get<std::string>());
+            else if (ev == "revive") out.push_back(l.contains("offered") ? "revive offered" : "revive " + l["result"].get<std::string>());
+        }
+        return out;
+    }
+    std::string data;
+};
+
+TEST_F(LevelRunTest, TheFirstLevelTeachesTheTapsAndIsWon) {
+    Pack(R"([[[{"type":"Coin"},{},{},{},{},{"type":"Coin"}]], [[{}]]])");
+    // The tutorial's prompts come 3.1 s and 4.4 s into the run; each waits for its tap.
+    const auto trace = Run("4.0 tap\n5.0 tap\n", 14);
+    const std::vector<std::string> expected = {
+        "splash close", "level", "splash open", "tutorial first_prompt", "tutorial first_tap",
+        "tutorial second_prompt", "tutorial second_tap", "tutorial finished", "finish", "splash close", "splash open",
+    };
+    EXPECT_EQ(Sequence(trace), expected);
+    const auto level = Events(trace, "level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0]["index"], 0);
+    EXPECT_EQ(level[0]["segments"], 1);
+    EXPECT_EQ(level[0]["lanes"], 10);
+    bool barrier = false;
+    for (const auto& o : Events(trace, "obstacle"))
+        if (o["kind"] == "LaserShock" && o["lane"] == 4) barrier = true;
+    EXPECT_TRUE(barrier) << "the tutorial's barrier stands on lane 4";
+    const auto snapshots = Events(trace, "snapshot");
+    ASSERT_FALSE(snapshots.empty());
+    EXPECT_TRUE(snapshots.back().contains("tutorial"));
+
+    const json state = State();
+    ASSERT_FALSE(state.is_discarded());
+    EXPECT_EQ(state["CurrentLevel"], 1);
+    EXPECT_EQ(state["TutorialFinished"], true);
+    EXPECT_EQ(state["MatchesCount"], 1);
+}
+
+TEST_F(LevelRunTest, ADeclinedReviveEndsTheAttempt) {
+    // An always-on barrier on lane 2 is reached before the tutorial's first prompt.
+    Pack(R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])");
+    const auto trace = Run("7.0 press NoThanxButton\n", 10);
+    const std::vector<std::string> expected = {
+        "splash close", "level", "splash open", "death", "revive offered", "revive declined", "splash close", "splash open",
+    };
+    EXPECT_EQ(Sequence(trace), expected);
+    const json state = State();
+    EXPECT_EQ(state["CurrentLevel"], 0);
+    EXPECT_EQ(state["DeathsCounter"], 1);
+}
+
+} // namespace
