@@ -8,6 +8,7 @@
 
 #include "app/Session.h"
 #include "app/DesktopPlay.h"
+#include "platform/WebOpener.h"
 #include "app/Sounds.h"
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
@@ -81,7 +82,13 @@ int RunDesktop(const Options& given) {
         e.log.Warning("No sound: " + error);
     }
     FitCamera(e, video->viewport());
-    StartDesktopPlay(session);
+    session.clipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
+    session.webOpener = [&e](const std::string& url) {
+        std::string why;
+        const bool ok = platform::OpenWebPage(url, &why);
+        if (!ok) e.log.Warning("Links: " + why);
+        return ok;
+    };
 
     Controllers pads;
     Uint64 last = SDL_GetPerformanceCounter();

@@ -25,6 +25,9 @@
 #include "services/AdsManager.h"
 #include "ui/AdOverlay.h"
 #include "ui/NextSceneLoader.h"
+#include "engine/backend/sdl/SdlImage.h"
+#include "frontend/StartUIController.h"
+#include "platform/WebOpener.h"
 #include "services/AnalyticsActivator.h"
 #include "services/GetDeeplink.h"
 
@@ -40,6 +43,8 @@ constexpr const char* kRemoteCacheFile = "remote-settings.json"; // the last set
 constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
 constexpr const char* kGameSceneName = "Game";
 constexpr int kMaxStartFrames = 600; // the start scene hands over within a few frames
+constexpr int kShareImageSize = 512;  // pixels
+constexpr engine::Color kShareBackground{0.133f, 0.133f, 0.29f, 1};
 
 // The key from the command line, the environment, or the key file beside the preferences.
 engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCreate, std::string& error,
@@ -157,6 +162,38 @@ int Session::Setup(const Options& o) {
 
 void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _scene = content::BuildGameScene(e, &_haptics, _analytics.get());
+    StartUIController* ui = _scene.ui;
+    ui->shareSheet = &_shareSheet;
+    ui->encodeJpeg = [&e](const std::string& art) {
+        const engine::SpriteInfo* info = e.sprites().Find(art);
+        std::string why;
+        std::vector<unsigned char> bytes;
+        if (info && !info->path.empty()) bytes = engine::sdl::SvgToJpeg(info->path, kShareImageSize, kShareImageSize, kShareBackground, 90, &why);
+        if (bytes.empty()) e.log.Warning("Share: no picture of '" + art + "'" + (why.empty() ? "" : ": " + why));
+        return bytes;
+    };
+    _shareSheet.copyToClipboard = [this, &e](const std::string& text) {
+        if (clipboard) return clipboard(text);
+        std::string why;
+        const std::string path = e.persistentDataPath + "/clipboard.txt";
+        const bool ok = engine::WriteFileAtomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), {}, &why);
+        if (!ok) e.log.Warning("Share: " + why);
+        return ok;
+    };
+    _shareSheet.confirm = [this, ui](const std::string& message) {
+        const platform::ShareRequest& r = _shareSheet.shared().back();
+        _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", message}});
+        ui->ShowToast(message);
+    };
+    _scene.gm->openUrl = [this, &e](const std::string& url) {
+        _trace.Event("link", {{"url", url}});
+        if (!platform::IsWebAddress(url)) {
+            e.log.Warning("Links: '" + url + "' is not an http or https address; not opened");
+            return;
+        }
+        if (webOpener) webOpener(url);
+        else e.log.Info("Links: would open " + url);
+    };
     _scene.sp->startTrustedClock = true;
     if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
@@ -208,8 +245,9 @@ void Session::Frame(float dt) {
     _trace.AfterFrame(_options.traceEvery);
     if (!_startDone && !_options.start.empty() && _scene.sp && _scene.sp->gameState == GameState::GameStartScreen) {
         _startDone = true;
-        if (_options.start == "pong") _scene.gm->StartPongMode();
-        else _scene.gm->StartStoryMode();
+        // As the start screen's buttons would.
+        if (_options.start == "pong") _scene.ui->PongButtonPressed();
+        else _scene.ui->PlayButtonPressed();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "content/GameScene.h"
 #include "engine/Engine.h"
 #include "platform/Haptics.h"
+#include "platform/ShareSheet.h"
 
 namespace platform {
 class FileAnalytics;
@@ -50,6 +51,12 @@ public:
     // Called before every frame (the demo's bot taps from here).
     std::function<void(Session&)> beforeFrame;
 
+    // Puts text on the system clipboard (the desktop sets it; headless runs write the text to
+    // clipboard.txt in the data folder instead).
+    std::function<bool(const std::string&)> clipboard;
+    // Opens a web page (the desktop sets the system's opener; headless runs only trace it).
+    std::function<bool(const std::string&)> webOpener;
+
     // A primary-pointer press this frame at a normalised screen position (traced).
     void Tap(float x, float y);
 
@@ -62,6 +69,7 @@ private:
     std::unique_ptr<platform::FileAnalytics> _analytics;
     std::unique_ptr<engine::Engine> _engine; // torn down first (see ~Session): its objects report to the rest
     platform::NoHaptics _haptics;
+    platform::ClipboardShareSheet _shareSheet;
     content::GameScene _scene;
     Options _options;
     Trace _trace;

@@ -6,6 +6,7 @@
 #include "content/CharacterTable.h"
 #include "content/GameUi.h"
 #include "gameplay/ProgressBarController.h"
+#include "content/StartScreen.h"
 #include "content/StoryScene.h"
 #include "core/Constants.h"
 #include "core/StatePersister.h"
@@ -348,9 +349,9 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     scene.character->_spr = spr;
     ch->SetActive(true);
 
-    // The start screen controller lives on the interface root.
-    engine::GameObject* ui = e.CreateObject("UIController");
-    auto* uiController = ui->AddComponent<StartUIController>();
+    // The start screen, on its own canvas above the field's interface.
+    StartUIController* uiController = BuildStartScreen(e);
+    uiController->haptics = haptics;
     uiController->hapticsSupported = haptics && haptics->Supported();
 
     engine::GameObject* gmObj = e.CreateObject("MainGameManager");
@@ -385,7 +386,10 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     gm->_progressBar = BuildProgressBar(e, *canvas);
     gm->_revivePopup = BuildRevivePopup(e, *canvas, uiController);
     gmObj->SetActive(true);
+    uiController->_mainGameManager = gm;
+    uiController->gameObject().SetActive(true);
     scene.gm = gm;
+    scene.ui = uiController;
     return scene;
 }
 

@@ -11,6 +11,7 @@ class SoundManager;
 class CharController;
 class GameCenterManager;
 class LevelsDBManager;
+class StartUIController;
 namespace platform {
 class Haptics;
 class Analytics;
@@ -38,6 +39,7 @@ struct GameScene {
     CharController* character = nullptr;
     GameCenterManager* boards = nullptr;
     LevelsDBManager* levels = nullptr;
+    StartUIController* ui = nullptr;
 };
 
 // `analytics` receives the attribution and revenue events (null: none).

@@ -1,9 +1,380 @@
 #include "frontend/StartUIController.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "core/Constants.h"
+#include "core/MyDebug.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
+#include "engine/Engine.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/tween/TweenManager.h"
+#include "gameplay/MainGameManager.h"
+#include "platform/Haptics.h"
+#include "platform/ShareSheet.h"
+#include "services/GameCenterManager.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+SoundManager* Sound() {
+    auto* tb = Toolbox::Instance();
+    return tb ? tb->soundManager.Get() : nullptr;
+}
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+void SetText(const engine::Ref<engine::ui::Text>& t, const std::string& text) {
+    if (auto* p = t.Get()) p->SetText(text);
+}
+
+// The share text: every "{0}" in the template becomes the score. The template comes from the
+// remote settings, so it is only ever searched, never used as a format.
+std::string ShareText(const std::string& pattern, int score) {
+    const std::string value = std::to_string(score);
+    std::string out;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 3, "{0}") == 0) {
+            out += value;
+            i += 3;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void StartUIController::SetActive(const engine::Ref<engine::GameObject>& g, bool on) {
+    if (auto* p = g.Get(); p && p->activeSelf() != on) p->SetActive(on);
+}
+
+void StartUIController::Awake() {
+    if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
+}
+
+void StartUIController::Start() {
+    StatePersister* sp = _sp.Get();
+    if (!engine().development) {
+        SetActive(_debugMinusLevelButton, false);
+        SetActive(_debugPlusLevelButton, false);
+    }
+    if (sp) sp->uiController = this;
+    if (sp) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    HapticsCheck();
+    ShowUI();
+    if (sp && sp->firstStartDontShowUI) {
+        if (auto* t = _GDPRText.Get()) {
+            t->gameObject().SetActive(true);
+            _gdprAlpha = t->color.a;
+            t->color.a = 0;
+            engine::ui::Text* text = t;
+            engine()
+                .tweens()
+                .To<float>([text] { return text->color.a; }, [text](float a) { text->color.a = a; }, _gdprAlpha, kNoticeFadeTime)
+                ->SetTarget(&t->gameObject());
+        }
+        SetActive(_playPongButton, false);
+        SetActive(_giftButton, false);
+        SetActive(skinBtnTr, false);
+        SetActive(_coinsButton, false);
+        SetActive(_gcButton, false);
+        SetActive(_settingsButton, false);
+    }
+    SetPlayText("PLAY");
+    UpdateLevelString();
+    if (sp) sp->firstStartDontShowUI = false;
+}
+
+void StartUIController::Update() {
+    if (!engine().input.KeyDown("escape")) return;
+    auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
+    if (open(_settingsPopupNode)) {
+        PlayPopupSound();
+        CloseSettings();
+    } else if (open(_coinsShopNode)) {
+        PlayPopupSound();
+        CloseCoins();
+    } else if (open(_skinsShopNode)) {
+        PlayPopupSound();
+        CloseSkins();
+    }
+}
+
+// ---- menu flow ----------------------------------------------------------------------------------
+
+void StartUIController::ShowUI() {
+    StatePersister* sp = _sp.Get();
+    _uiShown = true;
+    SetActive(_playPongButton, true);
+    if (auto* t = _levelText.Get()) t->gameObject().SetActive(!(sp && sp->firstStartDontShowUI));
+    if (auto* a = _anim.Get()) a->SetTrigger(kAnimShowUi);
+    engine::Ref<StartUIController> self = this;
+    engine()
+        .tweens()
+        .DelayedCall(kPlayLockRelease,
+                     [self] {
+                         StartUIController* ui = self.Get();
+                         if (!ui) return;
+                         if (auto* b = ui->_playButton.Get()) b->SetInteractable(true);
+                         ui->_playButtonDisabled = false;
+                     },
+                     true)
+        ->SetTarget(this);
+}
+
+void StartUIController::HideUI() {
+    StatePersister* sp = _sp.Get();
+    _uiShown = false;
+    SetActive(_logo, false);
+    SetActive(_endGameNode, false);
+    if (!(sp && sp->firstStartDontShowUI))
+        if (auto* a = _anim.Get()) a->SetTrigger(kAnimHideUi);
+}
+
+void StartUIController::PlayButtonPressed() {
+    if (_playButtonDisabled) return;
+    if (auto* b = _playButton.Get()) b->SetInteractable(false);
+    _playButtonDisabled = true;
+    MyDebug::Log("UI: Play button pressed");
+    SetActive(_vectoryStoryNode, false);
+    SetActive(_defeatStoryNode, false);
+    if (auto* gm = _mainGameManager.Get()) gm->StartStoryMode();
+}
+
+void StartUIController::PongButtonPressed() {
+    if (_playButtonDisabled) return;
+    if (auto* b = _playButton.Get()) b->SetInteractable(false);
+    _playButtonDisabled = true;
+    MyDebug::Log("UI: Pong button pressed");
+    HideUI();
+    if (auto* gm = _mainGameManager.Get()) gm->StartPongMode();
+}
+
+void StartUIController::SetPlayText(const std::string& t) { SetText(_playText, t); }
+
+void StartUIController::UpdateLevelString() {
+    if (StatePersister* sp = _sp.Get()) SetText(_levelText, "LEVEL " + std::to_string(sp->CurrentLevel() + 1));
+}
+
+void StartUIController::ShowEndGameNode(bool storyVictory) {
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    if (!sp->WasFirstStart()) {
+        if (auto* t = _GDPRText.Get()) t->gameObject().SetActive(false);
+        SetActive(_giftButton, true);
+        SetActive(skinBtnTr, true);
+        SetActive(_coinsButton, true);
+        SetActive(_gcButton, true);
+        SetActive(_settingsButton, true);
+        sp->SetWasFirstStart(true);
+    }
+    SetActive(_endGameNode, true);
+    SoundManager* sound = Sound();
+    MainGameManager* gm = _mainGameManager.Get();
+    const int score = gm ? gm->currentScore : 0;
+    if (sp->gameType == GameType::Story) {
+        SetActive(_scorePongNode, false);
+        UpdateLevelString();
+        _lastEndGameVictory = storyVictory ? 1 : 0;
+        auto& rng = engine().random;
+        if (storyVictory) {
+            if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeVictoryColor;
+            if (sound) sound->PlayVictorySound();
+            const auto& phrases = Constants::kVictoryPhrases;
+            SetText(_victoryText, Upper(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetActive(_vectoryStoryNode, true);
+            SetActive(_defeatStoryNode, false);
+            SetPlayText("PLAY");
+        } else {
+            if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeDefeatColor;
+            if (sound) sound->PlayDefeatSound();
+            const auto& phrases = Constants::kDefeatPhrases;
+            SetText(_defeatText, Upper(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetActive(_vectoryStoryNode, false);
+            SetActive(_defeatStoryNode, true);
+            SetPlayText("REPLAY");
+        }
+    } else {
+        _lastEndGameVictory = 0;
+        if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeVictoryColor;
+        SetActive(_scorePongNode, true);
+        if (sound) sound->PlayScoresSound();
+        if (sp->BestScore() < score) {
+            sp->SetBestScore(score);
+            if (sound) sound->PlayNewRecordSound();
+            SetActive(scoreBackBestLabel, true);
+            if (auto* gc = GameCenterManager::Instance()) gc->ReportScore("COINS_LEADERBOARD", score);
+        } else {
+            SetActive(scoreBackBestLabel, false);
+        }
+        SetActive(_vectoryStoryNode, false);
+        SetActive(_defeatStoryNode, false);
+    }
+    SetText(scoreBestBackText, std::to_string(sp->BestScore()));
+    SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    SetText(scoreCurBackText, std::to_string(score));
+}
 
 void StartUIController::ShowChestAfterGame() {
-    auto* tb = Toolbox::Instance();
-    if (StatePersister* sp = tb ? tb->statePersister.Get() : nullptr) sp->canContinueShowEndGameScreen = true;
+    if (StatePersister* sp = _sp.Get()) sp->canContinueShowEndGameScreen = true;
+}
+
+void StartUIController::CloseAllWindows() {
+    SetActive(_settingsPopupNode, false);
+    SetActive(_skinsShopNode, false);
+    SetActive(_coinsShopNode, false);
+}
+
+void StartUIController::OpenGC() {
+    GameCenterManager* gc = GameCenterManager::Instance();
+    if (gc && gc->IsAuthenticated()) gc->ShowLeaderboard();
+}
+
+void StartUIController::ShowBackCounter() { SetActive(_backCounter, true); }
+
+std::string StartUIController::ShareImagePath() const { return engine().persistentDataPath + "/icon.jpg"; }
+
+void StartUIController::ShareButtonPressed() {
+    const std::string path = ShareImagePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        MyDebug::Log("UIM: Image file not found, writing new one");
+        const std::vector<unsigned char> bytes = encodeJpeg ? encodeJpeg(_imageToShare) : std::vector<unsigned char>{};
+        MyDebug::Log("UIM: Encoded to " + std::to_string(bytes.size()) + " bytes");
+        std::string why;
+        if (bytes.empty() || !engine::CreateFileAtomically(path, bytes, &why)) {
+            engine().log.Error("UIM: the share picture could not be written to " + path + (why.empty() ? "" : ": " + why) +
+                               "; nothing shared");
+            return;
+        }
+        MyDebug::Log("UIM: file closed");
+    }
+    MyDebug::Log("UIM: image path " + path);
+    StatePersister* sp = _sp.Get();
+    MainGameManager* gm = _mainGameManager.Get();
+    platform::ShareRequest r;
+    r.text = ShareText(sp ? sp->ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
+    r.imagePath = path;
+    r.url = sp ? sp->ShareURL() : std::string();
+    r.mimeType = "text/html";
+    r.chooserTitle = "Select sharing app";
+    if (shareSheet) shareSheet->Share(r);
+}
+
+void StartUIController::ShowToast(const std::string& message) {
+    engine::ui::Text* t = _toastText.Get();
+    if (!t) return;
+    t->SetText(message);
+    t->gameObject().SetActive(true);
+    engine::Ref<engine::GameObject> g = &t->gameObject();
+    auto& tw = engine().tweens();
+    tw.KillByTarget(&t->gameObject(), false);
+    tw.DelayedCall(kToastTime, [g] {
+          if (auto* o = g.Get()) o->SetActive(false);
+      }, true)->SetTarget(&t->gameObject());
+}
+
+void StartUIController::DebugMinusLevel() {
+    if (StatePersister* sp = _sp.Get(); sp && sp->CurrentLevel() > 0) sp->SetCurrentLevel(sp->CurrentLevel() - 1);
+    UpdateLevelString();
+}
+
+void StartUIController::DebugPlusLevel() {
+    if (StatePersister* sp = _sp.Get()) sp->SetCurrentLevel(sp->CurrentLevel() + 1);
+    UpdateLevelString();
+}
+
+void StartUIController::PlayBtnSound() {
+    if (auto* s = Sound()) s->PlayButtonSound();
+}
+
+void StartUIController::PlayPopupSound() {
+    if (auto* s = Sound()) s->PlayPopupSound();
+}
+
+// ---- windows of the economy -----------------------------------------------------------------------
+
+bool StartUIController::OpenCoins() {
+    if (!_coinsShopNode) return false;
+    PlayPopupSound();
+    SetActive(_coinsShopNode, true);
+    return true;
+}
+
+void StartUIController::CloseCoins() {
+    SetActive(_coinsShopNode, false);
+    OnCoinsShopClosed.Raise();
+}
+
+void StartUIController::OpenSkins() {
+    if (!_skinsShopNode) return;
+    PlayPopupSound();
+    SetActive(_skinsShopNode, true);
+}
+
+void StartUIController::CloseSkins() { SetActive(_skinsShopNode, false); }
+
+void StartUIController::GiftButtonPressed() { MyDebug::Log("UI: the gift chest comes with the economy"); }
+
+// ---- settings panel ------------------------------------------------------------------------------
+
+void StartUIController::HapticsCheck() {
+    if (haptics && haptics->Supported()) return;
+    SetActive(_hapticsButton, false);
+    hapticsSupported = false;
+    if (auto* bg = _settingsBG.Get()) bg->sizeDelta.y = kHapticsLessPanelHeight;
+    if (auto* c = _settingsButContainer.Get()) c->sizeDelta.y = kHapticsLessButtonsHeight;
+}
+
+void StartUIController::OpenSettings() {
+    PlayPopupSound();
+    SetActive(_settingsPopupNode, true);
+    UpdateSettings();
+}
+
+void StartUIController::CloseSettings() { SetActive(_settingsPopupNode, false); }
+
+void StartUIController::UpdateSettings() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    auto show = [this](const engine::Ref<engine::ui::Image>& icon, int k, bool on) {
+        if (auto* i = icon.Get()) i->sprite = settingsIcons[static_cast<size_t>(2 * k + (on ? 0 : 1))];
+    };
+    show(soundIcon, 0, sp->SoundEnabled());
+    show(musicIcon, 1, sp->MusicEnabled());
+    show(notifIcon, 2, sp->NotificationsEnabledByUser());
+    show(hapticsIcon, 3, sp->HapticsEnabled());
+}
+
+void StartUIController::SoundPressed() {
+    if (StatePersister* sp = _sp.Get()) sp->SetSoundEnabled(!sp->SoundEnabled());
+    UpdateSettings();
+}
+
+void StartUIController::MusicPressed() {
+    StatePersister* sp = _sp.Get();
+    if (!sp) return;
+    sp->SetMusicEnabled(!sp->MusicEnabled());
+    UpdateSettings();
+    if (SoundManager* s = Sound()) {
+        if (sp->MusicEnabled()) s->PlayMusic();
+        else s->StopMusic();
+    }
+}
+
+void StartUIController::NotifPressed() {
+    if (StatePersister* sp = _sp.Get()) sp->SetNotificationsEnabledByUser(!sp->NotificationsEnabledByUser());
+    UpdateSettings();
+}
+
+void StartUIController::HapticsPressed() {
+    if (StatePersister* sp = _sp.Get()) sp->SetHapticsEnabled(!sp->HapticsEnabled());
+    UpdateSettings();
 }

@@ -1,0 +1,44 @@
+// The share sheet. On the desktop a share puts the text and the address on the clipboard and
+// says so on screen; the picture is left where the game wrote it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ShareRequest {
+    std::string text;      // the body
+    std::string imagePath; // a picture to attach
+    std::string url;       // an address to attach; may be empty
+    std::string subject;
+    std::string mimeType;
+    bool forceChooser = false;
+    std::string chooserTitle;
+};
+
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual void Share(const ShareRequest& request) = 0;
+};
+
+class ClipboardShareSheet : public ShareSheet {
+public:
+    // Puts text on the clipboard; false when it could not.
+    std::function<bool(const std::string&)> copyToClipboard;
+    // Shows a short confirmation.
+    std::function<void(const std::string&)> confirm;
+
+    // What the clipboard gets: the text, then the address on its own line when there is one.
+    static std::string ClipboardText(const ShareRequest& r);
+    void Share(const ShareRequest& request) override;
+
+    const std::vector<ShareRequest>& shared() const { return _shared; }
+
+private:
+    std::vector<ShareRequest> _shared;
+};
+
+} // namespace platform
