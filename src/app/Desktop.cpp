@@ -96,8 +96,8 @@ int RunDesktop(const Options& given) {
     bool running = true, paused = false;
     while (running && !session.finished()) {
         SDL_Event ev;
-        bool tapped = false;
-        engine::Vec2 tapAt{0.5f, 0.5f};
+        bool tapped = false, pointerPress = false, released = false;
+        engine::Vec2 tapAt{0.5f, 0.5f}, releaseAt{0.5f, 0.5f};
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
             case SDL_QUIT: running = false; break;
@@ -116,18 +116,35 @@ int RunDesktop(const Options& given) {
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
                     engine::Vec2 p;
                     if (video->WindowToView(ev.button.x, ev.button.y, p)) {
-                        tapped = true;
+                        tapped = pointerPress = true;
                         tapAt = p;
                     }
                 }
                 break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                    released = true;
+                    video->WindowToView(ev.button.x, ev.button.y, releaseAt);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.input.pointerHeld && ev.motion.which != SDL_TOUCH_MOUSEID) video->WindowToView(ev.motion.x, ev.motion.y, e.input.pointerPos);
+                break;
+            case SDL_FINGERUP: {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(video->window(), &w, &h);
+                released = true;
+                video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)), static_cast<int>(ev.tfinger.y * static_cast<float>(h)),
+                                    releaseAt);
+                break;
+            }
             case SDL_FINGERDOWN: {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(video->window(), &w, &h);
                 engine::Vec2 p;
                 if (video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)),
                                         static_cast<int>(ev.tfinger.y * static_cast<float>(h)), p)) {
-                    tapped = true;
+                    tapped = pointerPress = true;
                     tapAt = p;
                 }
                 break;
@@ -154,8 +171,15 @@ int RunDesktop(const Options& given) {
             default: break;
             }
         }
-        // At most one tap a frame, as the game takes them.
+        // At most one tap a frame, as the game takes them. A press by mouse or finger is held
+        // until it is released, so buttons show it pressed and click on the release.
         if (tapped) session.Tap(tapAt.x, tapAt.y);
+        if (pointerPress) e.input.pointerHeld = true;
+        if (released && e.input.pointerHeld) {
+            e.input.pointerHeld = false;
+            e.input.pointerUp = true;
+            if (!tapped) e.input.pointerPos = releaseAt;
+        }
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = std::min(kMaxFrame, static_cast<float>(static_cast<double>(now - last) / freq));

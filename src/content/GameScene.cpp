@@ -31,6 +31,7 @@
 #include "services/SoundManager.h"
 #include "ui/BitmapText.h"
 #include "ui/CameraResizer.h"
+#include "ui/DestroyOverTime.h"
 #include "ui/TiledSprite.h"
 #include "ui/TouchMultitapDetector.h"
 #include "engine/SortingLayers.h"
@@ -40,16 +41,6 @@ namespace content {
 namespace {
 
 using engine::Vec3;
-
-// Removes a short-lived effect once it has played.
-class SelfDestruct : public engine::Component {
-public:
-    float lifetime = 0.7f; // seconds
-    void Start() override {
-        Invoke([this] { engine().Destroy(&gameObject()); }, lifetime);
-    }
-    bool WantsUpdate() const override { return false; }
-};
 
 // Draws the score label's text with the digit glyphs.
 class ScoreDigits : public engine::Component {
@@ -196,7 +187,7 @@ engine::GameObject* BuildBang(engine::Engine& e) {
     sparks->settings.color = {1.0f, 0.72f, 0.25f, 1};
     sparks->settings.colorVariation = {0, 0.2f, 0.15f, 0};
     g->AddComponent<BangPop>();
-    g->AddComponent<SelfDestruct>();
+    g->AddComponent<DestroyOverTime>()->time = 0.7f; // the bang removes itself once it has played
     return g;
 }
 

@@ -7,7 +7,10 @@
 #include "frontend/ReviveController.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/ProgressBarController.h"
+#include "ui/BtnScaleScript.h"
 #include "ui/GlobalSplash.h"
+#include "ui/NodeScaleOpenScript.h"
+#include "ui/RotateInfinit.h"
 
 namespace content {
 
@@ -45,7 +48,9 @@ ui::Button* AddButton(engine::Engine& e, const char* name, engine::GameObject* p
                       Color color) {
     ui::RectTransform* rt = UiElement(e, name, parent, {0.5f, 0.5f}, pos, size);
     AddImage(rt, sprite, color, true);
-    return rt->gameObject().AddComponent<ui::Button>();
+    auto* button = rt->gameObject().AddComponent<ui::Button>();
+    rt->gameObject().AddComponent<BtnScaleScript>()->_objectsToScale = {&rt->gameObject()};
+    return button;
 }
 
 } // namespace
@@ -113,6 +118,7 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
 
     engine::GameObject* window = &UiElement(e, "ReviveWindow", g, {0.5f, 0.5f}, {0, 80}, {860, 1180})->gameObject();
     AddImage(window->GetComponent<ui::RectTransform>(), "ui_panel", kPanel, true);
+    window->AddComponent<NodeScaleOpenScript>();
     AddText(e, "ReviveTitle", window, {0, 470}, {760, 130}, 104, "CONTINUE?");
 
     AddImage(UiElement(e, "CircleBack", window, {0.5f, 0.5f}, {0, 150}, {420, 420}), "ui_ring", kDim);
@@ -160,7 +166,10 @@ void BuildSplash(engine::Engine& e) {
     canvas->MarkDontDestroyOnLoad();
     ui::RectTransform* cover = UiStretch(e, "Splash", canvas);
     AddImage(cover, "", {0.106f, 0.106f, 0.184f, 0}, true); // while it covers, nothing below takes a tap
-    AddImage(UiElement(e, "SplashMark", &cover->gameObject(), {0.5f, 0.5f}, {0, 0}, {360, 360}), "splash", {1, 1, 1, 0});
+    ui::Image* mark = AddImage(UiElement(e, "SplashMark", &cover->gameObject(), {0.5f, 0.5f}, {0, 0}, {360, 360}), "splash", {1, 1, 1, 0});
+    auto* swing = mark->gameObject().AddComponent<RotateInfinit>();
+    swing->changeDirectionOverTime = true; // the mark rocks while the curtain is down
+    swing->degreesSecond = 1.5f;
     auto* gs = canvas->AddComponent<GlobalSplash>();
     gs->splash = &cover->gameObject();
     gs->JustOpen();

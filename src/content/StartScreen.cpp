@@ -11,6 +11,10 @@
 #include "engine/ui/Text.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/MainGameManager.h"
+#include "ui/BtnScaleScript.h"
+#include "ui/DisableOverTime.h"
+#include "ui/NodeScaleOpenScript.h"
+#include "ui/RotateInfinit.h"
 #include "ui/TextLinkHandle.h"
 
 namespace content {
@@ -62,7 +66,10 @@ ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent,
         Img(UiElement(e, (std::string(name) + "Icon").c_str(), &rt->gameObject(), {0.5f, 0.5f}, iconAt, {s, s}), icon, kWhite)
             ->preserveAspect = true;
     }
-    return rt->gameObject().AddComponent<ui::Button>();
+    auto* button = rt->gameObject().AddComponent<ui::Button>();
+    // Pressed, the button shrinks; released, it springs back.
+    rt->gameObject().AddComponent<BtnScaleScript>()->_objectsToScale = {&rt->gameObject()};
+    return button;
 }
 
 template <class F>
@@ -159,6 +166,10 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::Button* play = Btn(e, "PlayButton", menu, {0.5f, 0.5f}, {0, -300}, {700, 200}, "ui_button_wide", kGreen, "icon_play", {-230, 4}, 110);
     ui->_playText = Label(e, "PlayText", &play->gameObject(), {0.5f, 0.5f}, {50, 4}, {460, 160}, 110, "PLAY");
     ui->_playButton = play;
+    if (auto* press = play->gameObject().GetComponent<BtnScaleScript>()) {
+        press->_animatePulse = true; // the idle Play button beats to draw the eye
+        press->_objectToAnimate = &play->gameObject();
+    }
 
     // Bottom row: endless, gift, skins.
     ui::Button* pong = Btn(e, "PlayPongButton", menu, {0.5f, 0}, {-280, 420}, {190, 190}, "ui_button_round", kPurple, "icon_endless");
@@ -189,6 +200,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     end->SetActive(false);
     ui->_endGameNode = end;
     ui->_endGameNodeImage = Img(endRt, "ui_panel_wide", kSky);
+    end->AddComponent<NodeScaleOpenScript>();
     ui->_endGameNodeVictoryColor = kSky;
     ui->_endGameNodeDefeatColor = kRed;
     auto storyPanel = [&](const char* name, const char* textName, Color ribbon, const char* title) {
@@ -214,7 +226,9 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->scoreBestBackText = Label(e, "ScoreBestBackText", score, {0.5f, 0.5f}, {0, -90}, {700, 90}, 60, "0", kWhite, "body");
     Label(e, "ScoreBestTitle", score, {0.5f, 0.5f}, {-230, -90}, {240, 90}, 50, "BEST", kGold, "body");
     ui::RectTransform* best = UiElement(e, "ScoreBackBestLabel", score, {0.5f, 0.5f}, {270, 190}, {300, 120});
-    Img(UiElement(e, "ScoreBackBestStar", &best->gameObject(), {0.5f, 0.5f}, {-90, 0}, {110, 110}), "ui_star", kWhite);
+    ui::Image* star = Img(UiElement(e, "ScoreBackBestStar", &best->gameObject(), {0.5f, 0.5f}, {-90, 0}, {110, 110}), "ui_star", kWhite);
+    auto* spin = star->gameObject().AddComponent<RotateInfinit>();
+    spin->degreesSecond = 90;
     Label(e, "ScoreBackBestText", &best->gameObject(), {0.5f, 0.5f}, {50, 0}, {200, 100}, 48, "NEW BEST!", kGold);
     best->gameObject().SetActive(false);
     ui->scoreBackBestLabel = &best->gameObject();
@@ -229,6 +243,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->_settingsPopupNode = set;
     ui::RectTransform* bg = UiElement(e, "SettingsBG", set, {0.5f, 0.5f}, {0, 0}, {900, 1100});
     Img(bg, "ui_settings_bg", kPanel, true);
+    bg->gameObject().AddComponent<NodeScaleOpenScript>();
     ui->_settingsBG = bg;
     Label(e, "SettingsTitle", &bg->gameObject(), {0.5f, 1}, {0, -110}, {700, 110}, 90, "SETTINGS");
     ui::Button* close = Btn(e, "SettingsCloseButton", &bg->gameObject(), {1, 1}, {-40, -40}, {120, 120}, "icon_close", kWhite);
@@ -269,6 +284,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->_backCounter = &counterRt->gameObject();
 
     ui::Text* toast = Label(e, "ShareToast", r, {0.5f, 0}, {0, 520}, {900, 110}, 54, "", kWhite, "body");
+    toast->gameObject().AddComponent<DisableOverTime>()->DisableTime = StartUIController::kToastTime;
     toast->gameObject().SetActive(false);
     ui->_toastText = toast;
 

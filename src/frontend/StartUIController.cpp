@@ -272,13 +272,9 @@ void StartUIController::ShowToast(const std::string& message) {
     engine::ui::Text* t = _toastText.Get();
     if (!t) return;
     t->SetText(message);
+    // Shown afresh, so its timer starts again.
+    t->gameObject().SetActive(false);
     t->gameObject().SetActive(true);
-    engine::Ref<engine::GameObject> g = &t->gameObject();
-    auto& tw = engine().tweens();
-    tw.KillByTarget(&t->gameObject(), false);
-    tw.DelayedCall(kToastTime, [g] {
-          if (auto* o = g.Get()) o->SetActive(false);
-      }, true)->SetTarget(&t->gameObject());
 }
 
 void StartUIController::DebugMinusLevel() {

@@ -8,7 +8,10 @@ constexpr float kSpringBackTime = 0.1f; // seconds
 constexpr float kAppearTime = 0.3f;     // seconds
 } // namespace
 
-void ScoreController::Awake() { _bitmapTextScript = gameObject().GetComponent<BitmapText>(); }
+void ScoreController::Awake() {
+    _objAppScript = gameObject().GetComponent<ObjectAppear>();
+    _bitmapTextScript = gameObject().GetComponent<BitmapText>();
+}
 
 void ScoreController::Start() { _defScale = gameObject().localScale(); }
 
@@ -42,6 +45,10 @@ void ScoreController::Pop() {
 }
 
 void ScoreController::Appear() {
+    if (auto* a = _objAppScript.Get()) {
+        a->AnimateAppearNow();
+        return;
+    }
     engine::GameObject* self = &gameObject();
     self->SetActive(true);
     auto& tw = engine().tweens();
@@ -54,6 +61,10 @@ void ScoreController::Appear() {
 }
 
 void ScoreController::Disappear() {
+    if (auto* a = _objAppScript.Get()) {
+        a->AnimateDisappearNow();
+        return;
+    }
     engine::GameObject* self = &gameObject();
     auto& tw = engine().tweens();
     tw.KillById(kScaleActionName, &gameObject(), false);

@@ -1,13 +1,15 @@
 // A score shown with sprite digits: writing a higher score pops the display (it grows and
 // springs back), a lower or equal one just changes the digits.
 //
-// Appear and Disappear pop the display in and shrink it away.
+// Appear and Disappear run the object's ObjectAppear; without one they pop the display in and
+// shrink it away.
 #pragma once
 
 #include <string>
 
 #include "engine/Object.h"
 #include "ui/BitmapText.h"
+#include "ui/ObjectAppear.h"
 
 class ScoreController : public engine::Component {
 public:
@@ -33,6 +35,7 @@ private:
     void Pop();
     void ShowText();
 
+    engine::Ref<ObjectAppear> _objAppScript;
     engine::Ref<BitmapText> _bitmapTextScript;
     int _score = 0;
     engine::Vec3 _defScale;

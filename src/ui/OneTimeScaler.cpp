@@ -1,0 +1,33 @@
+#include "ui/OneTimeScaler.h"
+
+#include "engine/Engine.h"
+#include "engine/tween/TweenManager.h"
+
+namespace {
+constexpr const char* kScaleDownMessage = "ScaleDownNow";
+}
+
+void OneTimeScaler::Awake() { _defScale = gameObject().localScale(); }
+
+engine::tween::TweenPtr OneTimeScaler::ScaleTo(engine::Vec3 to) {
+    engine::GameObject* go = &gameObject();
+    auto t = engine().tweens().To<engine::Vec3>([go] { return go->localScale(); },
+                                                [go](engine::Vec3 s) { go->SetLocalScale(s); }, to, scaleTime / 2);
+    t->SetId(kScaleActionName).SetTarget(go);
+    return t;
+}
+
+void OneTimeScaler::ScaleUpNow() {
+    engine::GameObject* go = &gameObject();
+    engine().tweens().KillById(kScaleActionName, go);
+    // The tween dies with the object, so `go` is alive whenever the completion runs.
+    ScaleTo(_defScale * scaleMultiplier)->OnComplete([go] { DeliverMessage(*go, kScaleDownMessage); });
+}
+
+void OneTimeScaler::ScaleDownNow() { ScaleTo(_defScale); }
+
+bool OneTimeScaler::HandleMessage(const std::string& message) {
+    if (message != kScaleDownMessage) return false;
+    ScaleDownNow();
+    return true;
+}
