@@ -223,8 +223,8 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->_scorePongNode = score;
     Label(e, "ScoreTitle", score, {0.5f, 0.5f}, {0, 220}, {700, 90}, 60, "SCORE", kWhite, "body");
     ui->scoreCurBackText = Label(e, "ScoreCurBackText", score, {0.5f, 0.5f}, {0, 90}, {700, 200}, 190, "0");
-    ui->scoreBestBackText = Label(e, "ScoreBestBackText", score, {0.5f, 0.5f}, {0, -90}, {700, 90}, 60, "0", kWhite, "body");
-    Label(e, "ScoreBestTitle", score, {0.5f, 0.5f}, {-230, -90}, {240, 90}, 50, "BEST", kGold, "body");
+    ui->scoreBestBackText = Label(e, "ScoreBestBackText", score, {0.5f, 0.5f}, {90, -90}, {220, 90}, 60, "0", kWhite, "body");
+    Label(e, "ScoreBestTitle", score, {0.5f, 0.5f}, {-90, -90}, {220, 90}, 56, "BEST", kGold, "body");
     ui::RectTransform* best = UiElement(e, "ScoreBackBestLabel", score, {0.5f, 0.5f}, {270, 190}, {300, 120});
     ui::Image* star = Img(UiElement(e, "ScoreBackBestStar", &best->gameObject(), {0.5f, 0.5f}, {-90, 0}, {110, 110}), "ui_star", kWhite);
     auto* spin = star->gameObject().AddComponent<RotateInfinit>();
