@@ -283,7 +283,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     counterRt->gameObject().SetActive(false);
     ui->_backCounter = &counterRt->gameObject();
 
-    ui::Text* toast = Label(e, "ShareToast", r, {0.5f, 0}, {0, 520}, {900, 110}, 54, "", kWhite, "body");
+    ui::Text* toast = Label(e, "ShareToast", r, {0.5f, 0}, {0, 150}, {900, 110}, 54, "", kWhite, "body");
     toast->gameObject().AddComponent<DisableOverTime>()->DisableTime = StartUIController::kToastTime;
     toast->gameObject().SetActive(false);
     ui->_toastText = toast;
