@@ -94,4 +94,20 @@ TEST_F(LevelRunTest, ADeclinedReviveEndsTheAttempt) {
     EXPECT_EQ(state["DeathsCounter"], 1);
 }
 
+TEST_F(LevelRunTest, AWatchedVideoRevivesTheCharacter) {
+    Pack(R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])");
+    // The local network has a video ready half a second after launch; it plays for a few seconds.
+    const auto trace = Run("4.5 press VideoContinueButton\n", 20);
+    double revivedAt = -1, runningAgainAt = -1;
+    for (const auto& l : trace) {
+        if (l["ev"] == "revive" && l.value("result", "") == "revived") revivedAt = l["t"];
+        if (revivedAt >= 0 && runningAgainAt < 0 && l["ev"] == "state" && l["gameState"] == "GameRunning") runningAgainAt = l["t"];
+    }
+    ASSERT_GE(revivedAt, 0) << "the video's reward revives";
+    EXPECT_NEAR(runningAgainAt - revivedAt, 3.0, 0.05) << "the run goes on three seconds later";
+    bool rewarded = false;
+    for (const auto& a : Events(trace, "ad")) rewarded |= a["op"] == "reward";
+    EXPECT_TRUE(rewarded);
+}
+
 } // namespace
