@@ -132,7 +132,7 @@ void CharAnimController::OnParameter(engine::Animator& anim, int id) {
     if (id == kCharNumber) {
         const int row = anim.GetInteger(kCharNumber);
         if (row >= 0 && row < static_cast<int>(_looks.size()))
-            if (auto* spr = anim.gameObject().GetComponent<engine::SpriteRenderer>()) spr->sprite = _looks[static_cast<size_t>(row)];
+            if (auto* spr = anim.gameObject().GetComponentInChildren<engine::SpriteRenderer>()) spr->sprite = _looks[static_cast<size_t>(row)];
     } else if (id == kReset && anim.ConsumeTrigger(kReset)) {
         _pop = 0;
     }
@@ -154,7 +154,10 @@ void CharAnimController::Tick(engine::Animator& anim, float dt) {
         sy = 1 + 0.03f * std::sin(_t * 4);
         sx = 1 - 0.015f * std::sin(_t * 4);
     }
-    anim.gameObject().SetLocalScale({sx * pop, sy * pop, 1});
+    // The picture squashes, not the object: its collider must not grow with the run.
+    engine::GameObject& go = anim.gameObject();
+    auto* spr = go.GetComponentInChildren<engine::SpriteRenderer>();
+    (spr ? spr->gameObject() : go).SetLocalScale({sx * pop, sy * pop, 1});
 }
 
 } // namespace content

@@ -320,7 +320,9 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     engine::GameObject* ch = e.CreateObject("CharController");
     ch->SetActive(false);
     ch->SetTag(Constants::kTagPlayer);
-    auto* spr = ch->AddComponent<engine::SpriteRenderer>();
+    // The look squashes and pops on a child of its own, so the hit circle keeps its size.
+    engine::GameObject* look = e.CreateObject("Look", ch);
+    auto* spr = look->AddComponent<engine::SpriteRenderer>();
     spr->sprite = "char_" + scene.sp->chars.front().name;
     spr->size = {1.0f, 1.0f};
     spr->sortingOrder = 30;

@@ -78,6 +78,9 @@ void MainGameManager::StartStoryMode() {
 }
 
 void MainGameManager::CalculateEnemyStartXValues() {
+    // A level started before the manager's first frame would find no width measured yet.
+    if (_cameraWidth <= 0)
+        if (auto* cam = _mainCamera.Get()) _cameraWidth = 2 * cam->orthographicSize * cam->aspect;
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
     _startXLeft = x - _cameraWidth / 2 + _enemyOffset;
     _startXRight = x + _cameraWidth / 2 - _enemyOffset;

@@ -158,6 +158,16 @@ TEST_F(LevelModeTest, EachCellPlacesItsObstacleOnItsLane) {
     EXPECT_FLOAT_EQ(gm->storyFullPathDist(), 3.84f * 20);
 }
 
+TEST_F(LevelModeTest, TheRunSquashesOnlyThePictureNotTheHitCircle) {
+    Build(R"([[[{}]]])");
+    StartLevel();
+    Seconds(0.5f);
+    engine::GameObject& ch = scene.character->gameObject();
+    EXPECT_EQ(ch.localScale(), (engine::Vec3{1, 1, 1}));
+    const engine::Vec3 look = ch.FindChild("Look")->localScale();
+    EXPECT_NE(look.y, 1) << "the run animation is on the picture";
+}
+
 TEST_F(LevelModeTest, TheTutorialPutsItsBarrierIntoTheFirstLevel) {
     Build(R"([[[{"type":"Coin"},{},{},{},{"type":"EnemyTumboloSmall","speed":3}]], [[{},{},{}]]])", false);
     gm->StartStoryMode();

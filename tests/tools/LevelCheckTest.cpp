@@ -1,0 +1,192 @@
+// The level verifier: what it rejects, what it finds impossible, what it lets through.
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "levelcheck/LevelCheck.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using levelcheck::Options;
+
+// A pack of `n` levels of coins, sound in every way, with `level` put in at `at`.
+std::string Pack(int n, const std::string& level = "", int at = 1) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ",";
+        out += i == at && !level.empty() ? level : R"([[{},{"type":"Coin"},{},{},{"type":"Coin"}]])";
+    }
+    return out + "]";
+}
+
+// A level of `n` empty segments.
+std::string Segments(int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) out += i ? ",[]" : "[]";
+    return out + "]";
+}
+
+class LevelCheckTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& text) {
+        const std::string path = dir / "pack.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Runs the whole check on `text`; the exit code, with what it printed kept.
+    int Check(const std::string& text, int from, int to, int seeds = 1) {
+        Options o;
+        o.packFile = Write(text);
+        o.from = from;
+        o.to = to;
+        o.seeds = seeds;
+        o.bitsSeeds = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = levelcheck::RunCheck(o);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return code;
+    }
+    levelcheck::RunOutcome Play(const std::string& level, uint64_t seed) {
+        std::ofstream(dir / "levelPack.txt") << Pack(21, level, 1);
+        return levelcheck::PlayLevel(dir.path, 1, seed, false, false);
+    }
+    tltest::TempDir dir;
+    std::string out, err;
+};
+
+TEST_F(LevelCheckTest, AMalformedPackIsRejectedWithTheLoadersMessage) {
+    struct Case {
+        std::string text;
+        const char* error; // after "FILE: "
+    };
+    const Case cases[] = {
+        {"[[[{]]]", "not JSON"},
+        {R"({"levels":[]})", "a level pack must be an array of levels, not object"},
+        {Pack(21, R"({"a":1})"), "level 1: a level must be an array of segments, not object"},
+        {Pack(21, R"([[{}],7])"), "level 1, segment 1: a segment must be an array of cells, not number"},
+        {Pack(21, R"([[{},{"type":"Dragon"}]])"), "level 1, segment 0, cell 1: \"type\" is \"Dragon\", not a kind of obstacle"},
+        {Pack(21, R"([[{},{},{"type":"Bumper","speed":"fast"}]])"), "level 1, segment 0, cell 2: \"speed\" must be a number, not string"},
+        {Pack(21, R"([[{"type":"Circle1hole","cw":1}]])"), "level 1, segment 0, cell 0: \"cw\" must be true or false, not number"},
+        {Pack(21, R"([["Coin"]])"), "level 1, segment 0, cell 0: a cell must be an object, not string"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Check(c.text, 0, -1), 2) << c.text;
+        EXPECT_NE(err.find(dir / "pack.txt"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.text << "\n" << err;
+        EXPECT_EQ(out.find("passed"), std::string::npos) << "nothing is played";
+    }
+}
+
+TEST_F(LevelCheckTest, FaultsOfContentTheLoaderLetsThroughAreNamed) {
+    struct Case {
+        std::string pack;
+        const char* problem; // empty: none
+    };
+    const Case cases[] = {
+        {Pack(21), ""},
+        {Pack(20), "20 levels; past the end the levels from 19 on come back in a cycle"},
+        {Pack(21, "[[{},{},{},{}]]", 0), "level 0, segment 0, cell 4: the first level needs a cell object here"},
+        {Pack(21, "[]"), "level 1: a level needs at least one segment"},
+        {Pack(21, Segments(20)), ""},
+        {Pack(21, Segments(21)), "level 1: 21 segments, but the background holds 20"},
+        {Pack(21, R"([[{},{"type":"EnemyTumboloBig"}]])"), "level 1, segment 0, cell 1: \"speed\" must be above 0 for EnemyTumboloBig"},
+        {Pack(21, R"([[{"type":"Bumper","speed":-2}]])"), "level 1, segment 0, cell 0: \"speed\" must be above 0 for Bumper"},
+        {Pack(21, R"([[{"type":"LaserShock","offtime":-1}]])"), "level 1, segment 0, cell 0: a LaserShock's"},
+    };
+    for (const Case& c : cases) {
+        const auto pack = nlohmann::json::parse(c.pack);
+        const auto problems = levelcheck::ContentProblems(pack, "p.txt");
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(problems.empty()) << c.pack;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.pack;
+        EXPECT_NE(problems[0].find(std::string("p.txt: ") + c.problem), std::string::npos) << problems[0];
+    }
+}
+
+// A barrier that stays on for a hundred seconds spans the corridor: no timing passes it.
+constexpr const char* kWall = R"({"type":"LaserShock","speed":0.01,"offtime":1000})";
+
+TEST_F(LevelCheckTest, AWallOfBarriersIsFoundImpossible) {
+    const std::string level = std::string(R"([[{},{},{"type":"Coin"},)") + kWall + "," + kWall + "]]";
+    for (uint64_t seed : {1u, 2u}) {
+        const auto run = Play(level, seed);
+        EXPECT_FALSE(run.finished);
+        EXPECT_NE(run.failure.find("lane 3"), std::string::npos) << run.failure;
+    }
+    EXPECT_EQ(Check(Pack(21, level), 1, 1), 1);
+    EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+}
+
+TEST_F(LevelCheckTest, ALevelOfEveryKindThatTimingPassesIsPassedInEverySeed) {
+    // Slow and wide open: each lane lets a run through for a good share of its cycle.
+    const std::string level = R"([[{},{"type":"EnemyTumboloSmall","speed":4},{},
+        {"type":"LaserShock","speed":1,"offtime":0.5,"offset":2},{},{"type":"Bumper","speed":3},{},
+        {"type":"Circle4hole","speed":0.3,"cw":true},{},{"type":"EnemyTumboloBig","speed":3.5}],
+        [{"type":"Circle2hole","speed":0.25},{},{"type":"LaserShock","speed":0.8,"offtime":0.6,"offset":1}]])";
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        const auto run = Play(level, seed);
+        EXPECT_TRUE(run.finished) << "seed " << seed << ": " << run.failure;
+        EXPECT_GT(run.taps, 0) << "the barriers need waiting for";
+        EXPECT_EQ(run.predictionMisses, 0) << "the character is where the bot's course put it";
+        EXPECT_EQ(run.clockMismatches, 0) << "the bot's barrier clocks agree with the barriers";
+        // Every hazard on the way was passed, each with some time to spare.
+        EXPECT_GE(run.passages.size(), 8u);
+        for (const auto& p : run.passages) EXPECT_GT(p.slack, 0) << "lane " << p.lane;
+    }
+    EXPECT_EQ(Check(Pack(21, level), 1, 1, 2), 0) << out << err;
+    EXPECT_NE(out.find("all levels passed"), std::string::npos) << out;
+}
+
+TEST_F(LevelCheckTest, TheFirstLevelIsAlsoPlayedWithTheTutorial) {
+    EXPECT_EQ(Check(Pack(21), 0, 0), 0) << out << err;
+    EXPECT_NE(out.find("    0t "), std::string::npos) << out;
+}
+
+TEST(LevelCheckArgs, TheCommandLineIsCheckedWholly) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {{"p.txt"}, ""},
+        {{"p.txt", "--seeds", "3", "--levels", "2-5", "--plot", "a.png", "--json", "a.json"}, ""},
+        {{"p.txt", "--levels", "7"}, ""},
+        {{}, "no pack file given"},
+        {{"p.txt", "--seeds", "0"}, "--seeds takes a whole number from 1"},
+        {{"p.txt", "--seeds"}, "--seeds needs a value"},
+        {{"p.txt", "--levels", "5-2"}, "--levels takes A-B"},
+        {{"p.txt", "--levels", "x"}, "--levels takes A-B"},
+        {{"p.txt", "--fast"}, "unknown option --fast"},
+        {{"p.txt", "q.txt"}, "one pack file only"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {"tumbolunex-levels"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::vector<char*> ptrs;
+        for (auto& a : argv) ptrs.push_back(a.data());
+        Options o;
+        std::string error;
+        const bool ok = levelcheck::ParseArgs(static_cast<int>(ptrs.size()), ptrs.data(), o, error);
+        EXPECT_EQ(ok, std::string(c.error).empty()) << error;
+        if (!ok) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    Options o;
+    std::string error;
+    std::vector<std::string> argv = {"x", "p.txt", "--levels", "2-5"};
+    std::vector<char*> ptrs;
+    for (auto& a : argv) ptrs.push_back(a.data());
+    ASSERT_TRUE(levelcheck::ParseArgs(4, ptrs.data(), o, error));
+    EXPECT_EQ(o.from, 2);
+    EXPECT_EQ(o.to, 5);
+    EXPECT_EQ(o.seeds, 10);
+}
+
+} // namespace

@@ -1,0 +1,439 @@
+#include "levelcheck/LevelCheck.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "content/GameScene.h"
+#include "core/Constants.h"
+#include "core/StatePersister.h"
+#include "engine/Physics2D.h"
+#include "engine/storage/AtomicFile.h"
+#include "gameplay/CharController.h"
+#include "gameplay/MainGameManager.h"
+#include "services/LevelPack.h"
+
+namespace levelcheck {
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;          // seconds a frame
+constexpr float kMaxRunSeconds = 240;     // a level not finished by then is failed
+constexpr int kReplayFrom = MainGameManager::kReplayFromLevel;
+constexpr int kMinLevels = kReplayFrom + 2; // the cycle past the end needs one level besides the last
+constexpr int kMaxSegments = 20;          // the background's pool
+constexpr std::size_t kMaxPackSize = 16u << 20;
+
+std::string Where(const std::string& file, int level, int segment = -1, int cell = -1) {
+    std::string w = file + ": level " + std::to_string(level);
+    if (segment >= 0) w += ", segment " + std::to_string(segment);
+    if (cell >= 0) w += ", cell " + std::to_string(cell);
+    return w + ": ";
+}
+
+bool Moves(ObstaclesType t) {
+    switch (t) {
+    case ObstaclesType::Bumper:
+    case ObstaclesType::EnemyTumboloSmall:
+    case ObstaclesType::EnemyTumboloMedium:
+    case ObstaclesType::EnemyTumboloBig: return true;
+    default: return false;
+    }
+}
+
+// A scratch data folder that goes away with the check.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tumbolunex-levels-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string path;
+};
+
+bool ParseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (*end || v < 0 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> ContentProblems(const nlohmann::json& pack, const std::string& file) {
+    std::vector<std::string> out;
+    if (!pack.is_array()) return out;
+    const int n = static_cast<int>(pack.size());
+    if (n < kMinLevels)
+        out.push_back(file + ": " + std::to_string(n) + " levels; past the end the levels from " + std::to_string(kReplayFrom) +
+                      " on come back in a cycle without the last one, which needs at least " + std::to_string(kMinLevels));
+    if (n > 0) {
+        const auto& first = pack[0];
+        const bool hasCell = first.is_array() && !first.empty() && first[0].is_array() && first[0].size() > 4 && first[0][4].is_object();
+        if (!hasCell)
+            out.push_back(Where(file, 0, 0, 4) + "the first level needs a cell object here (the tutorial turns it into a barrier)");
+    }
+    for (int l = 0; l < n; ++l) {
+        const auto& level = pack[static_cast<size_t>(l)];
+        if (!level.is_array()) continue;
+        if (level.empty()) out.push_back(Where(file, l) + "a level needs at least one segment");
+        if (static_cast<int>(level.size()) > kMaxSegments)
+            out.push_back(Where(file, l) + std::to_string(level.size()) + " segments, but the background holds " +
+                          std::to_string(kMaxSegments));
+        for (size_t s = 0; s < level.size(); ++s) {
+            const auto& seg = level[s];
+            if (!seg.is_array()) continue;
+            const size_t cells = std::min(seg.size(), static_cast<size_t>(Constants::kNumberOfLanesInSegment));
+            for (size_t c = 0; c < cells; ++c) {
+                const levels::Cell cell = levels::ReadCell(seg[c]);
+                const std::string at = Where(file, l, static_cast<int>(s), static_cast<int>(c));
+                if (Moves(cell.type) && !(cell.speed > 0))
+                    out.push_back(at + "\"speed\" must be above 0 for " + ObstaclesTypeName(cell.type) + " (seconds for one pass)");
+                if (cell.type == ObstaclesType::LaserShock && (cell.speed < 0 || cell.offset < 0 || cell.offtime < 0))
+                    out.push_back(at + "a LaserShock's \"speed\", \"offset\" and \"offtime\" must not be negative");
+                if (!std::isfinite(cell.speed) || !std::isfinite(cell.offset) || !std::isfinite(cell.offtime))
+                    out.push_back(at + "numbers must be finite");
+            }
+        }
+    }
+    return out;
+}
+
+double TimingBits(const HazardModel& model, float fromY, float toY, float charX, float r, float dt, float step) {
+    // Where some hazard can reach, as bands of the line the character runs on; a circle's
+    // inside is room to turn in.
+    std::vector<Span> bands;
+    for (const Hazard& h : model.hazards()) {
+        if (!h.alive) continue;
+        if (h.kind == Hazard::Kind::Circle && !h.segRadius.empty()) {
+            const float reach = *std::max_element(h.segRadius.begin(), h.segRadius.end()) + h.segR + r;
+            const float inner = *std::min_element(h.segRadius.begin(), h.segRadius.end()) - h.segR - r;
+            if (inner > 0) {
+                bands.push_back({h.y - reach, h.y - inner});
+                bands.push_back({h.y + inner, h.y + reach});
+                continue;
+            }
+        }
+        bands.push_back({h.EnvelopeLo(r), h.EnvelopeHi(r)});
+    }
+    std::sort(bands.begin(), bands.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    // Less room than three frames of running is no room to turn round in.
+    const float minRoom = 3 * step;
+    std::vector<Span> gates;
+    for (const Span& b : bands) {
+        if (b.hi < fromY || b.lo > toY) continue;
+        if (!gates.empty() && b.lo - gates.back().hi < minRoom) gates.back().hi = std::max(gates.back().hi, b.hi);
+        else gates.push_back(b);
+    }
+    constexpr int kStarts = 240;   // moments sampled
+    constexpr int kEvery = 2;      // frames apart: 8 s in all
+    double bits = 0;
+    std::vector<const Hazard*> near;
+    for (const Span& g : gates) {
+        model.Near(g.lo, g.hi, r, near);
+        int through = 0;
+        for (int j = 0; j < kStarts; ++j) {
+            bool ok = true;
+            for (int k = 0; ok; ++k) {
+                const float y = g.lo + static_cast<float>(k) * step;
+                if (y > g.hi) break;
+                const double t = static_cast<double>(j * kEvery + k) * dt;
+                for (const Hazard* h : near)
+                    if (h->Hits(t, charX, y, r, 0)) {
+                        ok = false;
+                        break;
+                    }
+            }
+            if (ok) ++through;
+        }
+        bits += -std::log2(std::max(static_cast<double>(through), 1.0) / kStarts);
+    }
+    return bits;
+}
+
+RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool tutorial, bool measureBits) {
+    RunOutcome out;
+    engine::Engine e;
+    e.log.echoToStderr = false;
+    std::string lastError;
+    e.log.onLine.Subscribe([&lastError](engine::LogLevel lv, const std::string& text) {
+        if (lv == engine::LogLevel::Error && text.rfind("SP:", 0) != 0) lastError = text;
+    });
+    e.persistentDataPath = dataDir;
+    e.random.Seed(seed);
+    e.effectsRandom.Seed(seed ^ 0x9E3779B97F4A7C15ull);
+    content::GameScene scene = content::BuildGameScene(e, nullptr);
+    MainGameManager& gm = *scene.gm;
+    StatePersister& sp = *scene.sp;
+    sp.SetTutorialFinished(!tutorial);
+    sp.SetCurrentLevel(level);
+    // The first frame starts every component (the game manager measures the view then).
+    e.Step(kDt);
+    for (int i = 0; i < 10 && sp.gameState != GameState::GameStartScreen; ++i) e.Step(kDt);
+    if (sp.gameState != GameState::GameStartScreen) {
+        out.failure = "the game did not reach its start screen";
+        return out;
+    }
+
+    bool died = false, finished = false;
+    float deathY = 0;
+    gm.onDeath.Subscribe([&](engine::Vec3 p) {
+        died = true;
+        deathY = p.y;
+    });
+    gm.onFinish.Subscribe([&finished] { finished = true; });
+    LevelBot bot(e, scene);
+    gm.StartStoryMode();
+
+    const int maxFrames = static_cast<int>(kMaxRunSeconds / kDt);
+    int runFrames = 0;
+    bool measured = !measureBits;
+    for (int f = 0; f < maxFrames; ++f) {
+        bot.BeforeFrame();
+        if (!measured && sp.gameState == GameState::GameRunning) {
+            measured = true;
+            const CharController& ch = *scene.character;
+            const float finishY = gm.storyLaneY(gm.numberOfLanesStory());
+            out.bits = TimingBits(bot.model(), gm.storyLaneY(0) - 3, finishY, ch.gameObject().position().x, 0.44f, kDt,
+                                  ch.moveSpeed * kDt);
+        }
+        e.Step(kDt);
+        bot.AfterFrame();
+        if (sp.gameState == GameState::GameRunning || runFrames > 0) ++runFrames;
+        if (died) {
+            // The revive offer is not taken: a death fails the run.
+            const int lane = static_cast<int>(std::lround((deathY - gm.storyLaneY(0)) / gm._lanesIntervalStory));
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "died at y %.2f (lane %d) after %.2f s", deathY, lane, runFrames * kDt);
+            out.failure = buf;
+            break;
+        }
+        if (finished) {
+            out.finished = true;
+            break;
+        }
+        if (sp.gameState == GameState::GameStartScreen && f > 120) {
+            out.failure = lastError.empty() ? "the level did not start" : lastError;
+            break;
+        }
+    }
+    if (!out.finished && out.failure.empty()) out.failure = "not finished within " + std::to_string(static_cast<int>(kMaxRunSeconds)) + " s";
+    out.taps = bot.taps();
+    out.seconds = static_cast<float>(runFrames) * kDt;
+    out.passages = bot.passages();
+    out.predictionMisses = bot.predictionMisses();
+    out.clockMismatches = bot.model().clockMismatches();
+    out.plans = bot.plans();
+    return out;
+}
+
+bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--seeds") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, o.seeds) || o.seeds < 1) {
+                error = "--seeds takes a whole number from 1, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--levels") {
+            if (!value(v)) return false;
+            const auto dash = v.find('-');
+            const std::string lo = v.substr(0, dash), hi = dash == std::string::npos ? lo : v.substr(dash + 1);
+            if (!ParseInt(lo, o.from) || !ParseInt(hi, o.to) || o.to < o.from) {
+                error = "--levels takes A-B (or A), level indices from 0 with A <= B, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--plot") {
+            if (!value(o.plotPath)) return false;
+        } else if (a == "--json") {
+            if (!value(o.jsonPath)) return false;
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (o.packFile.empty()) {
+            o.packFile = a;
+        } else {
+            error = "one pack file only (" + o.packFile + ", " + a + ")";
+            return false;
+        }
+    }
+    if (o.packFile.empty()) {
+        error = "no pack file given";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+LevelReport CheckLevel(const Options& o, const std::string& dir, const nlohmann::json& pack, int level, bool tutorial) {
+    LevelReport rep;
+    rep.index = level;
+    rep.tutorial = tutorial;
+    rep.segments = static_cast<int>(pack[static_cast<size_t>(level)].size());
+    double taps = 0, secs = 0, bits = 0;
+    int bitsRuns = 0;
+    for (int s = 0; s < o.seeds; ++s) {
+        const uint64_t seed = o.firstSeed + static_cast<uint64_t>(s);
+        const RunOutcome run = PlayLevel(dir, level, seed, tutorial, s < o.bitsSeeds);
+        ++rep.runs;
+        rep.predictionMisses += run.predictionMisses;
+        rep.clockMismatches += run.clockMismatches;
+        if (run.bits >= 0) {
+            bits += run.bits;
+            ++bitsRuns;
+        }
+        if (!run.finished) {
+            rep.failures.push_back("seed " + std::to_string(seed) + ": " + run.failure);
+            continue;
+        }
+        ++rep.passed;
+        taps += run.taps;
+        secs += run.seconds;
+        for (const Passage& p : run.passages) {
+            if (rep.minSlack >= 0 && p.slack >= rep.minSlack) continue;
+            rep.minSlack = p.slack;
+            rep.slackLane = p.lane;
+            const auto& lvl = pack[static_cast<size_t>(level)];
+            const size_t seg = static_cast<size_t>(p.lane / Constants::kNumberOfLanesInSegment);
+            const size_t cell = static_cast<size_t>(p.lane % Constants::kNumberOfLanesInSegment);
+            ObstaclesType t = ObstaclesType::Empty;
+            if (seg < lvl.size() && cell < lvl[seg].size()) t = levels::ReadCell(lvl[seg][cell]).type;
+            if (tutorial && p.lane == 4) t = ObstaclesType::LaserShock;
+            rep.slackKind = ObstaclesTypeName(t);
+        }
+    }
+    if (rep.passed > 0) {
+        rep.meanTaps = taps / rep.passed;
+        rep.meanSeconds = secs / rep.passed;
+    }
+    rep.bits = bitsRuns > 0 ? bits / bitsRuns : 0;
+    return rep;
+}
+
+nlohmann::json ToJson(const std::vector<LevelReport>& reports, const Options& o, double wall) {
+    nlohmann::json levels = nlohmann::json::array();
+    for (const LevelReport& r : reports) {
+        nlohmann::json j = {{"level", r.index},       {"tutorial", r.tutorial},   {"segments", r.segments},
+                            {"runs", r.runs},         {"passed", r.passed},       {"meanTaps", r.meanTaps},
+                            {"meanSeconds", r.meanSeconds}, {"timingBits", r.bits}, {"failures", r.failures}};
+        if (r.minSlack >= 0) {
+            j["minSlackSeconds"] = r.minSlack;
+            j["minSlackLane"] = r.slackLane;
+            j["minSlackKind"] = r.slackKind;
+        } else {
+            j["minSlackSeconds"] = nullptr;
+        }
+        levels.push_back(j);
+    }
+    return {{"pack", o.packFile}, {"seeds", o.seeds}, {"firstSeed", o.firstSeed}, {"wallSeconds", wall}, {"levels", levels}};
+}
+
+} // namespace
+
+int RunCheck(const Options& o) {
+    std::string text, why;
+    if (engine::ReadTextFile(o.packFile, kMaxPackSize, text, &why) != engine::ReadStatus::Ok) {
+        std::fprintf(stderr, "%s: cannot read%s%s\n", o.packFile.c_str(), why.empty() ? "" : ": ", why.c_str());
+        return 2;
+    }
+    std::string error;
+    const auto pack = levels::ParsePack(text, o.packFile, error);
+    if (!pack) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    const int n = static_cast<int>(pack->size());
+    const int from = o.from, to = o.to < 0 ? n - 1 : o.to;
+    if (from >= n || to >= n) {
+        std::fprintf(stderr, "%s: --levels %d-%d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(), from, to, n, n - 1);
+        return 2;
+    }
+    bool failed = false;
+    for (const std::string& p : ContentProblems(*pack, o.packFile)) {
+        std::printf("problem: %s\n", p.c_str());
+        failed = true;
+    }
+
+    ScratchDir dir;
+    if (dir.path.empty()) {
+        std::fprintf(stderr, "cannot make a scratch folder\n");
+        return 2;
+    }
+    {
+        std::ofstream f(dir.path + "/levelPack.txt", std::ios::binary);
+        f << text;
+        if (!f) {
+            std::fprintf(stderr, "cannot write the pack into %s\n", dir.path.c_str());
+            return 2;
+        }
+    }
+
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<LevelReport> reports;
+    std::printf("%6s %4s %7s %6s %8s %9s  %-24s %6s\n", "level", "segs", "passed", "taps", "time s", "slack s", "tightest at", "bits");
+    for (int l = from; l <= to; ++l) {
+        for (bool tutorial : {false, true}) {
+            if (tutorial && l != 0) continue;
+            LevelReport r = CheckLevel(o, dir.path, *pack, l, tutorial);
+            char slack[16] = "-";
+            if (r.minSlack >= 0) std::snprintf(slack, sizeof slack, "%.3f", r.minSlack);
+            std::string at = r.minSlack >= 0 ? "lane " + std::to_string(r.slackLane) + " " + r.slackKind : "-";
+            std::printf("%5d%s %4d %4d/%-2d %6.1f %8.1f %9s  %-24s %6.1f%s\n", r.index, r.tutorial ? "t" : " ", r.segments, r.passed,
+                        r.runs, r.meanTaps, r.meanSeconds, slack, at.c_str(), r.bits, r.passed == r.runs ? "" : "  FAILED");
+            for (const std::string& f : r.failures) std::printf("        %s\n", f.c_str());
+            if (r.predictionMisses || r.clockMismatches)
+                std::printf("        note: %d course misses, %d barrier clock mismatches\n", r.predictionMisses, r.clockMismatches);
+            if (r.passed != r.runs) failed = true;
+            reports.push_back(std::move(r));
+            std::fflush(stdout);
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    int runs = 0;
+    for (const auto& r : reports) runs += r.runs;
+    std::printf("%d runs in %.1f s\n", runs, wall);
+
+    if (!o.jsonPath.empty()) {
+        std::ofstream f(o.jsonPath);
+        f << ToJson(reports, o, wall).dump(2) << "\n";
+        if (!f) {
+            std::fprintf(stderr, "cannot write %s\n", o.jsonPath.c_str());
+            failed = true;
+        }
+    }
+    if (!o.plotPath.empty()) {
+        std::string perr;
+        if (!WritePlot(reports, o.plotPath, perr)) {
+            std::fprintf(stderr, "%s: %s\n", o.plotPath.c_str(), perr.c_str());
+            failed = true;
+        }
+    }
+    std::printf("%s\n", failed ? "FAILED" : "all levels passed");
+    return failed ? 1 : 0;
+}
+
+} // namespace levelcheck

@@ -1,0 +1,20 @@
+// tumbolunex-levels: checks a level pack and plays every level with the level bot.
+//
+//     tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--plot OUT.png] [--json OUT.json]
+//
+// Exit codes: 0 every level passed in every seed, 1 some level failed (or the pack has a fault
+// of content), 2 the pack is malformed or the command line is wrong.
+#include <cstdio>
+
+#include "levelcheck/LevelCheck.h"
+
+int main(int argc, char** argv) {
+    levelcheck::Options o;
+    std::string error;
+    if (!levelcheck::ParseArgs(argc, argv, o, error)) {
+        std::fprintf(stderr, "tumbolunex-levels: %s\nusage: tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--plot OUT.png] [--json OUT.json]\n",
+                     error.c_str());
+        return 2;
+    }
+    return levelcheck::RunCheck(o);
+}
