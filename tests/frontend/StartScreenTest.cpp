@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
+#include "frontend/ShopUIManager.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
@@ -241,6 +242,29 @@ TEST_F(StartScreenTest, SettingsSwitchesFlipTheStoredValuesAndTheirIcons) {
 
     ASSERT_TRUE(Press("SettingsCloseButton"));
     EXPECT_FALSE(Active("SettingsPopupNode"));
+}
+
+TEST_F(StartScreenTest, TheShopsOwnSettingsFlipTheSwitchesButLeaveTheMusicAlone) {
+    Build();
+    engine::GameObject* holder = e.CreateObject("ShopSettings");
+    auto* shop = holder->AddComponent<ShopUIManager>();
+    shop->settingsCanvas = e.CreateObject("ShopSettingsCanvas");
+    shop->soundSettingsIcon = e.CreateObject("ShopSound")->AddComponent<engine::ui::Image>();
+    shop->musicSettingsIcon = e.CreateObject("ShopMusic")->AddComponent<engine::ui::Image>();
+    shop->soundEnabledIcon = "s_on";
+    shop->soundDisabledIcon = "s_off";
+    shop->musicEnabledIcon = "m_on";
+    shop->musicDisabledIcon = "m_off";
+    shop->SettingsButtonPressed();
+    EXPECT_FALSE(shop->settingsCanvas->activeSelf());
+    scene.sound->PlayMusic();
+    shop->MusicButtonPressed();
+    shop->SoundButtonPressed();
+    EXPECT_FALSE(scene.sp->MusicEnabled());
+    EXPECT_FALSE(scene.sp->SoundEnabled());
+    EXPECT_EQ(shop->soundSettingsIcon->sprite, "s_off");
+    EXPECT_EQ(shop->musicSettingsIcon->sprite, "m_off");
+    EXPECT_TRUE(MusicSource()->isPlaying()) << "this panel does not stop the music";
 }
 
 TEST_F(StartScreenTest, WithoutHapticsThePanelLosesItsSwitchAndShrinks) {
