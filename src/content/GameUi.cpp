@@ -27,21 +27,12 @@ constexpr Color kPanel{0.16f, 0.16f, 0.36f, 1};
 constexpr Color kDim{0.1f, 0.1f, 0.22f, 1};
 
 ui::Image* AddImage(ui::RectTransform* rt, const char* sprite, Color color, bool raycast = false) {
-    auto* img = rt->gameObject().AddComponent<ui::Image>();
-    img->sprite = sprite;
-    img->color = color;
-    img->raycastTarget = raycast;
-    return img;
+    return UiImage(rt, sprite, color, raycast);
 }
 
 ui::Text* AddText(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size, float fontSize,
                   const std::string& text, const char* font = "display") {
-    ui::RectTransform* rt = UiElement(e, name, parent, {0.5f, 0.5f}, pos, size);
-    auto* t = rt->gameObject().AddComponent<ui::Text>();
-    t->fontSize = fontSize;
-    t->font = font;
-    t->text = text;
-    return t;
+    return UiText(e, name, parent, {0.5f, 0.5f}, pos, size, fontSize, text, {1, 1, 1, 1}, font);
 }
 
 ui::Button* AddButton(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size, const char* sprite,
@@ -72,6 +63,24 @@ ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine::GameOb
     rt->anchoredPosition = pos;
     rt->sizeDelta = size;
     return rt;
+}
+
+ui::Image* UiImage(ui::RectTransform* rt, const std::string& sprite, Color color, bool raycast) {
+    auto* img = rt->gameObject().AddComponent<ui::Image>();
+    img->sprite = sprite;
+    img->color = color;
+    img->raycastTarget = raycast;
+    return img;
+}
+
+ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, float fontSize,
+                 const std::string& text, Color color, const char* font) {
+    auto* t = UiElement(e, name, parent, anchor, pos, size)->gameObject().AddComponent<ui::Text>();
+    t->fontSize = fontSize;
+    t->font = font;
+    t->color = color;
+    t->text = text;
+    return t;
 }
 
 ui::RectTransform* UiStretch(engine::Engine& e, const char* name, engine::GameObject* parent) {

@@ -4,7 +4,11 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include <string>
+
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 class ProgressBarController;
 class StartUIController;
@@ -19,6 +23,12 @@ engine::ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine
                                      engine::Vec2 pos, engine::Vec2 size);
 // An element stretched over its parent.
 engine::ui::RectTransform* UiStretch(engine::Engine& e, const char* name, engine::GameObject* parent);
+// A picture on an element (no sprite: a plain rectangle of the colour).
+engine::ui::Image* UiImage(engine::ui::RectTransform* rt, const std::string& sprite, engine::Color color, bool raycast = false);
+// A pointed element with a text on it.
+engine::ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
+                         engine::Vec2 size, float fontSize, const std::string& text, engine::Color color = {1, 1, 1, 1},
+                         const char* font = "display");
 
 // The level's progress bar along the top of the screen (starts inactive).
 ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& canvas);

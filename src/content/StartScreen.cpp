@@ -38,22 +38,11 @@ constexpr Color kCoral{1.0f, 0.42f, 0.36f, 1};
 const int kHide = engine::Animator::StringToHash("HideUI");
 const int kShow = engine::Animator::StringToHash("ShowUI");
 
-ui::Image* Img(ui::RectTransform* rt, const std::string& sprite, Color c, bool raycast = false) {
-    auto* i = rt->gameObject().AddComponent<ui::Image>();
-    i->sprite = sprite;
-    i->color = c;
-    i->raycastTarget = raycast;
-    return i;
-}
+ui::Image* Img(ui::RectTransform* rt, const std::string& sprite, Color c, bool raycast = false) { return UiImage(rt, sprite, c, raycast); }
 
 ui::Text* Label(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, float fontSize,
                 const std::string& text, Color c = kWhite, const char* font = "display") {
-    auto* t = UiElement(e, name, parent, anchor, pos, size)->gameObject().AddComponent<ui::Text>();
-    t->fontSize = fontSize;
-    t->font = font;
-    t->color = c;
-    t->text = text;
-    return t;
+    return UiText(e, name, parent, anchor, pos, size, fontSize, text, c, font);
 }
 
 // A button with its picture; `icon` (if any) sits inside it at `iconAt`.

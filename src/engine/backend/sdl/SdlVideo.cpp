@@ -299,24 +299,7 @@ TTF_Font* SdlVideo::Font(const std::string& path, int pxHeight) {
 
 SDL_Texture* SdlVideo::TextTexture(const std::string& text, int pxHeight, int& w, int& h) {
     if (_fontPath.empty() || pxHeight <= 0) return nullptr;
-    pxHeight = std::min(pxHeight, 512);
-    const std::string key = "text:" + std::to_string(pxHeight) + ":" + text;
-    if (auto it = _textures.find(key); it != _textures.end()) {
-        _lru.splice(_lru.begin(), _lru, it->second.lru);
-        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-        return it->second.texture;
-    }
-    TTF_Font* font = Font(_fontPath, pxHeight);
-    if (!font) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return nullptr;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(_renderer, s);
-    SDL_FreeSurface(s);
-    if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Keep(key, tex);
-    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
-    return tex;
+    return LineTexture(_fontPath, std::min(pxHeight, 512), text, w, h);
 }
 
 SDL_Texture* SdlVideo::LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h) {
