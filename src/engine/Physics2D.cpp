@@ -136,10 +136,27 @@ void Physics2D::Step() {
     live.reserve(_colliders.size());
     for (Collider2D* c : _colliders)
         if (Live(c)) live.push_back({c, Root(&c->gameObject()), ShapeOf(*c)});
+    // Pairs whose bounding rectangles share some height, found by a sweep along y (the field is
+    // a stack of lanes), then taken in the order of the colliders' registration, so contacts
+    // are reported in the same order as by a check of every pair.
     const size_t n = live.size();
+    std::vector<uint32_t> byY(n);
+    std::vector<float> low(n); // a shape that is not a number goes last and meets nothing
     for (size_t i = 0; i < n; ++i) {
+        byY[i] = static_cast<uint32_t>(i);
+        low[i] = std::isnan(live[i].shape.min.y) ? INFINITY : live[i].shape.min.y;
+    }
+    std::sort(byY.begin(), byY.end(), [&low](uint32_t x, uint32_t y) { return low[x] < low[y]; });
+    std::vector<std::pair<uint32_t, uint32_t>> candidates;
+    for (size_t k = 0; k < n; ++k) {
+        const Entry& a = live[byY[k]];
+        for (size_t m = k + 1; m < n && low[byY[m]] <= a.shape.max.y; ++m)
+            candidates.push_back(std::minmax(byY[k], byY[m]));
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& [i, j] : candidates) {
         Collider2D* a = live[i].c;
-        for (size_t j = i + 1; j < n; ++j) {
+        {
             Collider2D* b = live[j].c;
             if (!a->isTrigger && !b->isTrigger) continue;
             if (live[i].root == live[j].root) continue;
