@@ -93,7 +93,7 @@ int RunDesktop(const Options& given) {
     Controllers pads;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true, paused = false;
+    bool running = true, paused = false, shotFailed = false;
     while (running && !session.finished()) {
         SDL_Event ev;
         bool tapped = false, pointerPress = false, released = false;
@@ -186,13 +186,24 @@ int RunDesktop(const Options& given) {
         last = now;
         session.Frame(dt);
         video->Draw(engine::CollectDrawList(e), e.sprites());
+        // A picture of the window itself at the moment asked for, then the game closes.
+        if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {
+            if (!video->SaveWindowPng(o.screenshotPath, error)) {
+                std::fprintf(stderr, "tumbolunex: screenshot: %s\n", error.c_str());
+                running = false;
+                shotFailed = true;
+            } else {
+                e.log.Info("Screenshot of the window written to " + o.screenshotPath);
+                running = false;
+            }
+        }
         video->Present();
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     session.Shutdown();
     video.reset();
     SDL_Quit();
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 } // namespace app

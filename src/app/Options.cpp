@@ -133,10 +133,6 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         o.width = 1080;
         o.height = 1920;
     }
-    if (!o.screenshotPath.empty() && !o.headless) {
-        error = "--screenshot needs --headless";
-        return std::nullopt;
-    }
     if (o.dumpState && o.dataDir.empty()) {
         error = "--dump-state needs --data-dir DIR";
         return std::nullopt;

@@ -64,6 +64,9 @@ public:
     void Present();
     // Writes the image (screenshot mode) as PNG.
     bool SavePng(const std::string& path, std::string& error) const;
+    // Reads what has been drawn into the window since the last Present and writes it as PNG
+    // (call it before Present).
+    bool SaveWindowPng(const std::string& path, std::string& error) const;
     void ToggleFullscreen();
     SDL_Window* window() const { return _window; }
 
