@@ -9,6 +9,7 @@
 
 #include "content/GameScene.h"
 #include "core/StatePersister.h"
+#include "frontend/StartUIController.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
 #include "engine/storage/PrefsKey.h"
@@ -37,7 +38,7 @@ void BM_EndlessTenEnemies(benchmark::State& state) {
         // Slow enemies spawned quickly keep every lane busy: ten on the field at all times.
         gm._minSpeedTime = gm._maxSpeedTime = 5;
         gm._minSpawnTime = gm._maxSpawnTime = 0.05f;
-        gm.StartPongMode();
+        scene.ui->PongButtonPressed(); // as the endless-mode button does: the menu goes away
         // The enemies still collide with the character, but touching them kills nobody.
         for (auto& t : gm._enemyTemplates)
             t = [inner = t](engine::Engine& en) {

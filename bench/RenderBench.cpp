@@ -14,6 +14,7 @@
 
 #include "content/GameScene.h"
 #include "core/StatePersister.h"
+#include "frontend/StartUIController.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
@@ -52,7 +53,7 @@ struct Field {
                 g->SetTag("Harmless"); // touching it kills nobody
                 return g;
             };
-        gm.StartPongMode();
+        scene.ui->PongButtonPressed(); // as the endless-mode button does: the menu goes away
         for (int i = 0; i < 60 * 6; ++i) e->Step(1.0f / 60);
     }
     ~Field() {
