@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,19 +73,33 @@ protected:
 TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     // Seed 7 with no taps: the character bounces between the gates catching coins while
     // enemies cross, until one catches it at 8.9 s; the bang and the shake follow.
+    // The start screen of a first launch (logo, Play, the notice), and the revive offer after a
+    // barrier on lane 2 of a level of the player's own.
     struct Moment {
         const char* name;
         float at;
+        const char* args = "--start pong";
+        const char* pack = nullptr;
     };
-    const Moment moments[] = {{"run_start", 0.5f}, {"mid_run", 7.5f}, {"death", 9.0f}};
+    const Moment moments[] = {
+        {"run_start", 0.5f},
+        {"mid_run", 7.5f},
+        {"death", 9.0f},
+        {"first_start", 1.0f, ""},
+        {"revive", 4.5f, "--start story", R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])"},
+    };
     const std::string refDir = std::string(TL_SOURCE_DIR) + "/tests/reference/software";
     const bool update = std::getenv("TL_UPDATE_REFERENCES") != nullptr;
     for (const auto& m : moments) {
         SCOPED_TRACE(m.name);
         const std::string shot = dir + "/" + m.name + ".png";
-        const std::string cmd = GameBinary() + " --headless --seed 7 --start pong --data-dir " + dir + "/data-" + m.name +
-                                " --screenshot " + shot + " --at " + std::to_string(m.at) +
-                                " --size 360x640 >/dev/null 2>&1";
+        const std::string data = dir + "/data-" + m.name;
+        if (m.pack) {
+            fs::create_directories(data);
+            std::ofstream(data + "/levelPack.txt") << m.pack;
+        }
+        const std::string cmd = GameBinary() + " --headless --seed 7 " + m.args + " --data-dir " + data + " --screenshot " + shot +
+                                " --at " + std::to_string(m.at) + " --size 360x640 >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         const std::string ref = refDir + "/" + m.name + ".png";
