@@ -29,22 +29,9 @@ struct Box {
 };
 
 Box BoxOf(const engine::Collider2D& c) {
-    if (c.shape == engine::Collider2D::Shape::Circle) {
-        engine::Vec2 centre;
-        float r = 0;
-        c.WorldCircle(centre, r);
-        return {centre.x, centre.y, r, r};
-    }
-    engine::Vec2 k[4];
-    c.WorldBox(k);
-    float minX = k[0].x, maxX = k[0].x, minY = k[0].y, maxY = k[0].y;
-    for (const auto& p : k) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {(minX + maxX) / 2, (minY + maxY) / 2, (maxX - minX) / 2, (maxY - minY) / 2};
+    engine::Vec2 lo, hi;
+    c.WorldBounds(lo, hi);
+    return {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2};
 }
 
 class Bot {

@@ -345,7 +345,6 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     // The start screen, on its own canvas above the field's interface.
     StartUIController* uiController = BuildStartScreen(e);
     uiController->haptics = haptics;
-    uiController->hapticsSupported = haptics && haptics->Supported();
 
     engine::GameObject* gmObj = e.CreateObject("MainGameManager");
     gmObj->SetActive(false);

@@ -20,11 +20,7 @@ using engine::Color;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-constexpr Color kCyan{0.24f, 0.96f, 1.0f, 1};
-constexpr Color kGold{1.0f, 0.78f, 0.24f, 1};
-constexpr Color kGreen{0.35f, 0.85f, 0.45f, 1};
-constexpr Color kPanel{0.16f, 0.16f, 0.36f, 1};
-constexpr Color kDim{0.1f, 0.1f, 0.22f, 1};
+using namespace uicolor;
 
 ui::Image* AddImage(ui::RectTransform* rt, const char* sprite, Color color, bool raycast = false) {
     return UiImage(rt, sprite, color, raycast);

@@ -15,6 +15,21 @@ class StartUIController;
 
 namespace content {
 
+// The interface's colours.
+namespace uicolor {
+inline constexpr engine::Color kWhite{1, 1, 1, 1};
+inline constexpr engine::Color kInk{0.106f, 0.106f, 0.184f, 1};   // the outlines' dark
+inline constexpr engine::Color kPanel{0.16f, 0.16f, 0.36f, 1};
+inline constexpr engine::Color kDim{0.1f, 0.1f, 0.22f, 1};
+inline constexpr engine::Color kCyan{0.24f, 0.96f, 1.0f, 1};
+inline constexpr engine::Color kGold{1.0f, 0.78f, 0.24f, 1};
+inline constexpr engine::Color kGreen{0.35f, 0.85f, 0.45f, 1};
+inline constexpr engine::Color kPurple{0.56f, 0.36f, 1.0f, 1};
+inline constexpr engine::Color kRed{0.89f, 0.22f, 0.25f, 1};
+inline constexpr engine::Color kSky{0.24f, 0.62f, 0.95f, 1};
+inline constexpr engine::Color kCoral{1.0f, 0.42f, 0.36f, 1};
+} // namespace uicolor
+
 // The canvas everything of the interface hangs under.
 engine::GameObject* BuildUiCanvas(engine::Engine& e, const char* name, int sortingOrder);
 

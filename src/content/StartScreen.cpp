@@ -25,15 +25,7 @@ using engine::Color;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kInk{0.106f, 0.106f, 0.184f, 1};
-constexpr Color kGreen{0.35f, 0.85f, 0.45f, 1};
-constexpr Color kPurple{0.56f, 0.36f, 1.0f, 1};
-constexpr Color kGold{1.0f, 0.78f, 0.24f, 1};
-constexpr Color kRed{0.89f, 0.22f, 0.25f, 1};
-constexpr Color kSky{0.24f, 0.62f, 0.95f, 1};
-constexpr Color kPanel{0.16f, 0.16f, 0.36f, 1};
-constexpr Color kCoral{1.0f, 0.42f, 0.36f, 1};
+using namespace uicolor;
 
 const int kHide = engine::Animator::StringToHash("HideUI");
 const int kShow = engine::Animator::StringToHash("ShowUI");

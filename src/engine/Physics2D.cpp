@@ -68,20 +68,28 @@ struct WorldShape {
     Vec2 min, max; // bounding rectangle
 };
 
+void CircleBounds(Vec2 centre, float r, Vec2& min, Vec2& max) {
+    min = {centre.x - r, centre.y - r};
+    max = {centre.x + r, centre.y + r};
+}
+
+void BoxBounds(const Vec2 box[4], Vec2& min, Vec2& max) {
+    min = max = box[0];
+    for (int i = 1; i < 4; ++i) {
+        min = {std::min(min.x, box[i].x), std::min(min.y, box[i].y)};
+        max = {std::max(max.x, box[i].x), std::max(max.y, box[i].y)};
+    }
+}
+
 WorldShape ShapeOf(const Collider2D& c) {
     WorldShape w;
     w.shape = c.shape;
     if (c.shape == Collider2D::Shape::Circle) {
         c.WorldCircle(w.centre, w.r);
-        w.min = {w.centre.x - w.r, w.centre.y - w.r};
-        w.max = {w.centre.x + w.r, w.centre.y + w.r};
+        CircleBounds(w.centre, w.r, w.min, w.max);
     } else {
         c.WorldBox(w.box);
-        w.min = w.max = w.box[0];
-        for (const Vec2& p : w.box) {
-            w.min = {std::min(w.min.x, p.x), std::min(w.min.y, p.y)};
-            w.max = {std::max(w.max.x, p.x), std::max(w.max.y, p.y)};
-        }
+        BoxBounds(w.box, w.min, w.max);
     }
     return w;
 }
@@ -102,6 +110,12 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
 } // namespace
 
 bool Overlaps(const Collider2D& a, const Collider2D& b) { return ShapesOverlap(ShapeOf(a), ShapeOf(b)); }
+
+void Collider2D::WorldBounds(Vec2& min, Vec2& max) const {
+    const WorldShape w = ShapeOf(*this);
+    min = w.min;
+    max = w.max;
+}
 
 void Physics2D::Register(Collider2D& c) {
     c._id = ++_nextId;

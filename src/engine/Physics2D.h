@@ -30,6 +30,8 @@ public:
     // The collider's corners (box) or centre and radius (circle) in world space.
     void WorldBox(Vec2 corners[4]) const;
     void WorldCircle(Vec2& centre, float& r) const;
+    // The smallest axis-aligned rectangle around the collider in world space.
+    void WorldBounds(Vec2& min, Vec2& max) const;
 
 private:
     friend class Physics2D;

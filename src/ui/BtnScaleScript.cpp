@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ObjectTweens.h"
 
 namespace {
 constexpr float kPressTime = 0.1f;          // seconds to shrink
@@ -12,11 +13,7 @@ constexpr float kPulseDipTime = 0.05f;      // seconds down to the dip of a beat
 constexpr float kPulseSwingTime = 0.15f;    // seconds up to the peak, and back to rest
 
 engine::tween::TweenPtr ScaleTo(engine::GameObject* go, float s, float duration) {
-    auto t = go->engine().tweens().To<engine::Vec3>([go] { return go->localScale(); },
-                                                    [go](engine::Vec3 v) { go->SetLocalScale(v); },
-                                                    engine::Vec3{s, s, s}, duration);
-    t->SetTarget(go);
-    return t;
+    return engine::TweenLocalScale(*go, engine::Vec3{s, s, s}, duration);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ObjectTweens.h"
 
 namespace {
 constexpr const char* kScaleDownMessage = "ScaleDownNow";
@@ -10,10 +11,8 @@ constexpr const char* kScaleDownMessage = "ScaleDownNow";
 void OneTimeScaler::Awake() { _defScale = gameObject().localScale(); }
 
 engine::tween::TweenPtr OneTimeScaler::ScaleTo(engine::Vec3 to) {
-    engine::GameObject* go = &gameObject();
-    auto t = engine().tweens().To<engine::Vec3>([go] { return go->localScale(); },
-                                                [go](engine::Vec3 s) { go->SetLocalScale(s); }, to, scaleTime / 2);
-    t->SetId(kScaleActionName).SetTarget(go);
+    auto t = engine::TweenLocalScale(gameObject(), to, scaleTime / 2);
+    t->SetId(kScaleActionName);
     return t;
 }
 

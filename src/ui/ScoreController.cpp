@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ObjectTweens.h"
 
 namespace {
 constexpr float kSpringBackTime = 0.1f; // seconds
@@ -33,15 +34,12 @@ void ScoreController::Pop() {
     tw.KillById(kScaleActionName, &gameObject(), false);
     engine::GameObject* self = &gameObject();
     const engine::Vec3 def = _defScale;
-    auto scaleTo = [&tw, self](float x, float y, float time) {
-        return tw.To<engine::Vec3>([self] { return self->localScale(); }, [self](engine::Vec3 s) { self->SetLocalScale(s); },
-                                   engine::Vec3{x, y, self->localScale().z}, time);
+    auto scaleTo = [self](float x, float y, float time) {
+        auto t = engine::TweenLocalScale(*self, engine::Vec3{x, y, self->localScale().z}, time);
+        t->SetEase(engine::tween::Ease::OutExpo).SetId(kScaleActionName);
+        return t;
     };
-    auto grow = scaleTo(def.x * scaleAmount, def.y * scaleAmount, scaleTime);
-    grow->SetEase(engine::tween::Ease::OutExpo).SetId(kScaleActionName).SetTarget(self);
-    grow->OnComplete([scaleTo, def, self] {
-        scaleTo(def.x, def.y, kSpringBackTime)->SetEase(engine::tween::Ease::OutExpo).SetId(kScaleActionName).SetTarget(self);
-    });
+    scaleTo(def.x * scaleAmount, def.y * scaleAmount, scaleTime)->OnComplete([scaleTo, def] { scaleTo(def.x, def.y, kSpringBackTime); });
 }
 
 void ScoreController::Appear() {
@@ -54,10 +52,7 @@ void ScoreController::Appear() {
     auto& tw = engine().tweens();
     tw.KillById(kScaleActionName, &gameObject(), false);
     self->SetLocalScale({0, 0, _defScale.z});
-    tw.To<engine::Vec3>([self] { return self->localScale(); }, [self](engine::Vec3 s) { self->SetLocalScale(s); }, _defScale,
-                        kAppearTime)
-        ->SetEase(engine::tween::Ease::OutBack)
-        .SetTarget(self);
+    engine::TweenLocalScale(*self, _defScale, kAppearTime)->SetEase(engine::tween::Ease::OutBack);
 }
 
 void ScoreController::Disappear() {
@@ -68,9 +63,7 @@ void ScoreController::Disappear() {
     engine::GameObject* self = &gameObject();
     auto& tw = engine().tweens();
     tw.KillById(kScaleActionName, &gameObject(), false);
-    tw.To<engine::Vec3>([self] { return self->localScale(); }, [self](engine::Vec3 s) { self->SetLocalScale(s); },
-                        engine::Vec3{0, 0, _defScale.z}, kAppearTime)
+    engine::TweenLocalScale(*self, engine::Vec3{0, 0, _defScale.z}, kAppearTime)
         ->SetEase(engine::tween::Ease::InBack)
-        .SetTarget(self)
         .OnComplete([self] { self->SetActive(false); });
 }

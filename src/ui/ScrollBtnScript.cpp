@@ -3,6 +3,7 @@
 #include "core/MyDebug.h"
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ObjectTweens.h"
 
 namespace {
 constexpr float kPressTime = 0.1f;     // seconds to reach the press scale
@@ -10,11 +11,7 @@ constexpr float kReleaseTime = 0.4f;   // seconds of the elastic return
 constexpr float kReleaseAmplitude = 2; // overshoot of the elastic return
 
 engine::tween::TweenPtr ScaleTo(engine::GameObject* go, float s, float duration) {
-    auto t = go->engine().tweens().To<engine::Vec3>([go] { return go->localScale(); },
-                                                    [go](engine::Vec3 v) { go->SetLocalScale(v); },
-                                                    engine::Vec3{s, s, s}, duration);
-    t->SetTarget(go);
-    return t;
+    return engine::TweenLocalScale(*go, engine::Vec3{s, s, s}, duration);
 }
 } // namespace
 

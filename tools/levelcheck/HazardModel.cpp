@@ -28,18 +28,11 @@ const int kClockwize = engine::Animator::StringToHash(Constants::kAnimClockwize)
 
 // Half extents of a collider's world box (axis-aligned: level obstacles only turn about y).
 void HalfExtents(const engine::Collider2D& c, float& hw, float& hh, float& cx) {
-    engine::Vec2 k[4];
-    c.WorldBox(k);
-    float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
-    for (const auto& p : k) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    hw = (x1 - x0) / 2;
-    hh = (y1 - y0) / 2;
-    cx = (x0 + x1) / 2;
+    engine::Vec2 lo, hi;
+    c.WorldBounds(lo, hi);
+    hw = (hi.x - lo.x) / 2;
+    hh = (hi.y - lo.y) / 2;
+    cx = (lo.x + hi.x) / 2;
 }
 
 // Where a box of half extents (hw, hh) centred at (bx, by) stops a circle of radius r whose
