@@ -248,7 +248,12 @@ void StatePersister::OnApplicationPause(bool paused) {
     // Away: remind the player to come back. Back: the reminders have done their job.
     if (paused) SetReturnNotifications();
     else ClearNotifications();
+    // A game in the background may be killed without another word (phones and browsers do it
+    // routinely), so everything only written so far goes to the disk now.
+    if (paused) SaveSettings();
 }
+
+void StatePersister::OnApplicationQuit() { SaveSettings(); }
 
 // ---- remote tunables -------------------------------------------------------------------------
 

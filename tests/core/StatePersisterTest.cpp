@@ -252,3 +252,40 @@ TEST_F(StatePersisterTest, AdVideosStopGameTime) {
 }
 
 } // namespace
+
+namespace {
+
+// A phone or a browser kills a game in the background without warning: whatever was only
+// written in memory must be on the disk once the game has been sent away, or has quit.
+TEST_F(StatePersisterTest, GoingToTheBackgroundOrQuittingSavesWhatWasOnlyWritten) {
+    struct Case {
+        const char* label;
+        std::function<void(engine::Engine&)> send;
+    };
+    const Case cases[] = {
+        {"pause", [](engine::Engine& en) { en.SendApplicationPause(true); }},
+        {"quit", [](engine::Engine& en) { en.SendApplicationQuit(); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!sp) {
+            MakeStore();
+            Frames(1);
+        }
+        ++round;
+        sp->SetTotalCoins(100 + round);
+        sp->SetMatchesCount(30 + round);
+        sp->SetDeathsCounter(7 + round);
+        sp->SetSoundEnabled(round % 2 == 0);
+        ASSERT_NE(OnDisk().GetInt("TotalScore", -1), 100 + round) << "only written, not yet saved";
+        c.send(e);
+        const engine::PrefsStore disk = OnDisk();
+        EXPECT_EQ(disk.GetInt("TotalScore", -1), 100 + round);
+        EXPECT_EQ(disk.GetInt("MatchesCount", -1), 30 + round);
+        EXPECT_EQ(disk.GetInt("DeathsCounter", -1), 7 + round);
+        EXPECT_EQ(disk.GetBool("SoundEnabled", round % 2 != 0), round % 2 == 0);
+    }
+}
+
+} // namespace
