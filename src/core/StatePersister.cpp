@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
@@ -147,7 +148,7 @@ int StatePersister::GetVideosForCharIndex(int i) const {
 
 bool StatePersister::VideoViewedForChar(int i) {
     if (!ValidRow(i)) return false;
-    const int n = GetVideosForCharIndex(i) - 1;
+    const int n = engine::SubtractSaturated(GetVideosForCharIndex(i), 1);
     Prefs().SetInt(chars[i].name + "Videos", n);
     if (n <= 0) {
         OpenChar(chars[i].name);
@@ -186,7 +187,7 @@ void StatePersister::IncreaseTodayVideosCounter() {
     if (d == LastDayVideoShowed()) {
         // A missing day reads as today; store it, or the count would never start a new day.
         if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
-        SetVideosShowedToday(VideosShowedToday() + 1);
+        SetVideosShowedToday(engine::AddSaturated(VideosShowedToday(), 1));
     } else {
         SetLastDayVideoShowed(d);
         SetVideosShowedToday(1);
@@ -241,7 +242,7 @@ void StatePersister::Start() {
         firstStartDontShowUI = true;
         SetFirstStart(false);
     }
-    SetSessionCounter(SessionCounter() + 1);
+    SetSessionCounter(engine::AddSaturated(SessionCounter(), 1));
 }
 
 void StatePersister::OnApplicationPause(bool paused) {

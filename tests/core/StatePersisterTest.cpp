@@ -1,5 +1,6 @@
 #include "core/StatePersister.h"
 
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -286,6 +287,25 @@ TEST_F(StatePersisterTest, GoingToTheBackgroundOrQuittingSavesWhatWasOnlyWritten
         EXPECT_EQ(disk.GetInt("DeathsCounter", -1), 7 + round);
         EXPECT_EQ(disk.GetBool("SoundEnabled", round % 2 != 0), round % 2 == 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A tampered or very old file may hold any number at all; counting on from it must not wrap.
+TEST_F(StatePersisterTest, CountersStoredAtTheEndsOfTheRangeDoNotWrap) {
+    e.prefs().SetInt("SessionCounter", INT_MAX);
+    e.prefs().SetInt("VideosShowedToday", INT_MAX);
+    e.prefs().SetInt("LastDayVideoShowed", today);
+    e.prefs().SetInt("VidVideos", INT_MIN);
+    MakeStore();
+    Frames(1); // the start counts the session
+    EXPECT_EQ(sp->SessionCounter(), INT_MAX);
+    sp->IncreaseTodayVideosCounter();
+    EXPECT_EQ(sp->VideosShowedToday(), INT_MAX);
+    EXPECT_TRUE(sp->VideoViewedForChar(1)) << "a count below zero opens the character";
+    EXPECT_EQ(e.prefs().GetInt("VidVideos", 0), INT_MIN);
 }
 
 } // namespace
