@@ -258,6 +258,9 @@ int Session::RunHeadless() {
     // With a screenshot and no run length of its own, the run ends with the picture.
     const float runFor = shot && !_options.runForGiven ? _options.screenshotAt : _options.runFor;
     while (!_quit && e.time.unscaledTime + 1e-9 < runFor) {
+        // Frames never wait on the network; a headless run waits between them instead, so that
+        // it plays the same however fast it steps.
+        if (auto* clock = _scene.sp ? QB::TimeManager::Instance() : nullptr) clock->WaitForNetwork();
         Frame();
         if (shot && !shotDone && e.time.unscaledTime + 1e-9 >= _options.screenshotAt) {
             shotDone = true;
