@@ -168,6 +168,42 @@ TEST_F(LevelModeTest, TheRunSquashesOnlyThePictureNotTheHitCircle) {
     EXPECT_NE(look.y, 1) << "the run animation is on the picture";
 }
 
+// Wherever the chaser is when the character runs down at it (far below, close, touching, or
+// already above the character), it never climbs past the character: the character is thrown
+// back up and runs on above it, and a tap down afterwards is caught again.
+TEST_F(LevelModeTest, TheChaserNeverOvertakesTheCharacterWhateverTheDistance) {
+    std::string pack = "[[";
+    for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]"; // a long, empty level
+    Build(pack + "]]");
+    StartLevel();
+    BigRedGuyController* chaser = gm->_bigRedGuy.Get();
+    CharController* ch = scene.character;
+    engine::GameObject& cg = chaser->gameObject();
+    float worst = 1e9f; // least distance below the character at which the chaser climbed
+    // Steps until the character is thrown up (or `frames` run out), then `after` frames more.
+    auto runDownIntoIt = [&](int frames, int after) {
+        if (ch->movingDirection() == 1) ch->ChangeDirection();
+        bool thrownUp = false;
+        for (int f = 0; f < frames + after && (!thrownUp || after-- > 0); ++f) {
+            const float before = cg.position().y;
+            Frames(1, kDt);
+            if (cg.position().y > before) worst = std::min(worst, CharY() - cg.position().y);
+            thrownUp = thrownUp || ch->movingDirection() == 1;
+        }
+        return thrownUp;
+    };
+    const float distances[] = {14, 10, 8, 6.1f, 4, 2.6f, 2.2f, 2.0f, 1.8f, 1.0f, 0, -1.5f, -4};
+    for (const float d : distances) {
+        cg.SetPosition({0, CharY() - d, 0});
+        worst = 1e9f;
+        EXPECT_TRUE(runDownIntoIt(120, 20)) << d;
+        EXPECT_TRUE(runDownIntoIt(120, 20)) << d << ": caught again";
+        EXPECT_GE(worst, chaser->_contactDistance - 1e-3f) << d;
+        EXPECT_GE(CharY(), cg.position().y + chaser->_contactDistance - 1e-3f) << d << ": the character runs on above it";
+        ASSERT_EQ(scene.sp->gameState, GameState::GameRunning) << d;
+    }
+}
+
 TEST_F(LevelModeTest, TheTutorialPutsItsBarrierIntoTheFirstLevel) {
     Build(R"([[[{"type":"Coin"},{},{},{},{"type":"EnemyTumboloSmall","speed":3}]], [[{},{},{}]]])", false);
     gm->StartStoryMode();
