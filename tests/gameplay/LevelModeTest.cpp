@@ -204,6 +204,25 @@ TEST_F(LevelModeTest, TheChaserNeverOvertakesTheCharacterWhateverTheDistance) {
     }
 }
 
+// Running up and down through a level coin, again and again, pays it once.
+TEST_F(LevelModeTest, ALevelCoinCountsOnceHoweverOftenItIsCrossed) {
+    Build(R"([[[{"type":"Coin"}]]])");
+    const int before = scene.sp->TotalCoins();
+    StartLevel();
+    const float coinY = gm->_lanesStartPoint->position().y;
+    int crossings = 0;
+    float last = CharY();
+    for (int f = 0; f < 600 && crossings < 6; ++f) {
+        const int dir = scene.character->movingDirection();
+        if ((dir == 1 && CharY() > coinY + 1.5f) || (dir == -1 && CharY() < coinY - 1.5f)) Tap();
+        Frames(1, kDt);
+        if ((last - coinY) * (CharY() - coinY) <= 0) ++crossings;
+        last = CharY();
+    }
+    ASSERT_GE(crossings, 6) << "the character went through the coin again and again";
+    EXPECT_EQ(scene.sp->TotalCoins(), before + 1);
+}
+
 TEST_F(LevelModeTest, TheTutorialPutsItsBarrierIntoTheFirstLevel) {
     Build(R"([[[{"type":"Coin"},{},{},{},{"type":"EnemyTumboloSmall","speed":3}]], [[{},{},{}]]])", false);
     gm->StartStoryMode();
