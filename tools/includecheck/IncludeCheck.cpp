@@ -4,7 +4,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -42,15 +41,25 @@ struct Include {
     std::string target; // resolved, relative to the root
 };
 
+// The name in `#include "name"` (blanks allowed around '#' and after it), or "" for any other line.
+std::string QuotedInclude(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || text[i] != '#') return "";
+    i = text.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || text.compare(i, 7, "include") != 0) return "";
+    i = text.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || text[i] != '"') return "";
+    const size_t end = text.find('"', i + 1);
+    return end == std::string::npos ? "" : text.substr(i + 1, end - i - 1);
+}
+
 std::vector<Include> QuotedIncludes(const fs::path& root, const fs::path& file) {
-    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> out;
     std::ifstream in(file);
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
-        std::smatch m;
-        if (!std::regex_search(text, m, kInclude)) continue;
-        const std::string name = m[1].str();
+        const std::string name = QuotedInclude(text);
+        if (name.empty()) continue;
         // The compiler looks beside the including file first, then from the source root.
         for (const fs::path& candidate : {file.parent_path() / name, root / name}) {
             std::error_code ec;
