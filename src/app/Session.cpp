@@ -207,7 +207,9 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (webOpener) webOpener(url);
         else e.log.Info("Links: would open " + url);
     };
-    _scene.sp->startTrustedClock = true;
+    _scene.sp->startTrustedClock = [] {
+        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    };
     if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();

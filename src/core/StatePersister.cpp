@@ -9,9 +9,6 @@
 #include "engine/Engine.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
-#include "services/AdsManager.h"
-#include "services/GameCenterManager.h"
-#include "services/TimeManager.h"
 
 namespace {
 int DeviceLocalDayOfMonth() {
@@ -200,38 +197,35 @@ bool StatePersister::CanShowVideoToday() const {
 }
 
 void StatePersister::ReportScoreToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD_SCORE", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD_SCORE", value);
 }
 
 void StatePersister::ReportLevelToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD", value);
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void StatePersister::Awake() {
     gameObject().MarkDontDestroyOnLoad();
-    if (auto* tb = Toolbox::Instance()) tb->statePersister = this;
+    Toolbox::Instance()->statePersister = this;
 }
 
 void StatePersister::OnEnable() {
-    _timeTokenUpdated = QB::TimeManager::OnTimeManagerUpdated().Subscribe([](QB::TimeManager&) {});
-    // Game time stands still while a rewarded video plays.
-    _adStartedToken = AdsManager::OnAdVideoStarted().Subscribe([this] { engine().time.timeScale = 0; });
-    _adFinishedToken = AdsManager::OnAdVideoFinished().Subscribe([this] { engine().time.timeScale = 1; });
+    // Game time stands still while a rewarded video plays (the ad service raises these).
+    Toolbox& tb = *Toolbox::Instance();
+    _adStartedToken = tb.onAdVideoStarted.Subscribe([this] { engine().time.timeScale = 0; });
+    _adFinishedToken = tb.onAdVideoFinished.Subscribe([this] { engine().time.timeScale = 1; });
 }
 
 void StatePersister::OnDisable() {
-    QB::TimeManager::OnTimeManagerUpdated().Unsubscribe(_timeTokenUpdated);
-    AdsManager::OnAdVideoStarted().Unsubscribe(_adStartedToken);
-    AdsManager::OnAdVideoFinished().Unsubscribe(_adFinishedToken);
+    Toolbox& tb = *Toolbox::Instance();
+    tb.onAdVideoStarted.Unsubscribe(_adStartedToken);
+    tb.onAdVideoFinished.Unsubscribe(_adFinishedToken);
 }
 
 void StatePersister::Start() {
-    if (startTrustedClock)
-        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    if (startTrustedClock) startTrustedClock();
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());
     // Whatever was left scheduled when the game last went away is moot now that it is back.

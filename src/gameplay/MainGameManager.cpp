@@ -6,7 +6,6 @@
 #include "core/Toolbox.h"
 #include "engine/Renderers.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
 #include "gameplay/GatesController.h"
@@ -98,7 +97,7 @@ void MainGameManager::Touched() {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
     if (!sp->TutorialFinished() && !_waitingForTouch) return;
-    if (_uiController && _uiController->hapticsSupported && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
+    if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
     if (auto* c = _charController.Get()) c->ChangeDirection();
     _waitingForTouch = false;
 }
@@ -296,7 +295,7 @@ engine::Routine MainGameManager::AfterDieActions() {
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
     sp->SetDeathsCounter(sp->DeathsCounter() + 1);
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
-    if (_uiController && _uiController->hapticsSupported && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
+    if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
     if (auto* c = _charController.Get()) c->DieAndHideChar();
     co_await engine::WaitForSeconds(bangShowTime);
@@ -348,7 +347,7 @@ engine::Routine MainGameManager::AfterDieActions() {
         if (!revived) {
             // Step F: the level goes away behind the curtain.
             MyDebug::Log("[MGM] 4");
-            if (auto* s = GlobalSplash::instance.Get()) s->CloseSplash(0.5f);
+            if (auto* s = GlobalSplash::Instance()) s->CloseSplash(0.5f);
             co_await engine::WaitForSeconds(0.5f);
             if (auto* cam = _mainCamera.Get()) cam->gameObject().SetPosition(_cameraDefPos);
             if (auto* g = _storyContainer.Get()) g->SetActive(false);
@@ -365,7 +364,7 @@ engine::Routine MainGameManager::AfterDieActions() {
 
     // Step G: the end-of-game chest when it is due, then the end-of-game node.
     MyDebug::Log("[MGM] 5");
-    if (auto* s = GlobalSplash::instance.Get()) s->OpenSplash(0.5f);
+    if (auto* s = GlobalSplash::Instance()) s->OpenSplash(0.5f);
     if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();

@@ -14,7 +14,6 @@
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/StartUIController.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/BumperController.h"
@@ -36,10 +35,10 @@ constexpr float kBumperWallGap = 1.56f; // the bumper's sweep stops this far fro
 constexpr int kTutorialLane = 4;        // segment 0, cell 4
 
 void CloseSplash(float t) {
-    if (auto* s = GlobalSplash::instance.Get()) s->CloseSplash(t);
+    if (auto* s = GlobalSplash::Instance()) s->CloseSplash(t);
 }
 void OpenSplash(float t) {
-    if (auto* s = GlobalSplash::instance.Get()) s->OpenSplash(t);
+    if (auto* s = GlobalSplash::Instance()) s->OpenSplash(t);
 }
 
 } // namespace
