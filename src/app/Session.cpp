@@ -294,10 +294,16 @@ int Session::TakeScreenshot() {
     return 0;
 }
 
-void Session::Shutdown() {
-    if (!_engine) return;
+int Session::Shutdown() {
+    if (!_engine) return 0;
     _engine->SendApplicationQuit();
     if (_engine->prefs().CanSave()) _engine->prefs().Save();
+    std::string error;
+    if (!_trace.Close(error)) {
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // ---- state dump ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
@@ -144,7 +145,7 @@ int StatePersister::GetVideosForCharIndex(int i) const {
 
 bool StatePersister::VideoViewedForChar(int i) {
     if (!ValidRow(i)) return false;
-    const int n = GetVideosForCharIndex(i) - 1;
+    const int n = engine::SubtractSaturated(GetVideosForCharIndex(i), 1);
     Prefs().SetInt(chars[i].name + "Videos", n);
     if (n <= 0) {
         OpenChar(chars[i].name);
@@ -183,7 +184,7 @@ void StatePersister::IncreaseTodayVideosCounter() {
     if (d == LastDayVideoShowed()) {
         // A missing day reads as today; store it, or the count would never start a new day.
         if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
-        SetVideosShowedToday(VideosShowedToday() + 1);
+        SetVideosShowedToday(engine::AddSaturated(VideosShowedToday(), 1));
     } else {
         SetLastDayVideoShowed(d);
         SetVideosShowedToday(1);
@@ -235,14 +236,19 @@ void StatePersister::Start() {
         firstStartDontShowUI = true;
         SetFirstStart(false);
     }
-    SetSessionCounter(SessionCounter() + 1);
+    SetSessionCounter(engine::AddSaturated(SessionCounter(), 1));
 }
 
 void StatePersister::OnApplicationPause(bool paused) {
     // Away: remind the player to come back. Back: the reminders have done their job.
     if (paused) SetReturnNotifications();
     else ClearNotifications();
+    // A game in the background may be killed without another word (phones and browsers do it
+    // routinely), so everything only written so far goes to the disk now.
+    if (paused) SaveSettings();
 }
+
+void StatePersister::OnApplicationQuit() { SaveSettings(); }
 
 // ---- remote tunables -------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "gameplay/MainGameManager.h"
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
@@ -112,7 +113,7 @@ void MainGameManager::StartPongMode() {
     if (auto* g = _pongContainer.Get()) g->SetActive(true);
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     sp->gameInDay++;
-    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
     if (_scoreText) _scoreText->gameObject().SetActive(true);
     ShowGates();
     if (_coinUpController) _coinUpController->gameObject().SetActive(true);
@@ -293,7 +294,7 @@ engine::Routine MainGameManager::AfterDieActions() {
     // Step A: the bang, the death count, the character gone.
     MyDebug::Log("[MGM] AfterDieActions");
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
-    sp->SetDeathsCounter(sp->DeathsCounter() + 1);
+    sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
@@ -413,10 +414,10 @@ void MainGameManager::CoinCatchedNotif(CoinController* cc, const std::string&) {
         if (_coinUpController) _coinUpController->Show();
     }
     currentScore++;
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::AddSaturated(sp->TotalCoins(), 1));
     UpdateScoreOnGameField();
 }
 
 void MainGameManager::OnGotStoryCoin() {
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::AddSaturated(sp->TotalCoins(), 1));
 }

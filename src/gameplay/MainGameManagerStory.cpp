@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
@@ -106,7 +107,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     _deathsCounter = 0;
     _touchesDisabledByFinish = false;
     sp->gameInDay++;
-    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
 
     LevelsDBManager* db = nullptr;
     if (auto* tb = Toolbox::Instance()) db = tb->levelsDbManager.Get();
@@ -333,7 +334,7 @@ void MainGameManager::FinishStoryPhase1() {
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(false);
     if (auto* pb = _progressBar.Get()) pb->gameObject().SetActive(false);
     if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlayFinishSound();
-    sp->SetCurrentLevel(sp->CurrentLevel() + 1);
+    sp->SetCurrentLevel(engine::AddSaturated(sp->CurrentLevel(), 1));
     if (auto* anim = _bgBlocLastAnimator.Get()) anim->SetTrigger(kAnimFinish);
     if (auto* brg = _bigRedGuy.Get()) brg->canMove = false;
     onFinish.Raise();
