@@ -298,6 +298,7 @@ engine::Routine MainGameManager::AfterDieActions() {
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
     sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
+    sp->SaveSettings(); // the run is over: its coins and the death are kept whatever comes next
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
     if (auto* c = _charController.Get()) c->DieAndHideChar();

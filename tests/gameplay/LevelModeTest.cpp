@@ -292,6 +292,19 @@ TEST_F(LevelModeTest, ADeathEndsTheTutorialsLessonUntilTheNextAttempt) {
     EXPECT_FALSE(scene.sp->TutorialFinished());
 }
 
+// A won level and the coins caught in it are in the stored file the moment the level is won, so
+// a crash or a pulled battery then does not take them back.
+TEST_F(LevelModeTest, AWonLevelAndItsCoinsAreOnDiskAtOnce) {
+    Build(R"([[[{},{},{"type":"Coin"}]]])");
+    const int totalCoins = scene.sp->TotalCoins();
+    StartLevel();
+    for (int i = 0; i < 600 && !gm->touchesDisabledByFinish(); ++i) Frames(1, kDt);
+    ASSERT_TRUE(gm->touchesDisabledByFinish());
+    const engine::PrefsStore disk = OnDisk();
+    EXPECT_EQ(disk.GetInt("CurrentLevel", 0), 1);
+    EXPECT_EQ(disk.GetInt("TotalScore", 0), totalCoins + 1);
+}
+
 TEST_F(LevelModeTest, TouchingTheFinishWinsOnceAndReturnsBehindTheCurtain) {
     Build(R"([[[{},{},{"type":"Coin"}]]])");
     const int totalCoins = scene.sp->TotalCoins();
@@ -461,6 +474,21 @@ TEST_F(LevelRunEndTest, TheCoinsButtonIsDisabledOnlyWhenItCanDoNothing) {
     EXPECT_TRUE(window->activeSelf());
     EXPECT_FALSE(Popup()->counting());
     EXPECT_TRUE(gm->_revivePopup->activeSelf());
+}
+
+// The death, with the coin caught before it, is stored as it happens; so are coins granted while
+// the offer shows and the coins the revive then costs.
+TEST_F(LevelRunEndTest, TheDeathAndTheCoinsOfTheReviveAreOnDiskAtOnce) {
+    EXPECT_EQ(OnDisk().GetInt("DeathsCounter", 0), 1);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->TotalCoins()) << "the coin caught before the death";
+    Seconds(0.8f);
+    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive() + 5); // a grant
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->CoinsForRevive() + 5);
+    Popup()->gameObject().SetActive(false); // opened again, it sees the coins
+    Popup()->gameObject().SetActive(true);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), 5) << "the price paid";
 }
 
 TEST_F(LevelRunEndTest, TheThirdDeathEverFinishesTheTutorial) {
