@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/FolderLock.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
@@ -115,7 +116,18 @@ int Session::Setup(const Options& o) {
     const std::string dir = engine::ResolveDataFolder(o.dataDir);
     if (!engine::EnsureFolder(dir, &error)) {
         std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
-        return 1;
+        return kExitFailure;
+    }
+    // Two games on one folder would overwrite each other's saves: the second one refuses.
+    switch (_folderLock.Acquire(dir, error)) {
+    case engine::FolderLock::Result::Locked: break;
+    case engine::FolderLock::Result::InUse:
+        std::fprintf(stderr, "tumbolunex: %s; close it first, or play this one with --data-dir OTHER_FOLDER\n",
+                     error.c_str());
+        return kExitFolderInUse;
+    case engine::FolderLock::Result::Failed:
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return kExitFailure;
     }
     // What writes cut short by a kill left behind; the store, the key, the boards and the
     // schedule clear their own as they open.
@@ -145,6 +157,7 @@ int Session::Setup(const Options& o) {
     e.persistentDataPath = dir;
     APLNotifications::SetScheduleFile(dir + "/notifications.json");
     e.resourcePath = engine::FindAssetFolder();
+    e.log.Info("Assets: " + e.resourcePath);
     const std::string art = e.resourcePath + "/art";
     std::string problems;
     if (e.sprites().LoadFolder(art, &problems) == 0) e.log.Warning("No art found in " + art + "; nothing will be drawn");
@@ -200,7 +213,9 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (webOpener) webOpener(url);
         else e.log.Info("Links: would open " + url);
     };
-    _scene.sp->startTrustedClock = true;
+    _scene.sp->startTrustedClock = [] {
+        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    };
     if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
@@ -255,6 +270,12 @@ void Session::Frame(float dt) {
         if (_options.start == "pong") _scene.ui->PongButtonPressed();
         else _scene.ui->PlayButtonPressed();
     }
+}
+
+int Session::StepDue(engine::FixedStep& clock, double now) {
+    return clock.Tick(now, [this](float dt) {
+        if (!_quit) Frame(dt);
+    });
 }
 
 int Session::RunHeadless() {

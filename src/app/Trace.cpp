@@ -113,7 +113,7 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     gm->onReviveOffered.Subscribe([this] { Event("revive", {{"offered", true}}); });
     gm->onReviveResult.Subscribe([this](bool revived) { Event("revive", {{"result", revived ? "revived" : "declined"}}); });
     gm->onTutorialStep.Subscribe([this](const std::string& step) { Event("tutorial", {{"step", step}}); });
-    if (auto* splash = GlobalSplash::instance.Get())
+    if (auto* splash = GlobalSplash::Instance())
         splash->onTransition.Subscribe([this](const std::string& what) { Event("splash", {{"op", what}}); });
     auto coinEvent = [this, gm, sp](const char* which) {
         Event("coin", {{"which", which}, {"score", gm->currentScore}, {"totalCoins", sp->TotalCoins()}});

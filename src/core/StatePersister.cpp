@@ -10,9 +10,6 @@
 #include "engine/Engine.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
-#include "services/AdsManager.h"
-#include "services/GameCenterManager.h"
-#include "services/TimeManager.h"
 
 namespace {
 int DeviceLocalDayOfMonth() {
@@ -43,9 +40,19 @@ void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
 bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
 void StatePersister::SetMusicEnabled(bool v) { SetBool("MusicEnabled", v); }
 int StatePersister::BestScore() const { return GetInt("BestScore", 0); }
-void StatePersister::SetBestScore(int v) { SetInt("BestScore", v); ReportScoreToLeaderboard(v); }
+void StatePersister::SetBestScore(int v) {
+    SetInt("BestScore", v);
+    Flush();
+    ReportScoreToLeaderboard(v);
+}
 int StatePersister::TotalCoins() const { return GetInt("TotalScore", 0); }
-void StatePersister::SetTotalCoins(int v) { SetInt("TotalScore", v); }
+// Coins granted or spent are written at once; the coins caught while a run is going are written
+// when the run ends (a death, a won level), so a crash loses at most the run in progress and
+// catching a coin never waits for the disk.
+void StatePersister::SetTotalCoins(int v) {
+    SetInt("TotalScore", v);
+    if (gameState != GameState::GameRunning) Flush();
+}
 int StatePersister::MatchesCount() const { return GetInt("MatchesCount", 0); }
 void StatePersister::SetMatchesCount(int v) { SetInt("MatchesCount", v); }
 int StatePersister::CurrentCharIndex() const { return GetInt("CurrentCharIndex", 0); }
@@ -73,7 +80,11 @@ void StatePersister::SetLastDayVideoShowed(int v) { SetInt("LastDayVideoShowed",
 bool StatePersister::WasFirstStart() const { return GetBool("WasFirstStart", false); }
 void StatePersister::SetWasFirstStart(bool v) { SetBool("WasFirstStart", v); }
 int StatePersister::CurrentLevel() const { return GetInt("CurrentLevel", 0); }
-void StatePersister::SetCurrentLevel(int v) { SetInt("CurrentLevel", v); ReportLevelToLeaderboard(v); }
+void StatePersister::SetCurrentLevel(int v) {
+    SetInt("CurrentLevel", v);
+    Flush(); // a won level is never played again after a crash
+    ReportLevelToLeaderboard(v);
+}
 bool StatePersister::FirstStart() const { return GetBool("FirstStart", true); }
 void StatePersister::SetFirstStart(bool v) { SetBool("FirstStart", v); SaveSettings(); }
 int StatePersister::DeathsCounter() const { return GetInt("DeathsCounter", 0); }
@@ -201,38 +212,35 @@ bool StatePersister::CanShowVideoToday() const {
 }
 
 void StatePersister::ReportScoreToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD_SCORE", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD_SCORE", value);
 }
 
 void StatePersister::ReportLevelToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD", value);
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void StatePersister::Awake() {
     gameObject().MarkDontDestroyOnLoad();
-    if (auto* tb = Toolbox::Instance()) tb->statePersister = this;
+    Toolbox::Instance()->statePersister = this;
 }
 
 void StatePersister::OnEnable() {
-    _timeTokenUpdated = QB::TimeManager::OnTimeManagerUpdated().Subscribe([](QB::TimeManager&) {});
-    // Game time stands still while a rewarded video plays.
-    _adStartedToken = AdsManager::OnAdVideoStarted().Subscribe([this] { engine().time.timeScale = 0; });
-    _adFinishedToken = AdsManager::OnAdVideoFinished().Subscribe([this] { engine().time.timeScale = 1; });
+    // Game time stands still while a rewarded video plays (the ad service raises these).
+    Toolbox& tb = *Toolbox::Instance();
+    _adStartedToken = tb.onAdVideoStarted.Subscribe([this] { engine().time.timeScale = 0; });
+    _adFinishedToken = tb.onAdVideoFinished.Subscribe([this] { engine().time.timeScale = 1; });
 }
 
 void StatePersister::OnDisable() {
-    QB::TimeManager::OnTimeManagerUpdated().Unsubscribe(_timeTokenUpdated);
-    AdsManager::OnAdVideoStarted().Unsubscribe(_adStartedToken);
-    AdsManager::OnAdVideoFinished().Unsubscribe(_adFinishedToken);
+    Toolbox& tb = *Toolbox::Instance();
+    tb.onAdVideoStarted.Unsubscribe(_adStartedToken);
+    tb.onAdVideoFinished.Unsubscribe(_adFinishedToken);
 }
 
 void StatePersister::Start() {
-    if (startTrustedClock)
-        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    if (startTrustedClock) startTrustedClock();
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());
     // Whatever was left scheduled when the game last went away is moot now that it is back.

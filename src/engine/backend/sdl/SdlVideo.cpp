@@ -190,6 +190,28 @@ bool SdlVideo::OpenWindow(const std::string& title, int width, int height, std::
     return InitCommon(error);
 }
 
+bool SdlVideo::SetWindowIcon(const std::string& svgPath, std::string& error) {
+    constexpr int kIconSize = 128; // pixels; the desktop scales it to what it shows
+    if (!_window) {
+        error = "no window";
+        return false;
+    }
+    SDL_RWops* in = SDL_RWFromFile(svgPath.c_str(), "rb");
+    if (!in) {
+        error = svgPath + ": " + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* icon = IMG_LoadSizedSVG_RW(in, kIconSize, kIconSize);
+    SDL_RWclose(in);
+    if (!icon) {
+        error = svgPath + ": " + IMG_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 bool SdlVideo::OpenImage(int width, int height, std::string& error) {
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!_surface) {
@@ -381,7 +403,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     };
 
     std::vector<SDL_Vertex> verts;
-    for (const DrawItem& d : list.items) {
+    auto drawItem = [&](const DrawItem& d) {
         switch (d.kind) {
         case DrawItem::Kind::Sprite: {
             const SpriteInfo* info = sprites.Find(d.sprite);
@@ -468,8 +490,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             break;
         }
         }
-    }
+    };
+    // The scene, then the interface, then the full-screen overlays over both.
+    const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
+    for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
     DrawUi(list, sprites, v);
+    for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
 }
 
