@@ -22,7 +22,7 @@ void ReviveController::Awake() {
     if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
 }
 
-int ReviveController::Price() const { return _sp ? _sp->CoinsForRevive() : 0; }
+int ReviveController::Price() const { return _sp ? _sp->Tunables().CoinsForRevive() : 0; }
 
 void ReviveController::OnEnable() {
     if (auto* s = Sound()) s->PlayPopupSound();

@@ -260,9 +260,9 @@ void StartUIController::ShareButtonPressed() {
     StatePersister* sp = _sp.Get();
     MainGameManager* gm = _mainGameManager.Get();
     platform::ShareRequest r;
-    r.text = ShareText(sp ? sp->ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
+    r.text = ShareText(sp ? sp->Tunables().ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
     r.imagePath = path;
-    r.url = sp ? sp->ShareURL() : std::string();
+    r.url = sp ? sp->Tunables().ShareURL() : std::string();
     r.mimeType = "text/html";
     r.chooserTitle = "Select sharing app";
     if (shareSheet) shareSheet->Share(r);

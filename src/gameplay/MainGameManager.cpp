@@ -226,8 +226,8 @@ void MainGameManager::DebugDrawLanes() {
 void MainGameManager::OnLinkSelection(const std::string& linkId, const std::string&, int) {
     StatePersister* sp = _sp.Get();
     if (!sp || !openUrl) return;
-    if (linkId == "policy") openUrl(sp->PrivacyURL());
-    else if (linkId == "terms") openUrl(sp->TermsURL());
+    if (linkId == "policy") openUrl(sp->Tunables().PrivacyURL());
+    else if (linkId == "terms") openUrl(sp->Tunables().TermsURL());
 }
 
 void MainGameManager::StopMusicOnAds() {
@@ -379,7 +379,7 @@ engine::Routine MainGameManager::AfterDieActions() {
 bool MainGameManager::EndGameChestDue() const {
     const StatePersister* sp = _sp.Get();
     if (!sp) return false;
-    const int every = sp->GameToShowEndGameChest();
+    const int every = sp->Tunables().GameToShowEndGameChest();
     const int remainder = every != 0 ? sp->gameInDay % every : sp->gameInDay;
     return remainder == 0;
 }

@@ -310,7 +310,7 @@ TEST_F(LevelRunEndTest, FirstDeathOffersARevive) {
 }
 
 TEST_F(LevelRunEndTest, PayingForTheReviveClearsTheViewAndRunsOnAfterThreeSeconds) {
-    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive()); // exactly the price
+    scene.sp->SetTotalCoins(scene.sp->Tunables().CoinsForRevive()); // exactly the price
     Seconds(0.8f);
     ASSERT_TRUE(Press("CoinsContinueButton"));
     Frames(1, kDt);
