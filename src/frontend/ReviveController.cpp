@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Require.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
 #include "core/StatePersister.h"
@@ -98,8 +99,7 @@ void ReviveController::NoThanxPressed() {
 
 void ReviveController::ContinueCoinsPressed() {
     if (auto* s = Sound()) s->PlayButtonSound();
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (sp->TotalCoins() >= Price()) {
         SpendCoinsToReviveAndClose();
         return;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/Require.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
@@ -164,8 +165,7 @@ void StartUIController::UpdateLevelString() {
 }
 
 void StartUIController::ShowEndGameNode(bool storyVictory) {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (!sp->WasFirstStart()) {
         if (auto* t = _GDPRText.Get()) t->gameObject().SetActive(false);
         SetActive(_giftButton, true);
@@ -338,8 +338,7 @@ void StartUIController::OpenSettings() {
 void StartUIController::CloseSettings() { SetActive(_settingsPopupNode, false); }
 
 void StartUIController::UpdateSettings() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     auto show = [this](const engine::Ref<engine::ui::Image>& icon, int k, bool on) {
         if (auto* i = icon.Get()) i->sprite = settingsIcons[static_cast<size_t>(2 * k + (on ? 0 : 1))];
     };
@@ -355,8 +354,7 @@ void StartUIController::SoundPressed() {
 }
 
 void StartUIController::MusicPressed() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->SetMusicEnabled(!sp->MusicEnabled());
     UpdateSettings();
     if (SoundManager* s = Sound()) {

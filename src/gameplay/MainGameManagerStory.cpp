@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Require.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
@@ -66,8 +67,7 @@ float MainGameManager::storyLaneY(int lane) const {
 // ---- level start ------------------------------------------------------------------------------
 
 void MainGameManager::StartStoryMode() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->gameType = GameType::Story;
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (auto* g = _pongContainer.Get()) g->SetActive(false);
@@ -93,8 +93,7 @@ void MainGameManager::BackToStartScreenWithoutLevel() {
 }
 
 engine::Routine MainGameManager::StartStoryModeCorutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     CloseSplash(kSplashTime);
     co_await engine::WaitForSeconds(kSplashTime);
 
@@ -319,8 +318,8 @@ void MainGameManager::SetEnemyScriptParametersStoryMode(engine::GameObject& enem
 // ---- finish and clearing ----------------------------------------------------------------------
 
 void MainGameManager::FinishStoryPhase1() {
-    StatePersister* sp = _sp.Get();
-    if (!sp || sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
+    REQUIRE(sp, _sp);
+    if (sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
     if (auto* cam = _mainCamera.Get()) {
         engine::GameObject* camGo = &cam->gameObject();
         engine().tweens()
@@ -343,8 +342,7 @@ void MainGameManager::FinishStoryPhase1() {
 void MainGameManager::FinishStoryPhase2() { StartCoroutine(FinishStoryPhase2Corutine()); }
 
 engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     sp->gameState = GameState::GameDead;
     CloseSplash(kSplashTime);
     co_await engine::WaitForSeconds(kSplashTime);
@@ -379,9 +377,8 @@ void MainGameManager::ClearStoryMode() {
 }
 
 void MainGameManager::ClearVisibleObstacles() {
-    engine::Camera* cam = _mainCamera.Get();
-    engine::GameObject* box = _obstaclesContainer.Get();
-    if (!cam || !box) return;
+    REQUIRE(cam, _mainCamera);
+    REQUIRE(box, _obstaclesContainer);
     const float cy = cam->gameObject().position().y;
     const float s = cam->orthographicSize;
     const std::vector<engine::GameObject*> children = box->children();
@@ -393,8 +390,8 @@ void MainGameManager::ClearVisibleObstacles() {
 }
 
 void MainGameManager::UpdateProgress() {
-    CharController* c = _charController.Get();
-    if (!c || _storyFullPathDist == 0) return;
+    REQUIRE(c, _charController);
+    if (_storyFullPathDist == 0) return;
     const float startY = _lanesStartPoint ? _lanesStartPoint->position().y : 0.0f;
     _progress = (c->gameObject().position().y - startY) / _storyFullPathDist;
     if (auto* pb = _progressBar.Get()) pb->SetProgress(_progress);
@@ -418,8 +415,7 @@ void MainGameManager::ReleaseTutorialPrompt() {
 }
 
 engine::Routine MainGameManager::TutorialTimersCorutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     co_await engine::WaitForSeconds(1.3f);
 
     sp->gameState = GameState::GamePaused;
