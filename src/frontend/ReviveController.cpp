@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/Require.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/Require.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"

@@ -1,8 +1,8 @@
 #include "gameplay/CharController.h"
 
-#include "core/Require.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"

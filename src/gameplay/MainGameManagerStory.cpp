@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Require.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
