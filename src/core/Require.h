@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Object.h"
 
 namespace require_detail {
@@ -29,6 +30,14 @@ void ReportMissing(const engine::Component& owner, const char* prefix, const cha
 template <class Owner, class T>
 T* Require(const Owner& owner, const engine::Ref<T>& ref, const char* field) {
     if (T* p = ref.Get()) return p;
+    require_detail::ReportMissing(owner, Owner::kLogPrefix, field);
+    return nullptr;
+}
+
+// A template the component builds from (an empty one builds nothing).
+template <class Owner>
+const engine::Prefab* Require(const Owner& owner, const engine::Prefab& prefab, const char* field) {
+    if (prefab) return &prefab;
     require_detail::ReportMissing(owner, Owner::kLogPrefix, field);
     return nullptr;
 }

@@ -203,18 +203,18 @@ void MainGameManager::PlaceObstacle(engine::GameObject& obstacle, ObstaclesType 
 }
 
 void MainGameManager::PlaceNewCoin(int lane) {
-    if (!_coinTemplate) return;
+    REQUIRE(coinTemplate, _coinTemplate);
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
-    engine::GameObject* coin = engine().Instantiate(_coinTemplate, {x, storyLaneY(lane), 0});
+    engine::GameObject* coin = engine().Instantiate(*coinTemplate, {x, storyLaneY(lane), 0});
     if (!coin) return;
     PlaceObstacle(*coin, ObstaclesType::Coin, lane);
     if (auto* anim = coin->GetComponent<engine::Animator>()) anim->SetTrigger("Up");
 }
 
 void MainGameManager::StartNewLaserShock(int lane, float fireTime, float offsetTime, float offTime) {
-    if (!_laserShockTemplate) return;
+    REQUIRE(laserTemplate, _laserShockTemplate);
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
-    engine::GameObject* laser = engine().Instantiate(_laserShockTemplate, {x, storyLaneY(lane), 0});
+    engine::GameObject* laser = engine().Instantiate(*laserTemplate, {x, storyLaneY(lane), 0});
     if (!laser) return;
     PlaceObstacle(*laser, ObstaclesType::LaserShock, lane);
     if (auto* block = laser->GetComponent<BGBlockController>()) block->UpdateSideOffset(_sidewallDistance);
@@ -249,13 +249,13 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
 }
 
 void MainGameManager::StartNewBumper(int lane, float speed) {
-    if (!_bumperTemplate) return;
+    REQUIRE(bumperTemplate, _bumperTemplate);
     const int side = engine().random.Range(0, 2);
     const float cx = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
     const float y = storyLaneY(lane);
     const engine::Vec3 left{cx + kBumperWallGap - _sidewallDistance, y, 0};
     const engine::Vec3 right{cx + _sidewallDistance - kBumperWallGap, y, 0};
-    engine::GameObject* bumper = engine().Instantiate(_bumperTemplate, side == 1 ? left : right);
+    engine::GameObject* bumper = engine().Instantiate(*bumperTemplate, side == 1 ? left : right);
     if (!bumper) return;
     auto* bc = bumper->GetComponent<BumperController>();
     engine::GameObject* self = bumper;
