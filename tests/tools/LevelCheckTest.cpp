@@ -241,6 +241,48 @@ TEST_F(LevelCheckTest, TheRulesOfFairPlayAreHeld) {
     }
 }
 
+TEST(LevelCheckShape, DifficultyRisesAlongThePackWithRests) {
+    struct Case {
+        std::vector<double> bits; // levels 0, 1, 2, ...
+        const char* problem;      // empty: none
+    };
+    auto rising = [](int n, double step) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = 1 + step * i - ((i % 4 == 0) ? 2 * step : 0);
+        return v;
+    };
+    std::vector<double> flat(31, 5.0);
+    std::vector<double> sagging = rising(31, 1);
+    for (size_t i = 21; i < 31; ++i) sagging[i] = 2;
+    std::vector<double> climbing(31);
+    for (size_t i = 0; i < climbing.size(); ++i) climbing[i] = static_cast<double>(i);
+    const Case cases[] = {
+        {rising(31, 1), ""},
+        {flat, "levels 11-20 average 5.0 timing bits, levels 1-10 5.0: the difficulty does not rise"},
+        {sagging, "levels 21-30 average 2.0 timing bits"},
+        {climbing, "levels 1-7 each harder than the one before: no rest"},
+    };
+    for (const Case& c : cases) {
+        std::vector<levelcheck::LevelReport> reports;
+        for (size_t i = 0; i < c.bits.size(); ++i) {
+            levelcheck::LevelReport r;
+            r.index = static_cast<int>(i);
+            r.bits = c.bits[i];
+            reports.push_back(r);
+        }
+        const auto problems = levelcheck::ShapeProblems(reports, static_cast<int>(c.bits.size()) - 1);
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            continue;
+        }
+        ASSERT_FALSE(problems.empty()) << c.problem;
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        // Part of the pack only: nothing to judge.
+        reports.pop_back();
+        EXPECT_TRUE(levelcheck::ShapeProblems(reports, static_cast<int>(c.bits.size()) - 1).empty());
+    }
+}
+
 TEST_F(LevelCheckTest, TheFirstLevelIsAlsoPlayedWithTheTutorial) {
     EXPECT_EQ(Check(Pack(21), 0, 0), 0) << out << err;
     EXPECT_NE(out.find("    0t "), std::string::npos) << out;
@@ -255,6 +297,9 @@ TEST(LevelCheckArgs, TheCommandLineIsCheckedWholly) {
         {{"p.txt"}, ""},
         {{"p.txt", "--seeds", "3", "--levels", "2-5", "--jobs", "3", "--plot", "a.png", "--json", "a.json"}, ""},
         {{"p.txt", "--jobs", "0"}, "--jobs takes a whole number from 1 to 256"},
+        {{"p.txt", "--shot", "3:2:1.5:out.png"}, ""},
+        {{"p.txt", "--shot", "3:2:1.5"}, "--shot takes LEVEL:SEED:SECONDS:FILE"},
+        {{"p.txt", "--shot", "3:2:-1:out.png"}, "--shot takes LEVEL:SEED:SECONDS:FILE"},
         {{"p.txt", "--levels", "7"}, ""},
         {{}, "no pack file given"},
         {{"p.txt", "--seeds", "0"}, "--seeds takes a whole number from 1"},

@@ -13,10 +13,12 @@
 
 #include <unistd.h>
 
+#include "app/Desktop.h"
 #include "content/GameScene.h"
 #include "core/Constants.h"
 #include "core/StatePersister.h"
 #include "engine/Physics2D.h"
+#include "engine/Sprites.h"
 #include "engine/storage/AtomicFile.h"
 #include "gameplay/CharController.h"
 #include "gameplay/MainGameManager.h"
@@ -169,7 +171,8 @@ double TimingBits(const HazardModel& model, float fromY, float toY, float charX,
     return bits;
 }
 
-RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool tutorial, bool measureBits, Hands hands) {
+RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool tutorial, bool measureBits, Hands hands,
+                     const std::string& shotPath, float shotAt) {
     RunOutcome out;
     engine::Engine e;
     e.log.echoToStderr = false;
@@ -178,6 +181,10 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
         if (lv == engine::LogLevel::Error && text.rfind("SP:", 0) != 0) lastError = text;
     });
     e.persistentDataPath = dataDir;
+    if (!shotPath.empty()) {
+        e.resourcePath = engine::FindAssetFolder();
+        e.sprites().LoadFolder(e.resourcePath + "/art", nullptr);
+    }
     e.random.Seed(seed);
     e.effectsRandom.Seed(seed ^ 0x9E3779B97F4A7C15ull);
     content::GameScene scene = content::BuildGameScene(e, nullptr);
@@ -218,6 +225,10 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
         e.Step(kDt);
         bot.AfterFrame();
         if (sp.gameState == GameState::GameRunning || runFrames > 0) ++runFrames;
+        if (!shotPath.empty() && runFrames == static_cast<int>(std::lround(shotAt / kDt))) {
+            std::string why;
+            if (!app::WriteScreenshot(e, shotPath, 1080, 1920, why)) out.failure = shotPath + ": " + why;
+        }
         if (died) {
             // The revive offer is not taken: a death fails the run.
             const int lane = gm.StoryLaneAt(deathY);
@@ -297,6 +308,40 @@ void JudgeLevel(LevelReport& r) {
     }
 }
 
+std::vector<std::string> ShapeProblems(const std::vector<LevelReport>& reports, int last) {
+    std::map<int, double> bits;
+    for (const LevelReport& r : reports)
+        if (!r.tutorial) bits[r.index] = r.bits;
+    std::vector<std::string> out;
+    for (int l = FairPlay::kFirstPlayedLevel; l <= last; ++l)
+        if (!bits.count(l)) return out;
+    char buf[200];
+    double before = -1;
+    int beforeFrom = 0;
+    for (int from = FairPlay::kFirstPlayedLevel; from <= last; from += FairPlay::kBlock) {
+        const int to = std::min(last, from + FairPlay::kBlock - 1);
+        double sum = 0;
+        for (int l = from; l <= to; ++l) sum += bits[l];
+        const double mean = sum / (to - from + 1);
+        if (before >= 0 && !(mean > before)) {
+            std::snprintf(buf, sizeof buf, "levels %d-%d average %.1f timing bits, levels %d-%d %.1f: the difficulty does not rise", from, to,
+                          mean, beforeFrom, from - 1, before);
+            out.push_back(buf);
+        }
+        before = mean;
+        beforeFrom = from;
+    }
+    int climb = 0;
+    for (int l = FairPlay::kFirstPlayedLevel + 1; l <= last; ++l) {
+        climb = bits[l] > bits[l - 1] ? climb + 1 : 0;
+        if (climb == FairPlay::kLongestClimb + 1) {
+            std::snprintf(buf, sizeof buf, "levels %d-%d each harder than the one before: no rest", l - climb, l);
+            out.push_back(buf);
+        }
+    }
+    return out;
+}
+
 bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -319,6 +364,26 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             if (!ParseInt(v, o.jobs) || o.jobs < 1 || o.jobs > 256) {
                 error = "--jobs takes a whole number from 1 to 256, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--shot") {
+            if (!value(v)) return false;
+            char file[4096] = "";
+            int level = -1, used = 0;
+            unsigned long long seed = 0;
+            float at = -1;
+            if (std::sscanf(v.c_str(), "%d:%llu:%f:%n", &level, &seed, &at, &used) != 3 || used == 0 || level < 0 || !(at >= 0) ||
+                v.size() - static_cast<size_t>(used) >= sizeof file) {
+                error = "--shot takes LEVEL:SEED:SECONDS:FILE, not \"" + v + "\"";
+                return false;
+            }
+            std::snprintf(file, sizeof file, "%s", v.c_str() + used);
+            o.shotLevel = level;
+            o.shotSeed = seed;
+            o.shotAt = at;
+            o.shotPath = file;
+            if (o.shotPath.empty()) {
+                error = "--shot takes LEVEL:SEED:SECONDS:FILE, not \"" + v + "\"";
                 return false;
             }
         } else if (a == "--levels") {
@@ -462,6 +527,10 @@ int RunCheck(const Options& o) {
         std::fprintf(stderr, "%s: --levels %d-%d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(), from, to, n, n - 1);
         return 2;
     }
+    if (o.shotLevel >= n) {
+        std::fprintf(stderr, "%s: --shot level %d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(), o.shotLevel, n, n - 1);
+        return 2;
+    }
     bool failed = false;
     for (const std::string& p : ContentProblems(*pack, o.packFile)) {
         std::printf("problem: %s\n", p.c_str());
@@ -480,6 +549,14 @@ int RunCheck(const Options& o) {
             std::fprintf(stderr, "cannot write the pack into %s\n", dir.path.c_str());
             return 2;
         }
+    }
+
+    if (o.shotLevel >= 0) {
+        const RunOutcome run = PlayLevel(dir.path, o.shotLevel, o.shotSeed, false, false, Hands::Human, o.shotPath, o.shotAt);
+        std::printf("level %d, seed %llu, human hands: %s after %.2f s, %d taps; picture at %.2f s: %s\n", o.shotLevel,
+                    static_cast<unsigned long long>(o.shotSeed), run.finished ? "finished" : run.failure.c_str(), run.seconds, run.taps,
+                    o.shotAt, o.shotPath.c_str());
+        return std::filesystem::exists(o.shotPath) ? 0 : 1;
     }
 
     // The rows, and every run they need: each seed with perfect and with human hands, and once
@@ -576,6 +653,10 @@ int RunCheck(const Options& o) {
         JudgeLevel(r);
         PrintRow(r);
         if (!r.problems.empty()) failed = true;
+    }
+    for (const std::string& p : ShapeProblems(reports, n - 1)) {
+        std::printf("problem: the pack: %s\n", p.c_str());
+        failed = true;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%zu runs in %.1f s (%d worker%s)\n", jobs.size(), wall, workers, workers == 1 ? "" : "s");

@@ -36,8 +36,9 @@ struct RunOutcome {
 // Plays one level on a fresh engine whose data folder `dataDir` holds the pack as the player's
 // override file, with the bot's `hands`. `tutorial` plays it with the tutorial on (the bot
 // answers its prompts).
+// `shotPath`, when not empty, gets the picture of the frame `shotAt` seconds into the run.
 RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool tutorial, bool measureBits,
-                     Hands hands = Hands::Perfect);
+                     Hands hands = Hands::Perfect, const std::string& shotPath = "", float shotAt = 0);
 
 // The run as one JSON object and back (the form a worker process sends it in).
 nlohmann::json RunToJson(const RunOutcome& r);
@@ -76,9 +77,15 @@ struct FairPlay {
     // Seeds the human hands may lose out of `seeds`: one in ten.
     static int AllowedLosses(int seeds) { return seeds / 10; }
     static constexpr int kFirstPlayedLevel = 1; // from here on a level must need the player
+    static constexpr int kBlock = 10;           // levels whose mean difficulty must beat the ten before
+    static constexpr int kLongestClimb = 5;     // levels in a row each harder than the one before
 };
 // Fills `r.problems` from its figures.
 void JudgeLevel(LevelReport& r);
+// The shape of the whole pack, from its levels' timing bits: the mean of each ten levels from
+// level 1 on is above the ten before, and a level easier than the one before (a rest) comes at
+// least every kLongestClimb + 1 levels. Empty when `reports` does not hold levels 1 to `last`.
+std::vector<std::string> ShapeProblems(const std::vector<LevelReport>& reports, int last);
 
 struct Options {
     std::string packFile;
@@ -88,6 +95,12 @@ struct Options {
     uint64_t firstSeed = 1;
     int bitsSeeds = 3; // seeds on which the timing bits are measured
     int jobs = 0;      // worker processes; 0: one per core
+    // --shot LEVEL:SEED:SECONDS:FILE: instead of the check, one run of that level and seed with
+    // human hands, and the picture of that moment of it (1080x1920).
+    int shotLevel = -1;
+    uint64_t shotSeed = 1;
+    float shotAt = 0;
+    std::string shotPath;
 };
 
 // Parses the command line; false with `error` set on a bad one.

@@ -2,6 +2,7 @@
 // hands, with human ones and without a tap, each run in a worker process.
 //
 //     tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] [--plot OUT.png] [--json OUT.json]
+//     tumbolunex-levels PACKFILE --shot LEVEL:SEED:SECONDS:FILE
 //
 // Exit codes: 0 every level passed, 1 some level broke a rule (the perfect bot lost a seed, the
 // human hands lost too many, a tap was needed in the first 1.5 s, it was won without a tap) or
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     levelcheck::Options o;
     std::string error;
     if (!levelcheck::ParseArgs(argc, argv, o, error)) {
-        std::fprintf(stderr, "tumbolunex-levels: %s\nusage: tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] [--plot OUT.png] [--json OUT.json]\n",
+        std::fprintf(stderr, "tumbolunex-levels: %s\nusage: tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] [--plot OUT.png] [--json OUT.json]\n"
+                     "       tumbolunex-levels PACKFILE --shot LEVEL:SEED:SECONDS:FILE\n",
                      error.c_str());
         return 2;
     }
