@@ -266,6 +266,12 @@ void Session::Frame(float dt) {
     }
 }
 
+int Session::StepDue(engine::FixedStep& clock, double now) {
+    return clock.Tick(now, [this](float dt) {
+        if (!_quit) Frame(dt);
+    });
+}
+
 int Session::RunHeadless() {
     engine::Engine& e = *_engine;
     const bool shot = !_options.screenshotPath.empty();

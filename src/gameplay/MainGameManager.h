@@ -216,6 +216,10 @@ private:
     engine::Routine StartStoryModeCorutine();
     engine::Routine FinishStoryPhase2Corutine();
     engine::Routine TutorialTimersCorutine();
+    // Starts the tutorial's lesson when the first level is played and the lesson is not done yet.
+    void StartTutorialIfDue();
+    // The lesson is under way: only the taps it asks for count.
+    bool TutorialLessonRunning() const;
     bool EndGameChestDue() const;
     void ShowTutorialPrompt();
     void ReleaseTutorialPrompt();
@@ -249,6 +253,7 @@ private:
     float _progress = 0;
     int _levelIndex = -1;
     uint64_t _tutorialRoutine = 0; // the running tutorial, stopped by a death
+    bool _tutorialLesson = false;  // the first level's lesson is under way (from the level's start)
 
     int _tokDead = 0, _tokCoin = 0, _tokFinish = 0, _tokCoinUp = 0, _tokCoinDown = 0, _tokAdStart = 0, _tokAdEnd = 0;
 };

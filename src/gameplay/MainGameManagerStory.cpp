@@ -137,6 +137,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     nlohmann::json& level = *_storyLevelData;
 
     if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) {
+        _tutorialLesson = true; // the taps it does not ask for are held back from now on
         _tutorialLaserShockAnimator = nullptr;
         // The pack's first level keeps a cell there; one that lacks it gets the cells it needs.
         if (level.empty()) level.push_back(nlohmann::json::array());
@@ -175,7 +176,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     co_await engine::WaitForSeconds(0.3f);
 
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(true);
-    if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
+    StartTutorialIfDue();
 }
 
 // ---- building a level -------------------------------------------------------------------------
@@ -415,6 +416,21 @@ void MainGameManager::UpdateProgress() {
 
 // ---- tutorial ---------------------------------------------------------------------------------
 
+void MainGameManager::StartTutorialIfDue() {
+    StatePersister* sp = _sp.Get();
+    if (!sp || sp->TutorialFinished() || sp->CurrentLevel() != 0 || _tutorialRoutine) return;
+    _tutorialLesson = true;
+    _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
+}
+
+// Taps are held back only while the lesson is under way. Held back whenever the lesson is merely
+// not done yet, a death that stopped it would leave no tap turning the character (the rest of
+// the level, the next ones, the endless mode) until the third death finishes it.
+bool MainGameManager::TutorialLessonRunning() const {
+    StatePersister* sp = _sp.Get();
+    return sp && !sp->TutorialFinished() && _tutorialLesson;
+}
+
 void MainGameManager::ShowTutorialPrompt() {
     _waitingForTouch = true;
     if (_tutorialFingerTemplate) {
@@ -459,5 +475,6 @@ engine::Routine MainGameManager::TutorialTimersCorutine() {
 
     sp->SetTutorialFinished(true);
     _tutorialRoutine = 0;
+    _tutorialLesson = false;
     onTutorialStep.Raise("finished");
 }

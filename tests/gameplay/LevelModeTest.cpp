@@ -292,6 +292,19 @@ TEST_F(LevelModeTest, ADeathEndsTheTutorialsLessonUntilTheNextAttempt) {
     EXPECT_FALSE(scene.sp->TutorialFinished());
 }
 
+// A won level and the coins caught in it are in the stored file the moment the level is won, so
+// a crash or a pulled battery then does not take them back.
+TEST_F(LevelModeTest, AWonLevelAndItsCoinsAreOnDiskAtOnce) {
+    Build(R"([[[{},{},{"type":"Coin"}]]])");
+    const int totalCoins = scene.sp->TotalCoins();
+    StartLevel();
+    for (int i = 0; i < 600 && !gm->touchesDisabledByFinish(); ++i) Frames(1, kDt);
+    ASSERT_TRUE(gm->touchesDisabledByFinish());
+    const engine::PrefsStore disk = OnDisk();
+    EXPECT_EQ(disk.GetInt("CurrentLevel", 0), 1);
+    EXPECT_EQ(disk.GetInt("TotalScore", 0), totalCoins + 1);
+}
+
 TEST_F(LevelModeTest, TouchingTheFinishWinsOnceAndReturnsBehindTheCurtain) {
     Build(R"([[[{},{},{"type":"Coin"}]]])");
     const int totalCoins = scene.sp->TotalCoins();
@@ -423,7 +436,7 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
     Seconds(2.5f);
     EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f); // a step at the start and one every 0.05 s
     scene.sp->SetTotalCoins(0);
-    ASSERT_TRUE(Press("CoinsContinueButton")); // too few coins, no coins window: the count goes on
+    EXPECT_FALSE(Press("CoinsContinueButton")); // too few coins, no coins window: disabled, the count goes on
     Frames(1, kDt);
     EXPECT_TRUE(rc->counting());
     Seconds(2.3f);
@@ -432,6 +445,50 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
     EXPECT_FALSE(gm->_revivePopup->activeSelf());
     EXPECT_TRUE(scene.sp->canContinueAfterRevive);
     EXPECT_FALSE(scene.sp->reviveSuccessful);
+}
+
+// With too few coins the coins button is disabled and greyed out while there is no coins window
+// to open; with enough coins, or with a window to open, it can be pressed, and then too few coins
+// open the window with the countdown paused.
+TEST_F(LevelRunEndTest, TheCoinsButtonIsDisabledOnlyWhenItCanDoNothing) {
+    const int price = scene.sp->CoinsForRevive();
+    engine::GameObject* window = e.CreateObject("CoinsWindow");
+    window->SetActive(false);
+    const struct { int coins; bool coinsWindow, usable; } cases[] = {
+        {price - 1, false, false}, {0, false, false}, {price, false, true}, {price - 1, true, true},
+    };
+    for (const auto& c : cases) {
+        gm->_revivePopup->SetActive(false);
+        Popup()->_uiController->_coinsShopNode = c.coinsWindow ? window : nullptr;
+        scene.sp->SetTotalCoins(c.coins);
+        gm->_revivePopup->SetActive(true);
+        auto* button = gm->_revivePopup->FindChild("ReviveWindow")->FindChild("CoinsContinueButton");
+        auto* look = button->GetComponent<engine::ui::Image>();
+        EXPECT_EQ(button->GetComponent<engine::ui::Button>()->interactable(), c.usable) << c.coins << " " << c.coinsWindow;
+        EXPECT_EQ(look->material == engine::ui::Look::Normal, c.usable) << c.coins << " " << c.coinsWindow;
+    }
+    // The last case: the press opens the coins window and pauses the countdown.
+    Frames(1, kDt);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    EXPECT_TRUE(window->activeSelf());
+    EXPECT_FALSE(Popup()->counting());
+    EXPECT_TRUE(gm->_revivePopup->activeSelf());
+}
+
+// The death, with the coin caught before it, is stored as it happens; so are coins granted while
+// the offer shows and the coins the revive then costs.
+TEST_F(LevelRunEndTest, TheDeathAndTheCoinsOfTheReviveAreOnDiskAtOnce) {
+    EXPECT_EQ(OnDisk().GetInt("DeathsCounter", 0), 1);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->TotalCoins()) << "the coin caught before the death";
+    Seconds(0.8f);
+    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive() + 5); // a grant
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->CoinsForRevive() + 5);
+    Popup()->gameObject().SetActive(false); // opened again, it sees the coins
+    Popup()->gameObject().SetActive(true);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), 5) << "the price paid";
 }
 
 TEST_F(LevelRunEndTest, TheThirdDeathEverFinishesTheTutorial) {
