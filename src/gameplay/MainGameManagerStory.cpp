@@ -32,7 +32,6 @@
 namespace {
 
 constexpr float kSplashTime = 0.5f;     // seconds the curtain takes to close or open
-constexpr float kBumperWallGap = 1.56f; // the bumper's sweep stops this far from each wall
 constexpr int kTutorialLane = 4;        // segment 0, cell 4
 
 void CloseSplash(float t) {
@@ -62,6 +61,18 @@ MainGameManager::LaserTimings MainGameManager::LaserTimingsFromCell(float speed,
 float MainGameManager::storyLaneY(int lane) const {
     const float base = _lanesStartPoint ? _lanesStartPoint->position().y : 0.0f;
     return base + static_cast<float>(lane) * _lanesIntervalStory;
+}
+
+int MainGameManager::StoryLaneAt(float y) const {
+    if (_lanesIntervalStory == 0) return 0;
+    return static_cast<int>(std::lround((y - storyLaneY(0)) / _lanesIntervalStory));
+}
+
+float MainGameManager::storyLanesX() const { return _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f; }
+
+void MainGameManager::BumperSweepX(float& left, float& right) const {
+    left = storyLanesX() + kBumperWallGap - _sidewallDistance;
+    right = storyLanesX() + _sidewallDistance - kBumperWallGap;
 }
 
 // ---- level start ------------------------------------------------------------------------------
@@ -254,10 +265,11 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
 void MainGameManager::StartNewBumper(int lane, float speed) {
     if (!_bumperTemplate) return;
     const int side = engine().random.Range(0, 2);
-    const float cx = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
     const float y = storyLaneY(lane);
-    const engine::Vec3 left{cx + kBumperWallGap - _sidewallDistance, y, 0};
-    const engine::Vec3 right{cx + _sidewallDistance - kBumperWallGap, y, 0};
+    float leftX = 0, rightX = 0;
+    BumperSweepX(leftX, rightX);
+    const engine::Vec3 left{leftX, y, 0};
+    const engine::Vec3 right{rightX, y, 0};
     engine::GameObject* bumper = engine().Instantiate(_bumperTemplate, side == 1 ? left : right);
     if (!bumper) return;
     auto* bc = bumper->GetComponent<BumperController>();
