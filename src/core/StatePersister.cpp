@@ -3,6 +3,7 @@
 #include <ctime>
 #include <set>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Toolbox.h"
@@ -39,9 +40,19 @@ void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
 bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
 void StatePersister::SetMusicEnabled(bool v) { SetBool("MusicEnabled", v); }
 int StatePersister::BestScore() const { return GetInt("BestScore", 0); }
-void StatePersister::SetBestScore(int v) { SetInt("BestScore", v); ReportScoreToLeaderboard(v); }
+void StatePersister::SetBestScore(int v) {
+    SetInt("BestScore", v);
+    Flush();
+    ReportScoreToLeaderboard(v);
+}
 int StatePersister::TotalCoins() const { return GetInt("TotalScore", 0); }
-void StatePersister::SetTotalCoins(int v) { SetInt("TotalScore", v); }
+// Coins granted or spent are written at once; the coins caught while a run is going are written
+// when the run ends (a death, a won level), so a crash loses at most the run in progress and
+// catching a coin never waits for the disk.
+void StatePersister::SetTotalCoins(int v) {
+    SetInt("TotalScore", v);
+    if (gameState != GameState::GameRunning) Flush();
+}
 int StatePersister::MatchesCount() const { return GetInt("MatchesCount", 0); }
 void StatePersister::SetMatchesCount(int v) { SetInt("MatchesCount", v); }
 int StatePersister::CurrentCharIndex() const { return GetInt("CurrentCharIndex", 0); }
@@ -69,7 +80,11 @@ void StatePersister::SetLastDayVideoShowed(int v) { SetInt("LastDayVideoShowed",
 bool StatePersister::WasFirstStart() const { return GetBool("WasFirstStart", false); }
 void StatePersister::SetWasFirstStart(bool v) { SetBool("WasFirstStart", v); }
 int StatePersister::CurrentLevel() const { return GetInt("CurrentLevel", 0); }
-void StatePersister::SetCurrentLevel(int v) { SetInt("CurrentLevel", v); ReportLevelToLeaderboard(v); }
+void StatePersister::SetCurrentLevel(int v) {
+    SetInt("CurrentLevel", v);
+    Flush(); // a won level is never played again after a crash
+    ReportLevelToLeaderboard(v);
+}
 bool StatePersister::FirstStart() const { return GetBool("FirstStart", true); }
 void StatePersister::SetFirstStart(bool v) { SetBool("FirstStart", v); SaveSettings(); }
 int StatePersister::DeathsCounter() const { return GetInt("DeathsCounter", 0); }
@@ -144,7 +159,7 @@ int StatePersister::GetVideosForCharIndex(int i) const {
 
 bool StatePersister::VideoViewedForChar(int i) {
     if (!ValidRow(i)) return false;
-    const int n = GetVideosForCharIndex(i) - 1;
+    const int n = engine::SubtractSaturated(GetVideosForCharIndex(i), 1);
     Prefs().SetInt(chars[i].name + "Videos", n);
     if (n <= 0) {
         OpenChar(chars[i].name);
@@ -183,7 +198,7 @@ void StatePersister::IncreaseTodayVideosCounter() {
     if (d == LastDayVideoShowed()) {
         // A missing day reads as today; store it, or the count would never start a new day.
         if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
-        SetVideosShowedToday(VideosShowedToday() + 1);
+        SetVideosShowedToday(engine::AddSaturated(VideosShowedToday(), 1));
     } else {
         SetLastDayVideoShowed(d);
         SetVideosShowedToday(1);
@@ -235,14 +250,19 @@ void StatePersister::Start() {
         firstStartDontShowUI = true;
         SetFirstStart(false);
     }
-    SetSessionCounter(SessionCounter() + 1);
+    SetSessionCounter(engine::AddSaturated(SessionCounter(), 1));
 }
 
 void StatePersister::OnApplicationPause(bool paused) {
     // Away: remind the player to come back. Back: the reminders have done their job.
     if (paused) SetReturnNotifications();
     else ClearNotifications();
+    // A game in the background may be killed without another word (phones and browsers do it
+    // routinely), so everything only written so far goes to the disk now.
+    if (paused) SaveSettings();
 }
+
+void StatePersister::OnApplicationQuit() { SaveSettings(); }
 
 // ---- remote tunables -------------------------------------------------------------------------
 

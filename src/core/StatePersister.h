@@ -137,7 +137,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void OnApplicationPause(bool paused) override;
+    void OnApplicationPause(bool paused) override; // going away saves the store
+    void OnApplicationQuit() override;             // so does quitting
     bool WantsUpdate() const override { return false; }
 
 private:

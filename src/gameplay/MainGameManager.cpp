@@ -1,5 +1,6 @@
 #include "gameplay/MainGameManager.h"
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Require.h"
@@ -69,7 +70,7 @@ void MainGameManager::Update() {
     REQUIRE(sp, _sp);
     const GameState state = sp->gameState;
     if (state == GameState::GamePaused) {
-        if (!sp->TutorialFinished() && PressBegan()) Touched();
+        if (TutorialLessonRunning() && PressBegan()) Touched();
         return;
     }
     if (state != GameState::GameRunning) return;
@@ -94,7 +95,7 @@ void MainGameManager::Update() {
 void MainGameManager::Touched() {
     if (_touchesDisabledByFinish) return;
     REQUIRE(sp, _sp);
-    if (!sp->TutorialFinished() && !_waitingForTouch) return;
+    if (TutorialLessonRunning() && !_waitingForTouch) return;
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
     if (auto* c = _charController.Get()) c->ChangeDirection();
     _waitingForTouch = false;
@@ -109,7 +110,7 @@ void MainGameManager::StartPongMode() {
     if (auto* g = _pongContainer.Get()) g->SetActive(true);
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     sp->gameInDay++;
-    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
     if (_scoreText) _scoreText->gameObject().SetActive(true);
     ShowGates();
     if (_coinUpController) _coinUpController->gameObject().SetActive(true);
@@ -256,7 +257,9 @@ void MainGameManager::HideCoins() {
 void MainGameManager::Die() {
     REQUIRE(sp, _sp);
     sp->gameState = GameState::GameDead;
-    // A death ends the tutorial's lesson too; it starts over with the next attempt.
+    // A death ends the tutorial's lesson too; it starts over after a revive or with the next
+    // attempt.
+    _tutorialLesson = false;
     if (_tutorialRoutine) {
         StopCoroutine(_tutorialRoutine);
         _tutorialRoutine = 0;
@@ -289,8 +292,9 @@ engine::Routine MainGameManager::AfterDieActions() {
     // Step A: the bang, the death count, the character gone.
     MyDebug::Log("[MGM] AfterDieActions");
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
-    sp->SetDeathsCounter(sp->DeathsCounter() + 1);
+    sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
+    sp->SaveSettings(); // the run is over: its coins and the death are kept whatever comes next
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
     if (auto* c = _charController.Get()) c->DieAndHideChar();
@@ -335,6 +339,8 @@ engine::Routine MainGameManager::AfterDieActions() {
                 if (auto* c = _charController.Get()) c->SwitchToCharAction(CharAction::RunUp);
                 sp->gameState = GameState::GameRunning;
                 toStartScreen = false;
+                // A lesson the death stopped starts again at its first prompt, chaser held.
+                StartTutorialIfDue();
             } else {
                 FallAllEvils();
                 co_await engine::WaitForSeconds(timeToFallDown);
@@ -409,10 +415,10 @@ void MainGameManager::CoinCatchedNotif(CoinController* cc, const std::string&) {
         if (_coinUpController) _coinUpController->Show();
     }
     currentScore++;
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::AddSaturated(sp->TotalCoins(), 1));
     UpdateScoreOnGameField();
 }
 
 void MainGameManager::OnGotStoryCoin() {
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::AddSaturated(sp->TotalCoins(), 1));
 }

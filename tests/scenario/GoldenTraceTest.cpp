@@ -21,13 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The trace's lines without the log lines (they name folders of this machine).
-std::vector<std::string> GameplayLines(const std::string& text) {
+// The trace's lines without the log lines (they name folders of this machine), the run's data
+// folder written as DATA wherever a line names a file in it.
+std::vector<std::string> GameplayLines(const std::string& text, const std::string& dataDir) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || j.value("ev", "") != "log") out.push_back(line);
+        if (!j.is_discarded() && j.value("ev", "") == "log") continue;
+        for (size_t at = line.find(dataDir); !dataDir.empty() && at != std::string::npos; at = line.find(dataDir, at))
+            line.replace(at, dataDir.size(), "DATA");
+        out.push_back(line);
     }
     return out;
 }
@@ -51,19 +55,20 @@ TEST_F(GoldenTrace, EachModeReplaysItsGoldenRun) {
     for (const auto& r : runs) {
         SCOPED_TRACE(r.name);
         const std::string trace = dir + "/" + r.name + ".jsonl";
-        const std::string cmd = tltest::GameBinary() + " --headless --seed 7 " + r.args + " --script " +
-                                golden + "/" + r.name + ".script --trace-every 60 --data-dir " + dir + "/data-" + r.name +
-                                " --trace " + trace + " >/dev/null 2>&1";
+        const std::string data = dir + "/data-" + r.name;
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 7 " + r.args + " --script " + golden + "/" +
+                                r.name + ".script --trace-every 60 --data-dir " + data + " --trace " + trace +
+                                " >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-        const std::vector<std::string> got = GameplayLines(tltest::ReadAll(trace));
+        const std::vector<std::string> got = GameplayLines(tltest::ReadAll(trace), data);
         const std::string goldenFile = golden + "/" + r.name + ".jsonl";
         if (update) {
             std::ofstream out(goldenFile, std::ios::binary);
             for (const auto& l : got) out << l << "\n";
             continue;
         }
-        const std::vector<std::string> want = GameplayLines(tltest::ReadAll(goldenFile));
+        const std::vector<std::string> want = GameplayLines(tltest::ReadAll(goldenFile), "");
         ASSERT_FALSE(want.empty()) << "no golden trace " << goldenFile << " (TL_UPDATE_REFERENCES=1 writes it)";
         ASSERT_GT(got.size(), 50u) << "the run left almost no trace: " << trace;
         size_t i = 0;
