@@ -48,6 +48,9 @@ KeptCopy ReadKeptCopy(const std::string& path) {
     return k;
 }
 
+// Where a kept copy came from, for the log.
+std::string SourceOf(const KeptCopy& k) { return k.source.empty() ? std::string("an address not recorded") : k.source; }
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -69,7 +72,7 @@ bool RemoteSource::UseKeptCopy(engine::Engine& e, const std::string& why) {
     std::string error = k.error;
     if (k.ok && e.remote().ApplyJsonText(k.settingsText, &error)) {
         e.log.Warning("Remote settings: " + why + "; using the copy kept in " + _cacheFile + " (from " +
-                      (k.source.empty() ? std::string("an address not recorded") : k.source) + ")");
+                      SourceOf(k) + ")");
         return true;
     }
     e.remote().Clear();
@@ -97,7 +100,7 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
         const KeptCopy k = ReadKeptCopy(cacheFile);
         std::string error = k.error;
         if (k.ok && e.remote().ApplyJsonText(k.settingsText, &error))
-            e.log.Info("(cached) Remote settings: the copy kept from " + (k.source.empty() ? std::string("an address not recorded") : k.source) +
+            e.log.Info("(cached) Remote settings: the copy kept from " + SourceOf(k) +
                        " serves until the fetch is back");
         else
             e.log.Warning("Remote settings: " + cacheFile + ": " + error + "; the kept copy is not used");
