@@ -8,6 +8,8 @@ namespace app {
 
 namespace {
 
+constexpr long long kMaxClockOffset = 100LL * 366 * 86400; // seconds
+
 bool ParseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -31,7 +33,7 @@ const char* UsageText() {
            "       tumbolunex --headless [--seed N] [--dt SECONDS] [--run-for SECONDS] [--script FILE]\n"
            "                  [--trace FILE] [--trace-every FRAMES] [--data-dir DIR]\n"
            "                  [--remote-settings FILE] [--prefs-key HEX] [--development] [--start pong|story]\n"
-           "                  [--screenshot FILE.png [--at SECONDS] [--size WxH]]\n"
+           "                  [--screenshot FILE.png [--at SECONDS] [--size WxH]] [--clock-offset SECONDS]\n"
            "       (any run) [--deeplink URL] [--ads always|never|flaky]\n"
            "       tumbolunex --dump-state --data-dir DIR\n";
 }
@@ -99,6 +101,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 error = "--ads: '" + o.ads + "' is not always, never or flaky";
                 return std::nullopt;
             }
+        } else if (a == "--clock-offset") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v.rfind('+', 0) == 0 ? v.substr(1) : v, o.clockOffset) || o.clockOffset < -kMaxClockOffset ||
+                o.clockOffset > kMaxClockOffset) {
+                error = "--clock-offset: '" + v + "' is not a whole number of seconds (within 100 years either way)";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--at") {
@@ -132,6 +141,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else {
         o.width = 1080;
         o.height = 1920;
+    }
+    if (o.clockOffset != 0 && !o.headless) {
+        error = "--clock-offset works in headless runs only (--headless)";
+        return std::nullopt;
     }
     if (o.dumpState && o.dataDir.empty()) {
         error = "--dump-state needs --data-dir DIR";

@@ -65,6 +65,16 @@ int RemoteTunables::ReadInt(const char* key, int defaultValue) const {
     return _service ? _service->GetInt(key, defaultValue) : defaultValue;
 }
 
+int RemoteTunables::ReadInt(const char* key, int defaultValue, Range range) const {
+    const int v = ReadInt(key, defaultValue);
+    if (v >= range.lo && v <= range.hi) return v;
+    const int held = v < range.lo ? range.lo : range.hi;
+    if (_log)
+        _log("SP: remote " + std::string(key) + " = " + std::to_string(v) + " is outside " + std::to_string(range.lo) + ".." +
+             std::to_string(range.hi) + "; using " + std::to_string(held));
+    return held;
+}
+
 std::string RemoteTunables::ReadString(const char* key, const char* defaultValue) const {
     return _service ? _service->GetString(key, defaultValue) : std::string(defaultValue);
 }
@@ -82,34 +92,48 @@ std::string RemoteTunables::TermsURL() const {
     return ReadString(Constants::kTermsURLParseKey, Constants::kTermsURLDefaultValue);
 }
 int RemoteTunables::LowPriceTier() const {
-    return ReadInt(Constants::kLowPriceTierParseKey, Constants::kLowPriceTierDefaultValue);
+    return ReadInt(Constants::kLowPriceTierParseKey, Constants::kLowPriceTierDefaultValue, kPriceRange);
 }
 int RemoteTunables::HighPriceTier() const {
-    return ReadInt(Constants::kHighPriceTierParseKey, Constants::kHighPriceTierDefaultValue);
+    return ReadInt(Constants::kHighPriceTierParseKey, Constants::kHighPriceTierDefaultValue, kPriceRange);
 }
 int RemoteTunables::TimeToGift() const {
-    return ReadInt(Constants::kTimeToGiftParseKey, Constants::kTimeToGiftDefaultValue);
+    return ReadInt(Constants::kTimeToGiftParseKey, Constants::kTimeToGiftDefaultValue, kTimeToGiftRange);
 }
 int RemoteTunables::VideosForOpenChar() const {
-    return ReadInt(Constants::kVideosForOpenCharParseKey, Constants::kVideosForOpenCharDefaultValue);
+    return ReadInt(Constants::kVideosForOpenCharParseKey, Constants::kVideosForOpenCharDefaultValue, kVideosForOpenCharRange);
 }
 int RemoteTunables::CoinsForVideo() const {
-    return ReadInt(Constants::kCoinsForVideoParseKey, Constants::kCoinsForVideoDefaultValue);
+    return ReadInt(Constants::kCoinsForVideoParseKey, Constants::kCoinsForVideoDefaultValue, kCoinsForVideoRange);
 }
 int RemoteTunables::GameToShowEndGameChest() const {
-    return ReadInt(Constants::kGameToShowEndGameChestParseKey, Constants::kGameToShowEndGameChestDefaultValue);
+    return ReadInt(Constants::kGameToShowEndGameChestParseKey, Constants::kGameToShowEndGameChestDefaultValue, kGameToShowEndGameChestRange);
 }
 int RemoteTunables::MaxVideosPerDay() const {
-    return ReadInt(Constants::kMaxVideosPerDayParseKey, Constants::kMaxVideosPerDayDefaultValue);
+    return ReadInt(Constants::kMaxVideosPerDayParseKey, Constants::kMaxVideosPerDayDefaultValue, kMaxVideosPerDayRange);
 }
 int RemoteTunables::CoinsForRevive() const {
-    return ReadInt(Constants::kCoinsForReviveParseKey, Constants::kCoinsForReviveDefaultValue);
+    return ReadInt(Constants::kCoinsForReviveParseKey, Constants::kCoinsForReviveDefaultValue, kCoinsForReviveRange);
 }
 int RemoteTunables::SubscriptionCoins() const {
-    return ReadInt(Constants::kSubscriptionCoinsParseKey, Constants::kSubscriptionCoinsDefaultValue);
+    return ReadInt(Constants::kSubscriptionCoinsParseKey, Constants::kSubscriptionCoinsDefaultValue, kSubscriptionCoinsRange);
 }
 std::vector<int> RemoteTunables::GiftValues() const {
-    return ReadIntArray(_service, Constants::kGiftValuesParseKey, Constants::kGiftValuesDefaultValue, _log);
+    std::vector<int> values = ReadIntArray(_service, Constants::kGiftValuesParseKey, Constants::kGiftValuesDefaultValue, _log);
+    // A draw needs at least one entry; only the first may be the character slot (negative), and
+    // a coin entry of 0 would be a prize of nothing.
+    bool ok = !values.empty();
+    for (size_t i = 0; ok && i < values.size(); ++i) ok = values[i] != 0 && (i == 0 || values[i] > 0);
+    if (!ok) {
+        if (_log) _log("SP: remote GiftValues " + nlohmann::json(values).dump() + " is no prize table (a first entry, then positive coin amounts); using the default");
+        return {Constants::kGiftValuesDefaultValue.begin(), Constants::kGiftValuesDefaultValue.end()};
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] > kGiftCoinsRange.hi) {
+            if (_log) _log("SP: remote GiftValues entry " + std::to_string(values[i]) + " is above " + std::to_string(kGiftCoinsRange.hi) + "; using " + std::to_string(kGiftCoinsRange.hi));
+            values[i] = kGiftCoinsRange.hi;
+        }
+    return values;
 }
 std::vector<int> RemoteTunables::NotificationHours() const {
     return ReadIntArray(_service, Constants::kNotificationHoursParseKey, Constants::kNotificationHoursDefaultValue,

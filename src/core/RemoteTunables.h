@@ -6,6 +6,12 @@
 // array of numbers (bad JSON, another JSON type, a non-number element, a number outside int)
 // reads as the compiled default array, and one line naming the key and the text goes to the
 // log function. Fractional elements are truncated toward zero.
+//
+// Every coin amount, price and count is held to a sane range when read (a negative price would
+// hand coins out, a huge grant would overflow the balance): a value outside its range reads as
+// the nearest end, with one log line. The prize table must keep its shape (a first entry that
+// may be negative for the character slot, then positive coin amounts); one that does not reads
+// as the default table, with one log line.
 #pragma once
 
 #include <functional>
@@ -40,12 +46,27 @@ public:
     std::vector<int> GiftValues() const;
     std::vector<int> NotificationHours() const; // hours
 
+    // The range each numeric tunable is held to, both ends included.
+    struct Range {
+        int lo, hi;
+    };
+    static constexpr Range kPriceRange{0, 1000000};      // coins, either price tier
+    static constexpr Range kTimeToGiftRange{1, 2592000};  // seconds: up to 30 days
+    static constexpr Range kVideosForOpenCharRange{1, 1000};
+    static constexpr Range kCoinsForVideoRange{0, 100000};
+    static constexpr Range kGameToShowEndGameChestRange{0, 1000}; // runs; 0 offers no chest
+    static constexpr Range kMaxVideosPerDayRange{0, 1000000};
+    static constexpr Range kCoinsForReviveRange{0, 100000};
+    static constexpr Range kSubscriptionCoinsRange{0, 100000};
+    static constexpr Range kGiftCoinsRange{1, 100000};    // each coin entry of the prize table
+
     // The array rule above, for any key.
     static std::vector<int> ReadIntArray(const engine::RemoteSettings* service, const std::string& key,
                                          std::span<const int> defaultValue, const LogFn& log);
 
 private:
     int ReadInt(const char* key, int defaultValue) const;
+    int ReadInt(const char* key, int defaultValue, Range range) const; // held to the range
     std::string ReadString(const char* key, const char* defaultValue) const;
 
     const engine::RemoteSettings* _service;

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
+#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -66,7 +67,11 @@ void StartUIController::Start() {
         SetActive(_debugPlusLevelButton, false);
     }
     if (sp) sp->uiController = this;
+    // The screen's variables: the skin button, the counter, the free gift, the badge, haptics.
+    UpdateSkinButtonAfterSelect();
     if (sp) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    CheckFreeGift();
+    UpdateSkinsNotif();
     HapticsCheck();
     ShowUI();
     if (sp && sp->firstStartDontShowUI) {
@@ -90,11 +95,25 @@ void StartUIController::Start() {
     SetPlayText("PLAY");
     UpdateLevelString();
     if (sp) sp->firstStartDontShowUI = false;
+    CheckCoinAllowance();
 }
 
 void StartUIController::Update() {
-    if (!engine().input.KeyDown("escape")) return;
+    if (engine().input.KeyDown("escape")) BackKey();
+    CountDownGift();
+}
+
+void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
+    // The chest popup covers everything else; it takes the key, closing only while it may be
+    // closed (its close button shows).
+    if (ChestNodeController* chest = _chestNodeController.Get(); chest && chest->gameObject().activeSelf()) {
+        if (chest->closeButtonShown()) {
+            PlayPopupSound();
+            chest->CloseChestNodeButtonPressed();
+        }
+        return;
+    }
     if (open(_settingsPopupNode)) {
         PlayPopupSound();
         CloseSettings();
@@ -222,10 +241,6 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
     SetText(scoreCurBackText, std::to_string(score));
 }
 
-void StartUIController::ShowChestAfterGame() {
-    if (StatePersister* sp = _sp.Get()) sp->canContinueShowEndGameScreen = true;
-}
-
 void StartUIController::CloseAllWindows() {
     SetActive(_settingsPopupNode, false);
     SetActive(_skinsShopNode, false);
@@ -295,19 +310,7 @@ void StartUIController::PlayPopupSound() {
     if (auto* s = Sound()) s->PlayPopupSound();
 }
 
-// ---- windows of the economy -----------------------------------------------------------------------
-
-bool StartUIController::OpenCoins() {
-    if (!_coinsShopNode) return false;
-    PlayPopupSound();
-    SetActive(_coinsShopNode, true);
-    return true;
-}
-
-void StartUIController::CloseCoins() {
-    SetActive(_coinsShopNode, false);
-    OnCoinsShopClosed.Raise();
-}
+// ---- skin shop ---------------------------------------------------------------------------------------
 
 void StartUIController::OpenSkins() {
     if (!_skinsShopNode) return;
@@ -316,8 +319,6 @@ void StartUIController::OpenSkins() {
 }
 
 void StartUIController::CloseSkins() { SetActive(_skinsShopNode, false); }
-
-void StartUIController::GiftButtonPressed() { MyDebug::Log("UI: the gift chest comes with the economy"); }
 
 // ---- settings panel ------------------------------------------------------------------------------
 

@@ -359,7 +359,9 @@ engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
     if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
-        co_await engine::WaitUntil([sp] { return sp->canContinueShowEndGameScreen; });
+        // A video watched for the chest lets the flag go early; the popup itself must close too.
+        engine::Ref<StartUIController> ui = _uiController;
+        co_await engine::WaitUntil([sp, ui] { return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen()); });
     }
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (_uiController) {
