@@ -170,7 +170,7 @@ void BuildGiftLooks(engine::Engine& e, ui::Button* gift, StartUIController* ctl)
     Picture(e, "GiftWaitIcon", wait, {0, 6}, {110, 110}, "icon_gift", {1, 1, 1, 0.75f});
     ui::RectTransform* timePill = UiElement(e, "GiftTimePill", wait, {0.5f, 0.5f}, {0, -118}, {250, 74});
     UiImage(timePill, "ui_button", kInk);
-    ctl->_giftButtonTimeText = Label(e, "GiftButtonTimeText", &timePill->gameObject(), {0.5f, 0.5f}, {0, 0}, {240, 64}, 46, "04:00:00",
+    ctl->_giftButtonTimeText = Label(e, "GiftButtonTimeText", &timePill->gameObject(), {0.5f, 0.5f}, {0, 0}, {240, 64}, 46, "",
                                      kWhite, "body");
     wait->SetActive(false);
     ctl->_giftButtonReadyNode = ready;

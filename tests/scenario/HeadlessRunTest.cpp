@@ -209,8 +209,14 @@ TEST_F(HeadlessRunTest, BadInputStopsWithExitCodeTwo) {
         std::string message;
     };
     const std::string bad = Write("bad.script", "0.5 tap\n1.0 jump\n");
+    const std::string badDrag = Write("drag.script", "0.5 drag 0.1 0.5 0.9 0.5 0.3\n1.0 drag 0.1 0.5 1.2 0.5 0.3\n");
+    const std::string stillDrag = Write("still.script", "0.5 drag 0.1 0.5 0.9 0.5 0\n");
     const std::vector<Case> cases = {
         {"--headless --script " + bad, "script:2:"},
+        {"--headless --script " + badDrag, "script:2: drag positions"},
+        {"--headless --script " + stillDrag, "script:1: drag needs a length"},
+        {"--headless --clock-offset tomorrow", "--clock-offset"},
+        {"--clock-offset 86400", "headless runs only"},
         {"--headless --dt fast", "--dt"},
         {"--headless --seed -4", "--seed"},
         {"--headless --start sideways", "--start"},
