@@ -137,6 +137,22 @@ TEST_F(HeadlessRunTest, TraceFollowsTheRunFromTheStartScreenToTheEnd) {
     for (const auto& a : Events(lines, "active")) EXPECT_NE(a["name"], "Enemy");
 }
 
+TEST_F(HeadlessRunTest, ADragPressesMovesAndLiftsTheFinger) {
+    PrepareTutorialDone();
+    const auto trace = Headless("0.5 drag 0.2 0.3 0.8 0.6 0.5\n", "--run-for 1.5");
+    const auto drags = tltest::Events(trace, "drag");
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[0]["op"], "down");
+    EXPECT_NEAR(drags[0]["x"].get<double>(), 0.2, 1e-6);
+    EXPECT_EQ(drags[1]["op"], "up");
+    EXPECT_NEAR(drags[1]["y"].get<double>(), 0.6, 1e-6);
+    EXPECT_NEAR(drags[1]["t"].get<double>() - drags[0]["t"].get<double>(), 0.5, 0.02);
+    // The press reaches the game as a touch: the running character turns in that frame.
+    bool turned = false;
+    for (const auto& d : tltest::Events(trace, "dir")) turned |= d["frame"] == drags[0]["frame"].get<int>() + 1 || d["frame"] == drags[0]["frame"];
+    EXPECT_TRUE(turned);
+}
+
 TEST_F(HeadlessRunTest, SameSeedAndScriptGiveTheSameRun) {
     PrepareTutorialDone();
     auto withoutTimes = [](std::vector<json> lines) {
