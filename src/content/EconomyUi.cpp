@@ -15,12 +15,10 @@ namespace content {
 
 namespace {
 
+namespace ui = engine::ui;
 using engine::Color;
 using engine::Vec2;
-namespace ui = engine::ui;
 using namespace uicolor;
-
-constexpr Color kDimmer{0.05f, 0.05f, 0.12f, 0.72f}; // over the screen behind a popup
 
 engine::GameObject* Node(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size) {
     return &UiElement(e, name, parent, {0.5f, 0.5f}, pos, size)->gameObject();

@@ -130,6 +130,11 @@ TEST(RemoteTunablesArrays, AnythingElseGivesTheDefaultAndOneLogLine) {
         {"below int", "[-3000000000]", {}},
         {"null value", nullptr, {}},
         {"bare number value", 12, {}},
+        // A prize table must keep its shape: a first entry, then positive coin amounts.
+        {"no entries", "[]", {}},
+        {"a prize of nothing", "[-1, 0, 25]", {}},
+        {"a character slot after the first", "[-1, 25, -1]", {}},
+        {"no coin prize at all", "[-1]", {}},
     };
     for (const auto& c : cases) {
         engine::RemoteSettings service;
@@ -182,22 +187,7 @@ TEST(RemoteTunablesRanges, CoinAmountsPricesAndCountsAreHeldToTheirRanges) {
     }
 }
 
-TEST(RemoteTunablesRanges, APrizeTableMustKeepItsShape) {
-    const std::vector<ArrayCase> fallBack = {
-        {"no entries", "[]", {}},
-        {"a prize of nothing", "[-1, 0, 25]", {}},
-        {"a character slot after the first", "[-1, 25, -1]", {}},
-        {"no coin prize at all", "[-1]", {}},
-    };
-    for (const auto& c : fallBack) {
-        engine::RemoteSettings service;
-        service.Set("GiftValues", c.remote);
-        std::vector<std::string> lines;
-        const RemoteTunables t(&service, [&](const std::string& line) { lines.push_back(line); });
-        EXPECT_EQ(t.GiftValues(), kGiftDefault) << c.label;
-        ASSERT_EQ(lines.size(), 1u) << c.label;
-        EXPECT_NE(lines[0].find("GiftValues"), std::string::npos) << c.label;
-    }
+TEST(RemoteTunablesRanges, APrizeTableOfTheRightShapeIsKept) {
     const std::vector<ArrayCase> kept = {
         {"coins only", "[30, 30]", {30, 30}},
         {"one coin prize", "[40]", {40}},

@@ -29,11 +29,7 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         return tltest::ReadTrace(dir + "/trace.jsonl");
     }
-    json State() {
-        const std::string cmd = tltest::GameBinary() + " --dump-state --data-dir " + data + " > " + dir + "/state.json 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return json::parse(tltest::ReadAll(dir + "/state.json"), nullptr, false);
-    }
+    json State() { return tltest::DumpState(data, dir); }
     // A script that presses `button` every `step` seconds from `from` to `to`.
     static std::string Every(const std::string& button, double from, double to, double step) {
         std::string s;
