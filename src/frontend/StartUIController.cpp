@@ -237,7 +237,8 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         SetActive(_defeatStoryNode, false);
     }
     SetText(scoreBestBackText, std::to_string(sp->BestScore()));
-    SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    // A count under way (the end-of-game chest's coins) ends on the total itself.
+    if (!_labelCounts.count(allCoinsText.Get())) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
     SetText(scoreCurBackText, std::to_string(score));
 }
 

@@ -183,7 +183,7 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
     auto& tw = engine().tweens();
     auto& rng = engine().effectsRandom;
     const engine::Vec2 target = CanvasPosition(*icon);
-    engine::Ref<engine::GameObject> iconRef = icon;
+    const engine::Ref<engine::GameObject> iconRef = icon;
     engine::Vec2 offset{0, 0};
     for (int i = 0; i < kFlyingCoins; ++i) {
         engine::GameObject* coin = engine().Instantiate(_coinsIconTemplate, {}, &container->gameObject());
@@ -194,7 +194,8 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
         offset.y += rng.Range(-kCoinBurstStep, kCoinBurstStep);
         // The burst and the flight run together: the flight carries the coin from wherever the
         // burst has put it to the counter, and what is left of the burst fades out with it, so
-        // every coin lands on the counter's icon.
+        // every coin lands on the counter's icon. The icon is followed while the coins fly: after
+        // a run the menu is still sliding in when the end-of-game chest's coins set off.
         struct Path {
             engine::Vec2 origin, burst, flightFrom, target;
             float b = 0, bAtFlight = 0, f = 0;
@@ -205,7 +206,8 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
         path->burst = offset;
         path->target = target;
         auto* rt = coin->GetComponent<engine::ui::RectTransform>();
-        auto show = [path, coin, rt] {
+        auto show = [path, coin, rt, iconRef] {
+            if (engine::GameObject* target = iconRef.Get()) path->target = CanvasPosition(*target);
             engine::Vec2 p = path->origin + path->burst * path->b;
             if (path->flying) {
                 const engine::Vec2 rest = path->burst * ((path->b - path->bAtFlight) * (1 - path->f));
@@ -258,14 +260,20 @@ void StartUIController::MakeFlyingChar(engine::Vec2 position, int charIndex) {
         .SetEase(engine::tween::Ease::OutCubic)
         .SetTarget(pic);
     engine::TweenLocalScale(*pic, {kCharShrinkScale, kCharShrinkScale, kCharShrinkScale}, kCharShrinkTime)->SetDelay(kCharRiseTime);
-    // The flight's end, in the picture's own anchored terms.
-    const engine::Vec2 start = rt->anchoredPosition;
-    const engine::Vec2 goal = start + (CanvasPosition(*button) - position);
+    // The flight follows the button, which may still be sliding in with the menu after a run.
     engine::Ref<engine::GameObject> buttonRef = button;
-    tw.To<engine::Vec2>(get, set, goal, kCharFlightTime)
+    auto from = std::make_shared<engine::Vec2>();
+    auto share = std::make_shared<float>(0.0f);
+    tw.To<float>([share] { return *share; },
+                 [share, from, pic, buttonRef](float f) {
+                     *share = f;
+                     if (engine::GameObject* b = buttonRef.Get()) PlaceAt(*pic, *from + (CanvasPosition(*b) - *from) * f);
+                 },
+                 1.0f, kCharFlightTime)
         ->SetEase(engine::tween::Ease::InSine)
         .SetDelay(kCharRiseTime)
         .SetTarget(pic)
+        .OnStart([from, pic] { *from = CanvasPosition(*pic); })
         .OnComplete([pic, buttonRef] {
             pic->engine().Destroy(pic);
             if (engine::GameObject* b = buttonRef.Get()) PopScale(*b);

@@ -213,7 +213,6 @@ TEST_F(EconomyTest, TenCoinsFlyToTheCounterOneTenthApartAndPopItsIcon) {
     Build();
     engine::GameObject* icon = ui->allCoinsImg.Get();
     ASSERT_NE(icon, nullptr);
-    const engine::Vec2 target = StartUIController::CanvasPosition(*icon);
     std::vector<engine::GameObject*> coins;
     const double start = e.time.unscaledTime;
     ui->MakeFlyingCoins({540, 900});
@@ -225,7 +224,8 @@ TEST_F(EconomyTest, TenCoinsFlyToTheCounterOneTenthApartAndPopItsIcon) {
     Seconds(0.04f); // the first lands after its one-second flight
     EXPECT_EQ(SoundsOf("PlayCoinSound", start), 1);
     EXPECT_NEAR(icon->localScale().x, StartUIController::kArrivalPopScale, 0.03f);
-    // The next one is still on its way, close to the icon.
+    // The next one is still on its way, close to the icon (which the menu has slid in since).
+    const engine::Vec2 target = StartUIController::CanvasPosition(*icon);
     const engine::Vec2 p = StartUIController::CanvasPosition(*coins[1]);
     EXPECT_LT(std::hypot(p.x - target.x, p.y - target.y), 250);
     Seconds(0.9f);
