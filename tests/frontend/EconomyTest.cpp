@@ -35,7 +35,13 @@ constexpr std::int64_t kNow = 1'800'000'000; // seconds since 1970: the device c
 class EconomyTest : public tltest::EngineFixture {
 protected:
     EconomyTest() { RSettings::SetService(&e.remote()); }
-    ~EconomyTest() override { RSettings::SetService(nullptr); }
+    ~EconomyTest() override {
+        // The clocks below read this fixture; the engine outlives it by a little.
+        APLNotifications::SetClock({});
+        if (QB::TimeManager* c = QB::TimeManager::Instance()) c->deviceClock = [] { return std::chrono::system_clock::now(); };
+        if (sp) sp->localDayOfMonth = nullptr;
+        RSettings::SetService(nullptr);
+    }
     // The scene with a ready trusted clock on a device clock the test moves, and a local video
     // network whose videos the test watches or closes.
     void Build(bool clockReady = true) {
