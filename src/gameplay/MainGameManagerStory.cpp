@@ -360,8 +360,11 @@ engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
         // A video watched for the chest lets the flag go early; the popup itself must close too.
-        engine::Ref<StartUIController> ui = _uiController;
-        co_await engine::WaitUntil([sp, ui] { return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen()); });
+        // (Only trivially copied captures here: the compiler mishandles others in a co_await.)
+        co_await engine::WaitUntil([this, sp] {
+            const StartUIController* ui = _uiController.Get();
+            return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen());
+        });
     }
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (_uiController) {
