@@ -14,6 +14,7 @@
 #include "app/Trace.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
+#include "engine/FixedStep.h"
 #include "engine/storage/FolderLock.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -35,15 +36,20 @@ public:
     int Setup(const Options& options);
     // Steps one frame: script actions due now, the frame, the trace.
     void Frame();
-    // The same with a frame time measured by the caller (the desktop loop).
+    // The same with another frame time.
     void Frame(float dt);
+    // A real-time front end's turn (the window's loop): runs the fixed steps that `clock` has
+    // due at real time `now`, each one Frame; returns how many ran. The input gathered since
+    // the last turn goes to the first of them.
+    int StepDue(engine::FixedStep& clock, double now);
     // Runs headless until the run length is used up or the script quits.
     // Returns 0, or an exit code when a screenshot could not be written.
     int RunHeadless();
     // Draws a frame into a PNG (the desktop backend supplies it).
     std::function<bool(engine::Engine&, const std::string&, int, int, std::string&)> screenshotWriter;
-    // Flushes the player state, as an application does when it quits.
-    void Shutdown();
+    // Flushes the player state, as an application does when it quits, and closes the trace.
+    // Returns 1 (having said why on stderr) when the trace could not be written, else 0.
+    int Shutdown();
 
     engine::Engine& engine() { return *_engine; }
     const content::GameScene& scene() const { return _scene; }

@@ -134,7 +134,7 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     AddImage(UiElement(e, "ReviveHeart", window, {0.5f, 0.5f}, {0, 150}, {200, 200}), "ui_heart", {1, 1, 1, 1});
 
     ui::Button* coins = AddButton(e, "CoinsContinueButton", window, {0, -190}, {620, 170}, "ui_button", kGold);
-    AddImage(UiElement(e, "CoinIcon", &coins->gameObject(), {0.5f, 0.5f}, {-170, 0}, {100, 100}), "coin", {1, 1, 1, 1});
+    ui::Image* coinIcon = AddImage(UiElement(e, "CoinIcon", &coins->gameObject(), {0.5f, 0.5f}, {-170, 0}, {100, 100}), "coin", {1, 1, 1, 1});
     ui::Text* price = AddText(e, "CoinsText", &coins->gameObject(), {50, 0}, {360, 140}, 84, "100");
     price->color = {0.11f, 0.11f, 0.18f, 1};
 
@@ -153,6 +153,8 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     rc->_noThanxButton = noThanks;
     rc->_circleImage = ring;
     rc->_coinsText = price;
+    rc->_coinsContinueButton = coins;
+    rc->_coinsIcon = coinIcon;
     engine::Ref<ReviveController> ref = rc;
     coins->onClick.Subscribe([ref] {
         if (auto* r = ref.Get()) r->ContinueCoinsPressed();

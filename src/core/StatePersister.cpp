@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
@@ -11,9 +12,6 @@
 #include "engine/Engine.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
-#include "services/AdsManager.h"
-#include "services/GameCenterManager.h"
-#include "services/TimeManager.h"
 
 namespace {
 int DeviceLocalDayOfMonth() {
@@ -44,9 +42,19 @@ void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
 bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
 void StatePersister::SetMusicEnabled(bool v) { SetBool("MusicEnabled", v); }
 int StatePersister::BestScore() const { return GetInt("BestScore", 0); }
-void StatePersister::SetBestScore(int v) { SetInt("BestScore", v); ReportScoreToLeaderboard(v); }
+void StatePersister::SetBestScore(int v) {
+    SetInt("BestScore", v);
+    Flush();
+    ReportScoreToLeaderboard(v);
+}
 int StatePersister::TotalCoins() const { return GetInt("TotalScore", 0); }
-void StatePersister::SetTotalCoins(int v) { SetInt("TotalScore", v); }
+// Coins granted or spent are written at once; the coins caught while a run is going are written
+// when the run ends (a death, a won level), so a crash loses at most the run in progress and
+// catching a coin never waits for the disk.
+void StatePersister::SetTotalCoins(int v) {
+    SetInt("TotalScore", v);
+    if (gameState != GameState::GameRunning) Flush();
+}
 int StatePersister::MatchesCount() const { return GetInt("MatchesCount", 0); }
 void StatePersister::SetMatchesCount(int v) { SetInt("MatchesCount", v); }
 int StatePersister::CurrentCharIndex() const { return GetInt("CurrentCharIndex", 0); }
@@ -74,7 +82,11 @@ void StatePersister::SetLastDayVideoShowed(int v) { SetInt("LastDayVideoShowed",
 bool StatePersister::WasFirstStart() const { return GetBool("WasFirstStart", false); }
 void StatePersister::SetWasFirstStart(bool v) { SetBool("WasFirstStart", v); }
 int StatePersister::CurrentLevel() const { return GetInt("CurrentLevel", 0); }
-void StatePersister::SetCurrentLevel(int v) { SetInt("CurrentLevel", v); ReportLevelToLeaderboard(v); }
+void StatePersister::SetCurrentLevel(int v) {
+    SetInt("CurrentLevel", v);
+    Flush(); // a won level is never played again after a crash
+    ReportLevelToLeaderboard(v);
+}
 bool StatePersister::FirstStart() const { return GetBool("FirstStart", true); }
 void StatePersister::SetFirstStart(bool v) { SetBool("FirstStart", v); SaveSettings(); }
 int StatePersister::DeathsCounter() const { return GetInt("DeathsCounter", 0); }
@@ -137,7 +149,7 @@ int StatePersister::SaturatedCoins(long long balance, long long amount) {
 int StatePersister::GrantCoins(long long amount) {
     const int old = TotalCoins();
     SetTotalCoins(SaturatedCoins(old, amount));
-    Flush();
+    if (gameState == GameState::GameRunning) Flush(); // outside a run the setter has saved it
     return old;
 }
 
@@ -173,7 +185,7 @@ int StatePersister::GetVideosForCharIndex(int i) const {
 
 bool StatePersister::VideoViewedForChar(int i) {
     if (!ValidRow(i)) return false;
-    const int n = GetVideosForCharIndex(i) - 1;
+    const int n = engine::SubtractSaturated(GetVideosForCharIndex(i), 1);
     Prefs().SetInt(chars[i].name + "Videos", n);
     if (n <= 0) {
         OpenChar(chars[i].name);
@@ -212,7 +224,7 @@ void StatePersister::IncreaseTodayVideosCounter() {
     if (d == LastDayVideoShowed()) {
         // A missing day reads as today; store it, or the count would never start a new day.
         if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
-        SetVideosShowedToday(VideosShowedToday() + 1);
+        SetVideosShowedToday(engine::AddSaturated(VideosShowedToday(), 1));
     } else {
         SetLastDayVideoShowed(d);
         SetVideosShowedToday(1);
@@ -226,38 +238,35 @@ bool StatePersister::CanShowVideoToday() const {
 }
 
 void StatePersister::ReportScoreToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD_SCORE", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD_SCORE", value);
 }
 
 void StatePersister::ReportLevelToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD", value);
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void StatePersister::Awake() {
     gameObject().MarkDontDestroyOnLoad();
-    if (auto* tb = Toolbox::Instance()) tb->statePersister = this;
+    Toolbox::Instance()->statePersister = this;
 }
 
 void StatePersister::OnEnable() {
-    _timeTokenUpdated = QB::TimeManager::OnTimeManagerUpdated().Subscribe([](QB::TimeManager&) {});
-    // Game time stands still while a rewarded video plays.
-    _adStartedToken = AdsManager::OnAdVideoStarted().Subscribe([this] { engine().time.timeScale = 0; });
-    _adFinishedToken = AdsManager::OnAdVideoFinished().Subscribe([this] { engine().time.timeScale = 1; });
+    // Game time stands still while a rewarded video plays (the ad service raises these).
+    Toolbox& tb = *Toolbox::Instance();
+    _adStartedToken = tb.onAdVideoStarted.Subscribe([this] { engine().time.timeScale = 0; });
+    _adFinishedToken = tb.onAdVideoFinished.Subscribe([this] { engine().time.timeScale = 1; });
 }
 
 void StatePersister::OnDisable() {
-    QB::TimeManager::OnTimeManagerUpdated().Unsubscribe(_timeTokenUpdated);
-    AdsManager::OnAdVideoStarted().Unsubscribe(_adStartedToken);
-    AdsManager::OnAdVideoFinished().Unsubscribe(_adFinishedToken);
+    Toolbox& tb = *Toolbox::Instance();
+    tb.onAdVideoStarted.Unsubscribe(_adStartedToken);
+    tb.onAdVideoFinished.Unsubscribe(_adFinishedToken);
 }
 
 void StatePersister::Start() {
-    if (startTrustedClock)
-        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    if (startTrustedClock) startTrustedClock();
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());
     // Whatever was left scheduled when the game last went away is moot now that it is back.
@@ -267,14 +276,19 @@ void StatePersister::Start() {
         firstStartDontShowUI = true;
         SetFirstStart(false);
     }
-    SetSessionCounter(SessionCounter() + 1);
+    SetSessionCounter(engine::AddSaturated(SessionCounter(), 1));
 }
 
 void StatePersister::OnApplicationPause(bool paused) {
     // Away: remind the player to come back. Back: the reminders have done their job.
     if (paused) SetReturnNotifications();
     else ClearNotifications();
+    // A game in the background may be killed without another word (phones and browsers do it
+    // routinely), so everything only written so far goes to the disk now.
+    if (paused) SaveSettings();
 }
+
+void StatePersister::OnApplicationQuit() { SaveSettings(); }
 
 // ---- remote tunables -------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 #include "frontend/ReviveController.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/Math.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
 #include "core/StatePersister.h"
@@ -22,12 +24,14 @@ void ReviveController::Awake() {
     if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
 }
 
-int ReviveController::Price() const { return _sp ? _sp->CoinsForRevive() : 0; }
+// A price below nothing (a remote setting may say anything) would pay the player for a revive.
+int ReviveController::Price() const { return _sp ? std::max(0, _sp->CoinsForRevive()) : 0; }
 
 void ReviveController::OnEnable() {
     if (auto* s = Sound()) s->PlayPopupSound();
     if (auto* ui = _uiController.Get()) _tokShopClosed = ui->OnCoinsShopClosed.Subscribe([this] { OnCoinsShopClosed(); });
     if (auto* t = _coinsText.Get()) t->SetText(std::to_string(Price()));
+    UpdateCoinsButton();
     if (auto* v = _videoContinueButton.Get()) {
         AdsManager* ads = AdsManager::Instance();
         v->SetActive(ads && ads->IsRewardedVideoAvailable());
@@ -42,6 +46,19 @@ void ReviveController::OnDisable() {
     if (auto* ui = _uiController.Get()) ui->OnCoinsShopClosed.Unsubscribe(_tokShopClosed);
     _tokShopClosed = 0;
     _repeating = false;
+}
+
+void ReviveController::UpdateCoinsButton() {
+    StatePersister* sp = _sp.Get();
+    const StartUIController* ui = _uiController.Get();
+    const bool usable = (sp && sp->TotalCoins() >= Price()) || (ui && ui->HasCoinsWindow());
+    if (auto* b = _coinsContinueButton.Get()) {
+        b->SetInteractable(usable);
+        if (auto* img = b->gameObject().GetComponent<engine::ui::Image>())
+            img->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
+    }
+    if (auto* icon = _coinsIcon.Get()) icon->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
+    if (auto* t = _coinsText.Get()) t->color.a = usable ? 1.0f : 0.45f;
 }
 
 void ReviveController::NoThanxOff() {
@@ -113,6 +130,7 @@ void ReviveController::OnCoinsShopClosed() {
     StatePersister* sp = _sp.Get();
     if (sp && sp->TotalCoins() >= Price()) SpendCoinsToReviveAndClose();
     else _canAnimate = true;
+    UpdateCoinsButton();
 }
 
 void ReviveController::SpendCoinsToReviveAndClose() {

@@ -32,6 +32,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "frontend/ChestHost.h"
+#include "gameplay/RunScreens.h"
 
 class ChestNodeController;
 class MainGameManager;
@@ -42,7 +44,7 @@ class Haptics;
 class ShareSheet;
 } // namespace platform
 
-class StartUIController : public engine::Component {
+class StartUIController : public engine::Component, public RunScreens, public ChestHost {
 public:
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
@@ -94,6 +96,8 @@ public:
     engine::Ref<engine::ui::RectTransform> _settingsBG;
     engine::Ref<engine::ui::RectTransform> _settingsButContainer;
     bool hapticsSupported = true; // the device supports haptics
+    bool HapticsSupported() const override { return hapticsSupported; }
+    std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
     // Platform services the scene hands over (none: that service is missing here).
     platform::Haptics* haptics = nullptr;
@@ -104,6 +108,8 @@ public:
     engine::Event<int> OnGiftTimerUpdate; // whole seconds left until the free gift
     engine::Event<> OnGiftReady;
     engine::Event<> OnCoinsShopClosed; // the coins window closed
+    engine::Event<int>& GiftTimerUpdated() override { return OnGiftTimerUpdate; }
+    engine::Event<>& GiftBecameReady() override { return OnGiftReady; }
 
     // For the trace: a counting routine starts (label's object name, from, to, delay in s); an
     // allowance is paid (periods, coins); the free gift's state changes (ready, whole seconds
@@ -115,15 +121,15 @@ public:
     engine::Event<bool> onBadge;
 
     // ---- menu flow -----------------------------------------------------------------------
-    void ShowUI();
-    void HideUI();
+    void ShowUI() override;
+    void HideUI() override;
     void PlayButtonPressed();
     void PongButtonPressed();
     void UpdateLevelString();
-    void ShowEndGameNode(bool storyVictory);
+    void ShowEndGameNode(bool storyVictory) override;
     // Offers the end-of-game chest when a video can be shown today; otherwise the run end goes
     // on at once.
-    void ShowChestAfterGame();
+    void ShowChestAfterGame() override;
     void CloseAllWindows();
     void OpenGC();
     void ShowBackCounter();
@@ -168,14 +174,17 @@ public:
     // Counts the coin counter down after the caller has lowered TotalCoins by `ammount`; saves.
     void SpendCoins(int ammount);
     // Opens the coins window, or closes it when it is open; false when there is none to open
-    // (callers then go on as if it had closed).
+    // (callers then go on as if it had closed). The one way into the coins window: the menu's
+    // coins button and the revive offer both call it.
     bool OpenCoins();
+    // Whether OpenCoins has a window to open.
+    bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
     void CloseCoins(); // raises OnCoinsShopClosed
     void WatchRewardAD();
     void OnVideoEnded(bool videoViewed);
     void GetCoinsFromVideo(int ammount);
     void MakeFlyingCoins(engine::Vec2 position);
-    void MakeFlyingChar(engine::Vec2 position, int charIndex);
+    void MakeFlyingChar(engine::Vec2 position, int charIndex) override;
     // Counts `label` from one value to another (see TextLabelUpdate). One count per label at a
     // time: a new one replaces the one running, so the label always ends on the newest total.
     void StartTextLabelUpdate(const engine::Ref<engine::ui::Text>& label, int from, int to, float delay, bool withSound);
@@ -187,9 +196,7 @@ public:
     void UpdateSkinButtonAfterSelect();
     // The art of a character's picture: the big one when asked and drawn, else the shop one,
     // else its look on the field.
-    std::string CharPicture(const CharInfo& row, bool big) const;
-    // Where an interface element's centre is, in canvas units.
-    static engine::Vec2 CanvasPosition(const engine::GameObject& element);
+    std::string CharPicture(const CharInfo& row, bool big) const override;
 
     // ---- free gift (StartUIControllerGift.cpp) --------------------------------------------
     static constexpr engine::Color kGiftBlinkColor{1, 235.0f / 255, 4.0f / 255, 1};
@@ -210,15 +217,13 @@ public:
     void UpdateGiftTimer(int time);
     void GiftReady();
     void GiftButtonPressed();
-    void GiftClaimed(bool resetTimer);
-    void GetCoinsFromGift(int ammount, bool fromCenter);
+    void GiftClaimed(bool resetTimer) override;
+    void GetCoinsFromGift(int ammount, bool fromCenter) override;
     void ShowChest(); // the popup, in whatever state it is
-    // HH:MM:SS of whole seconds (negative reads as 0; 100 hours and more give three hour digits).
-    static std::string CountdownText(int seconds);
     // The whole seconds the countdown shows for a time left: t + 0.5 to the nearest, halves even.
     static int CountdownSeconds(float timeLeft);
     // Whether the chest popup is open for the end of a run (the run end waits for it).
-    bool EndGameChestOpen() const;
+    bool EndGameChestOpen() const override;
 
     // ---- skin shop ------------------------------------------------------------------------
     void OpenSkins();

@@ -40,13 +40,6 @@ bool VideoAvailable() {
 
 // ---- positions ---------------------------------------------------------------------------------
 
-engine::Vec2 StartUIController::CanvasPosition(const engine::GameObject& element) {
-    if (const auto* rt = element.GetComponent<engine::ui::RectTransform>()) return rt->WorldRect().Center();
-    for (const engine::GameObject* g = element.parent(); g; g = g->parent())
-        if (const auto* rt = g->GetComponent<engine::ui::RectTransform>()) return rt->WorldRect().Center();
-    return {};
-}
-
 void StartUIController::PlaceAt(engine::GameObject& element, engine::Vec2 p) {
     auto* rt = element.GetComponent<engine::ui::RectTransform>();
     if (!rt) return;

@@ -7,7 +7,6 @@
 // runs down every frame. While the gift waits, going to the background schedules two chest
 // reminders: when it becomes ready, and one period later.
 #include <cmath>
-#include <cstdio>
 
 #include "core/Constants.h"
 #include "core/MyDebug.h"
@@ -19,13 +18,6 @@
 #include "services/APLNotifications.h"
 #include "services/SoundManager.h"
 #include "services/TimeManager.h"
-
-std::string StartUIController::CountdownText(int t) {
-    if (t < 0) t = 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 3600, (t % 3600) / 60, t % 60);
-    return buf;
-}
 
 int StartUIController::CountdownSeconds(float timeLeft) {
     // nearbyint rounds halves to the even neighbour in the default rounding mode.

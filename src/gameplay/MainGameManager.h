@@ -14,6 +14,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/GameTypes.h"
+#include "gameplay/PongEnemyController.h"
+#include "gameplay/RunScreens.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -29,13 +31,14 @@ class GatesController;
 class ProgressBarController;
 class StoryBGController;
 class StatePersister;
-class StartUIController;
 namespace platform {
 class Haptics;
 }
 
-class MainGameManager : public engine::Component {
+class MainGameManager : public engine::Component, public EnemyLanes {
 public:
+    std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
+
     static constexpr const char* kJsonFieldType = "type";
     static constexpr const char* kJsonFieldSpeed = "speed";
     static constexpr const char* kJsonFieldOffset = "offset";
@@ -44,7 +47,7 @@ public:
 
     // ---- scene references and settings ---------------------------------------------------
     engine::Ref<CharController> _charController;
-    engine::Ref<StartUIController> _uiController;
+    engine::Ref<RunScreens> _uiController;       // the start screen
     engine::Ref<ProgressBarController> _progressBar;
     engine::Ref<engine::GameObject> _revivePopup;
     engine::Ref<engine::GameObject> _pongContainer;
@@ -105,7 +108,7 @@ public:
     int GetNewEnemyLane();
     void StartNewEnemyPongMode();
     void SetEnemyScriptParametersPongMode(engine::GameObject& enemy, int lane);
-    void EnemyGone(int lane);
+    void EnemyGone(int lane) override;
     void DebugDrawLanes();
     void OnLinkSelection(const std::string& linkId, const std::string& linkText, int linkIndex);
     void StopMusicOnAds();
@@ -205,6 +208,10 @@ private:
     engine::Routine StartStoryModeCorutine();
     engine::Routine FinishStoryPhase2Corutine();
     engine::Routine TutorialTimersCorutine();
+    // Starts the tutorial's lesson when the first level is played and the lesson is not done yet.
+    void StartTutorialIfDue();
+    // The lesson is under way: only the taps it asks for count.
+    bool TutorialLessonRunning() const;
     bool EndGameChestDue() const;
     void ShowTutorialPrompt();
     void ReleaseTutorialPrompt();
@@ -238,6 +245,7 @@ private:
     float _progress = 0;
     int _levelIndex = -1;
     uint64_t _tutorialRoutine = 0; // the running tutorial, stopped by a death
+    bool _tutorialLesson = false;  // the first level's lesson is under way (from the level's start)
 
     int _tokDead = 0, _tokCoin = 0, _tokFinish = 0, _tokCoinUp = 0, _tokCoinDown = 0, _tokAdStart = 0, _tokAdEnd = 0;
 };

@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/StartUIController.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/BumperController.h"
@@ -36,10 +36,10 @@ constexpr float kBumperWallGap = 1.56f; // the bumper's sweep stops this far fro
 constexpr int kTutorialLane = 4;        // segment 0, cell 4
 
 void CloseSplash(float t) {
-    if (auto* s = GlobalSplash::instance.Get()) s->CloseSplash(t);
+    if (auto* s = GlobalSplash::Instance()) s->CloseSplash(t);
 }
 void OpenSplash(float t) {
-    if (auto* s = GlobalSplash::instance.Get()) s->OpenSplash(t);
+    if (auto* s = GlobalSplash::Instance()) s->OpenSplash(t);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     _deathsCounter = 0;
     _touchesDisabledByFinish = false;
     sp->gameInDay++;
-    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
 
     LevelsDBManager* db = nullptr;
     if (auto* tb = Toolbox::Instance()) db = tb->levelsDbManager.Get();
@@ -126,6 +126,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     nlohmann::json& level = *_storyLevelData;
 
     if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) {
+        _tutorialLesson = true; // the taps it does not ask for are held back from now on
         _tutorialLaserShockAnimator = nullptr;
         // The pack's first level keeps a cell there; one that lacks it gets the cells it needs.
         if (level.empty()) level.push_back(nlohmann::json::array());
@@ -164,7 +165,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     co_await engine::WaitForSeconds(0.3f);
 
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(true);
-    if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
+    StartTutorialIfDue();
 }
 
 // ---- building a level -------------------------------------------------------------------------
@@ -334,7 +335,7 @@ void MainGameManager::FinishStoryPhase1() {
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(false);
     if (auto* pb = _progressBar.Get()) pb->gameObject().SetActive(false);
     if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlayFinishSound();
-    sp->SetCurrentLevel(sp->CurrentLevel() + 1);
+    sp->SetCurrentLevel(engine::AddSaturated(sp->CurrentLevel(), 1));
     if (auto* anim = _bgBlocLastAnimator.Get()) anim->SetTrigger(kAnimFinish);
     if (auto* brg = _bigRedGuy.Get()) brg->canMove = false;
     onFinish.Raise();
@@ -362,7 +363,7 @@ engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
         // A video watched for the chest lets the flag go early; the popup itself must close too.
         // (Only trivially copied captures here: the compiler mishandles others in a co_await.)
         co_await engine::WaitUntil([this, sp] {
-            const StartUIController* ui = _uiController.Get();
+            const RunScreens* ui = _uiController.Get();
             return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen());
         });
     }
@@ -408,6 +409,21 @@ void MainGameManager::UpdateProgress() {
 
 // ---- tutorial ---------------------------------------------------------------------------------
 
+void MainGameManager::StartTutorialIfDue() {
+    StatePersister* sp = _sp.Get();
+    if (!sp || sp->TutorialFinished() || sp->CurrentLevel() != 0 || _tutorialRoutine) return;
+    _tutorialLesson = true;
+    _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
+}
+
+// Taps are held back only while the lesson is under way. Held back whenever the lesson is merely
+// not done yet, a death that stopped it would leave no tap turning the character (the rest of
+// the level, the next ones, the endless mode) until the third death finishes it.
+bool MainGameManager::TutorialLessonRunning() const {
+    StatePersister* sp = _sp.Get();
+    return sp && !sp->TutorialFinished() && _tutorialLesson;
+}
+
 void MainGameManager::ShowTutorialPrompt() {
     _waitingForTouch = true;
     if (_tutorialFingerTemplate) {
@@ -452,5 +468,6 @@ engine::Routine MainGameManager::TutorialTimersCorutine() {
 
     sp->SetTutorialFinished(true);
     _tutorialRoutine = 0;
+    _tutorialLesson = false;
     onTutorialStep.Raise("finished");
 }

@@ -117,8 +117,7 @@ bool Hazard::Hits(double t, float cx, float cy, float r, float m) const {
 float ChaserModel::Step(float chaserY, float charY, float dt) const {
     const BigRedGuyController* c = ctl.Get();
     if (!c || !moving) return chaserY;
-    const float v = c->SpeedAt(charY - chaserY);
-    return std::isfinite(v) ? chaserY + v * dt : chaserY;
+    return c->NextY(chaserY, charY, dt);
 }
 
 void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bool first) {
@@ -265,8 +264,9 @@ void HazardModel::Refresh(engine::Engine& e, MainGameManager& gm) {
         engine::GameObject& g = c->gameObject();
         _chaser.y = g.position().y;
         if (auto* col = g.GetComponent<engine::Collider2D>()) {
-            float hw = 0, cx = 0;
-            HalfExtents(*col, hw, _chaser.hh, cx);
+            engine::Vec2 lo, hi;
+            col->WorldBounds(lo, hi);
+            _chaser.hh = hi.y - _chaser.y; // its collider hangs far below: only the top matters
         }
         _chaser.moving = c->canMove;
     }

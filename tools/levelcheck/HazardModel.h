@@ -73,7 +73,7 @@ struct Hazard {
 // The chaser: where it is and how fast it climbs for a given distance below the character.
 struct ChaserModel {
     float y = -1e9f;  // centre
-    float hh = 0;     // half height of its collider
+    float hh = 0;     // how far its collider reaches above its centre
     bool moving = false;
     engine::Ref<BigRedGuyController> ctl;
     float Step(float chaserY, float charY, float dt) const; // the chaser's y one frame on

@@ -396,7 +396,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     };
 
     std::vector<SDL_Vertex> verts;
-    for (const DrawItem& d : list.items) {
+    auto drawItem = [&](const DrawItem& d) {
         switch (d.kind) {
         case DrawItem::Kind::Sprite: {
             const SpriteInfo* info = sprites.Find(d.sprite);
@@ -483,8 +483,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             break;
         }
         }
-    }
+    };
+    // The scene, then the interface, then the full-screen overlays over both.
+    const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
+    for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
     DrawUi(list, sprites, v);
+    for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
 }
 
