@@ -145,7 +145,7 @@ void ChestNodeController::SwitchToShowGift() {
     Show(_panelBig, true);
 
     const std::vector<int> chestChars = sp->GetChestClosedCharIndexes();
-    const std::vector<int> values = sp->GiftValues(); // never empty: checked when read
+    const std::vector<int> values = sp->Tunables().GiftValues(); // never empty: checked when read
     auto& rng = engine().random;
     // The first entry is the character slot; once every chest character is open it is skipped.
     const int first = chestChars.empty() ? 1 : 0;

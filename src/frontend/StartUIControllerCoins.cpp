@@ -115,7 +115,7 @@ bool StartUIController::OpenCoins() {
     }
     StatePersister* sp = _sp.Get();
     if (sp) SetText(_coinsNumberBtnCopy, std::to_string(sp->TotalCoins()));
-    if (sp) SetText(videoAmmountText, std::to_string(sp->CoinsForVideo()));
+    if (sp) SetText(videoAmmountText, std::to_string(sp->Tunables().CoinsForVideo()));
     if (auto* b = _watchVideoButton.Get()) b->SetInteractable(VideoAvailable());
     PlayPopupSound();
     window->SetActive(true);
@@ -148,7 +148,7 @@ void StartUIController::OnVideoEnded(bool videoViewed) {
     if (!videoViewed) return;
     if (AdsManager* ads = AdsManager::Instance()) ads->TrackEvent("VideoViewed");
     MyDebug::Log("UI: Video viewed");
-    if (StatePersister* sp = _sp.Get()) GetCoinsFromVideo(sp->CoinsForVideo());
+    if (StatePersister* sp = _sp.Get()) GetCoinsFromVideo(sp->Tunables().CoinsForVideo());
 }
 
 void StartUIController::GetCoinsFromVideo(int ammount) {
@@ -291,7 +291,7 @@ void StartUIController::CheckCoinAllowance() {
     std::int64_t p = s / kSubscriptionCoinsPeriodTime;
     if (p <= 0) return;
     p = std::min<std::int64_t>(p, kMaxAllowancePeriods);
-    const long long coins = static_cast<long long>(sp->SubscriptionCoins()) * p;
+    const long long coins = static_cast<long long>(sp->Tunables().SubscriptionCoins()) * p;
     onAllowance.Raise(static_cast<int>(p), static_cast<int>(coins));
     GiveAllowanceCoins(static_cast<int>(coins));
 }
@@ -334,8 +334,8 @@ void StartUIController::UpdateSkinButtonAfterSelect() {
 bool StartUIController::CanBuyCharsForCoins(int coinsNumber) const {
     const StatePersister* sp = _sp.Get();
     if (!sp) return false;
-    const int low = sp->LowPriceTier();
-    const int high = sp->HighPriceTier();
+    const int low = sp->Tunables().LowPriceTier();
+    const int high = sp->Tunables().HighPriceTier();
     for (size_t i = 1; i < sp->chars.size(); ++i) {
         const CharInfo& c = sp->chars[i];
         if (c.howToGet != HowToGet::ForCoins || c.openedFromStart || sp->IfCharOpened(c.name)) continue;

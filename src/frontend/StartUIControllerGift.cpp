@@ -28,7 +28,7 @@ void StartUIController::CheckFreeGift() {
     StatePersister* sp = _sp.Get();
     QB::TimeManager* clock = QB::TimeManager::Instance();
     if (!sp || !clock) return;
-    _timeToGift = static_cast<float>(clock->FireTimeWithTimeInterval(sp->TimeToGift(), Constants::kTMLocalFreeGiftKey));
+    _timeToGift = static_cast<float>(clock->FireTimeWithTimeInterval(sp->Tunables().TimeToGift(), Constants::kTMLocalFreeGiftKey));
     if (_timeToGift <= 0) GiftReady();
     else UpdateGift();
 }
@@ -114,7 +114,7 @@ void StartUIController::GiftButtonPressed() {
 void StartUIController::GiftClaimed(bool resetTimer) {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
-    _timeToGift = static_cast<float>(sp->TimeToGift());
+    _timeToGift = static_cast<float>(sp->Tunables().TimeToGift());
     _giftReady = false;
     if (resetTimer) {
         MyDebug::Log("UI: Resetting gift timer");
@@ -166,7 +166,7 @@ void StartUIController::OnApplicationPause(bool paused) {
     StatePersister* sp = _sp.Get();
     if (!sp || _giftReady) return;
     sp->SetChestNotification(_timeToGiftInt);
-    sp->SetChestNotification(_timeToGiftInt + sp->TimeToGift());
+    sp->SetChestNotification(_timeToGiftInt + sp->Tunables().TimeToGift());
 }
 
 void StartUIController::OnEnable() {

@@ -37,6 +37,7 @@ class Haptics;
 
 class MainGameManager : public engine::Component, public EnemyLanes {
 public:
+    static constexpr const char* kLogPrefix = "MGM: "; // of its log lines
     std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
     static constexpr const char* kJsonFieldType = "type";
@@ -162,6 +163,14 @@ public:
     int prevSharkType() const { return _prevSharkType; }
     float cameraWidth() const { return _cameraWidth; }
     float storyLaneY(int lane) const;
+    int StoryLaneAt(float y) const;   // the level lane nearest to world y
+    float storyLanesX() const;        // the x every level obstacle is centred on
+    float lanesIntervalStory() const { return _lanesIntervalStory; }
+    // The two ends of a bumper's sweep: kBumperWallGap in from each wall of the corridor.
+    static constexpr float kBumperWallGap = 1.56f;
+    void BumperSweepX(float& left, float& right) const;
+    engine::GameObject* obstaclesContainer() const { return _obstaclesContainer.Get(); }
+    BigRedGuyController* bigRedGuy() const { return _bigRedGuy.Get(); }
     float sidewallDistance() const { return _sidewallDistance; }
     float startXLeft() const { return _startXLeft; }
     float startXRight() const { return _startXRight; }

@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr float kSplashTime = 0.5f;     // seconds the curtain takes to close or open
-constexpr float kBumperWallGap = 1.56f; // the bumper's sweep stops this far from each wall
 constexpr int kTutorialLane = 4;        // segment 0, cell 4
 
 void CloseSplash(float t) {
@@ -64,11 +64,22 @@ float MainGameManager::storyLaneY(int lane) const {
     return base + static_cast<float>(lane) * _lanesIntervalStory;
 }
 
+int MainGameManager::StoryLaneAt(float y) const {
+    if (_lanesIntervalStory == 0) return 0;
+    return static_cast<int>(std::lround((y - storyLaneY(0)) / _lanesIntervalStory));
+}
+
+float MainGameManager::storyLanesX() const { return _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f; }
+
+void MainGameManager::BumperSweepX(float& left, float& right) const {
+    left = storyLanesX() + kBumperWallGap - _sidewallDistance;
+    right = storyLanesX() + _sidewallDistance - kBumperWallGap;
+}
+
 // ---- level start ------------------------------------------------------------------------------
 
 void MainGameManager::StartStoryMode() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->gameType = GameType::Story;
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (auto* g = _pongContainer.Get()) g->SetActive(false);
@@ -94,8 +105,7 @@ void MainGameManager::BackToStartScreenWithoutLevel() {
 }
 
 engine::Routine MainGameManager::StartStoryModeCorutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     CloseSplash(kSplashTime);
     co_await engine::WaitForSeconds(kSplashTime);
 
@@ -206,18 +216,18 @@ void MainGameManager::PlaceObstacle(engine::GameObject& obstacle, ObstaclesType 
 }
 
 void MainGameManager::PlaceNewCoin(int lane) {
-    if (!_coinTemplate) return;
+    REQUIRE(coinTemplate, _coinTemplate);
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
-    engine::GameObject* coin = engine().Instantiate(_coinTemplate, {x, storyLaneY(lane), 0});
+    engine::GameObject* coin = engine().Instantiate(*coinTemplate, {x, storyLaneY(lane), 0});
     if (!coin) return;
     PlaceObstacle(*coin, ObstaclesType::Coin, lane);
     if (auto* anim = coin->GetComponent<engine::Animator>()) anim->SetTrigger("Up");
 }
 
 void MainGameManager::StartNewLaserShock(int lane, float fireTime, float offsetTime, float offTime) {
-    if (!_laserShockTemplate) return;
+    REQUIRE(laserTemplate, _laserShockTemplate);
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
-    engine::GameObject* laser = engine().Instantiate(_laserShockTemplate, {x, storyLaneY(lane), 0});
+    engine::GameObject* laser = engine().Instantiate(*laserTemplate, {x, storyLaneY(lane), 0});
     if (!laser) return;
     PlaceObstacle(*laser, ObstaclesType::LaserShock, lane);
     if (auto* block = laser->GetComponent<BGBlockController>()) block->UpdateSideOffset(_sidewallDistance);
@@ -252,13 +262,14 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
 }
 
 void MainGameManager::StartNewBumper(int lane, float speed) {
-    if (!_bumperTemplate) return;
+    REQUIRE(bumperTemplate, _bumperTemplate);
     const int side = engine().random.Range(0, 2);
-    const float cx = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
     const float y = storyLaneY(lane);
-    const engine::Vec3 left{cx + kBumperWallGap - _sidewallDistance, y, 0};
-    const engine::Vec3 right{cx + _sidewallDistance - kBumperWallGap, y, 0};
-    engine::GameObject* bumper = engine().Instantiate(_bumperTemplate, side == 1 ? left : right);
+    float leftX = 0, rightX = 0;
+    BumperSweepX(leftX, rightX);
+    const engine::Vec3 left{leftX, y, 0};
+    const engine::Vec3 right{rightX, y, 0};
+    engine::GameObject* bumper = engine().Instantiate(*bumperTemplate, side == 1 ? left : right);
     if (!bumper) return;
     auto* bc = bumper->GetComponent<BumperController>();
     engine::GameObject* self = bumper;
@@ -321,8 +332,8 @@ void MainGameManager::SetEnemyScriptParametersStoryMode(engine::GameObject& enem
 // ---- finish and clearing ----------------------------------------------------------------------
 
 void MainGameManager::FinishStoryPhase1() {
-    StatePersister* sp = _sp.Get();
-    if (!sp || sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
+    REQUIRE(sp, _sp);
+    if (sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
     if (auto* cam = _mainCamera.Get()) {
         engine::GameObject* camGo = &cam->gameObject();
         engine().tweens()
@@ -345,8 +356,7 @@ void MainGameManager::FinishStoryPhase1() {
 void MainGameManager::FinishStoryPhase2() { StartCoroutine(FinishStoryPhase2Corutine()); }
 
 engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     sp->gameState = GameState::GameDead;
     CloseSplash(kSplashTime);
     co_await engine::WaitForSeconds(kSplashTime);
@@ -386,9 +396,8 @@ void MainGameManager::ClearStoryMode() {
 }
 
 void MainGameManager::ClearVisibleObstacles() {
-    engine::Camera* cam = _mainCamera.Get();
-    engine::GameObject* box = _obstaclesContainer.Get();
-    if (!cam || !box) return;
+    REQUIRE(cam, _mainCamera);
+    REQUIRE(box, _obstaclesContainer);
     const float cy = cam->gameObject().position().y;
     const float s = cam->orthographicSize;
     const std::vector<engine::GameObject*> children = box->children();
@@ -400,8 +409,8 @@ void MainGameManager::ClearVisibleObstacles() {
 }
 
 void MainGameManager::UpdateProgress() {
-    CharController* c = _charController.Get();
-    if (!c || _storyFullPathDist == 0) return;
+    REQUIRE(c, _charController);
+    if (_storyFullPathDist == 0) return;
     const float startY = _lanesStartPoint ? _lanesStartPoint->position().y : 0.0f;
     _progress = (c->gameObject().position().y - startY) / _storyFullPathDist;
     if (auto* pb = _progressBar.Get()) pb->SetProgress(_progress);
@@ -440,8 +449,7 @@ void MainGameManager::ReleaseTutorialPrompt() {
 }
 
 engine::Routine MainGameManager::TutorialTimersCorutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     co_await engine::WaitForSeconds(1.3f);
 
     sp->gameState = GameState::GamePaused;

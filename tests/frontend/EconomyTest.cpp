@@ -13,7 +13,6 @@
 
 #include "content/GameScene.h"
 #include "core/Constants.h"
-#include "core/RSettings.h"
 #include "core/StatePersister.h"
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
@@ -34,13 +33,11 @@ constexpr std::int64_t kNow = 1'800'000'000; // seconds since 1970: the device c
 
 class EconomyTest : public tltest::EngineFixture {
 protected:
-    EconomyTest() { RSettings::SetService(&e.remote()); }
     ~EconomyTest() override {
         // The clocks below read this fixture; the engine outlives it by a little.
         APLNotifications::SetClock({});
         if (QB::TimeManager* c = QB::TimeManager::Instance()) c->deviceClock = [] { return std::chrono::system_clock::now(); };
         if (sp) sp->localDayOfMonth = nullptr;
-        RSettings::SetService(nullptr);
     }
     // The scene with a ready trusted clock on a device clock the test moves, and a local video
     // network whose videos the test watches or closes.
@@ -659,10 +656,10 @@ TEST(CoinArithmetic, BalancesSaturate) {
 TEST_F(EconomyTest, ANegativeRevivePriceReadsAsNothingAndHugeGrantsKeepTheBalanceValid) {
     Build();
     e.remote().Set("CoinsForRevive", -1000);
-    EXPECT_EQ(sp->CoinsForRevive(), 0);
+    EXPECT_EQ(sp->Tunables().CoinsForRevive(), 0);
     e.remote().Set("CoinsForVideo", 2000000000);
     sp->SetTotalCoins(std::numeric_limits<int>::max() - 10);
-    ui->GetCoinsFromVideo(sp->CoinsForVideo());
+    ui->GetCoinsFromVideo(sp->Tunables().CoinsForVideo());
     EXPECT_EQ(sp->TotalCoins(), std::numeric_limits<int>::max());
 }
 

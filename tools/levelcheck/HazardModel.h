@@ -79,6 +79,9 @@ struct ChaserModel {
     float Step(float chaserY, float charY, float dt) const; // the chaser's y one frame on
 };
 
+// The hazards of `all` whose envelope meets [lo, hi], in their order.
+void NearIn(const std::vector<Hazard>& all, float lo, float hi, float r, std::vector<const Hazard*>& out);
+
 class HazardModel {
 public:
     // Reads the obstacles placed so far and refreshes the known ones; call between frames.
