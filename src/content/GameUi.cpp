@@ -46,7 +46,9 @@ engine::GameObject* BuildUiCanvas(engine::Engine& e, const char* name, int sorti
     engine::GameObject* g = e.CreateObject(name);
     auto* c = g->AddComponent<ui::Canvas>();
     c->referenceResolution = {1080, 1920};
-    c->matchWidthOrHeight = 1; // portrait: the height decides, like the field's view
+    // The reference layout always fits: a screen narrower than 9:16 fits its width (and has
+    // room to spare above and below), a wider one its height, so no button or card is cut off.
+    c->fitInside = true;
     c->sortingOrder = sortingOrder;
     return g;
 }

@@ -31,6 +31,7 @@ class ShareSheet;
 
 class StartUIController : public engine::Component, public RunScreens {
 public:
+    static constexpr const char* kLogPrefix = "UIM: "; // of its log lines
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
     static constexpr float kPlayLockRelease = 1.0f;     // seconds after ShowUI

@@ -29,14 +29,13 @@ public:
     float _minSpeed = 0;
     float _contactDistance = 1.8f; // closest its centre comes below the character's centre
 
-    // Climbing speed at `distance` below the character (not clamped outside the two distances).
+    // The speed curve at `distance` below the character (not clamped outside the two distances).
+    float SpeedAt(float distance) const;
     // The speed it actually climbs at: the curve, held to the character's speed inside
     // `_maxDistance`, so that it never runs faster than the character it closes in on.
     float ClimbSpeedAt(float distance) const;
     // Where a chaser at `chaserY` is `dt` seconds later, the character being at `charY`.
     float NextY(float chaserY, float charY, float dt) const;
-
-    float SpeedAt(float distance) const;
 
     void Appear() {}
     void Disappear();

@@ -315,7 +315,14 @@ void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
 TTF_Font* SdlVideo::Font(const std::string& path, int pxHeight) {
     if (path.empty() || pxHeight <= 0) return nullptr;
     TTF_Font*& font = _fonts[{path, pxHeight}];
-    if (!font) font = TTF_OpenFont(path.c_str(), pxHeight);
+    if (!font) {
+        // Opened close-on-exec ("e"): a font stays open as long as it is used, and no program
+        // the game starts (the web page opener) should get it.
+        if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
+            if (SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE)) font = TTF_OpenFontRW(rw, 1, pxHeight);
+            else std::fclose(f);
+        }
+    }
     return font;
 }
 
