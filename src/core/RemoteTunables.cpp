@@ -91,3 +91,20 @@ std::vector<int> RemoteTunables::Get(const IntArrayTunable& t) const {
     for (int& v : values) v = Clamped(t.key, v, t.min, t.max);
     return values;
 }
+
+std::vector<int> RemoteTunables::GiftValues() const {
+    std::vector<int> values = Get(Tunables::kGiftValues);
+    bool ok = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == 0 || (i > 0 && values[i] < 0)) {
+            ok = false;
+            break;
+        }
+        ok = ok || values[i] > 0;
+    }
+    if (ok) return values;
+    if (_log)
+        _log("remote " + std::string(Tunables::kGiftValues.key) + " " + nlohmann::json(values).dump() +
+             " is no prize table (a first entry, then coin amounts above 0, at least one of them); using the default");
+    return {Tunables::kGiftValues.defaultValue.begin(), Tunables::kGiftValues.defaultValue.end()};
+}

@@ -14,6 +14,11 @@
 // or one whose length is outside the tunable's range, reads as the compiled default array, and
 // one line naming the key and the text goes to the log function. Elements outside the element
 // range are clamped like single numbers. Fractional elements are truncated toward zero.
+//
+// The prize table GiftValues must also keep its shape: only its first entry may be the
+// character slot (negative), no entry is 0 (a prize of nothing), and at least one is a coin
+// amount (the draw falls back to coins once every chest character is open). A table that breaks
+// it reads as the default table, with one log line.
 #pragma once
 
 #include <climits>
@@ -102,7 +107,7 @@ public:
     int MaxVideosPerDay() const { return Get(Tunables::kMaxVideosPerDay); }
     int CoinsForRevive() const { return Get(Tunables::kCoinsForRevive); }
     int SubscriptionCoins() const { return Get(Tunables::kSubscriptionCoins); }
-    std::vector<int> GiftValues() const { return Get(Tunables::kGiftValues); }
+    std::vector<int> GiftValues() const; // checked for its shape too (above)
     std::vector<int> NotificationHours() const { return Get(Tunables::kNotificationHours); } // hours
 
     // The array rule above for any key, with no length or element range.

@@ -1,6 +1,8 @@
 #include "core/StatePersister.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <set>
 
 #include "engine/Math.h"
@@ -115,8 +117,17 @@ nlohmann::json StatePersister::DumpPersisted() const {
     j["DeathsCounter"] = DeathsCounter();
     j["TutorialFinished"] = TutorialFinished();
     nlohmann::json open = nlohmann::json::object();
-    for (const auto& c : chars) open[c.name] = IfCharOpened(c.name);
+    nlohmann::json videos = nlohmann::json::object();
+    nlohmann::json tapped = nlohmann::json::object();
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
+        const std::string& name = chars[static_cast<size_t>(i)].name;
+        open[name] = IfCharOpened(name);
+        videos[name] = GetVideosForCharIndex(i); // videos still to watch for it
+        tapped[name] = IfChestCharTapped(i);
+    }
     j["chars"] = open;
+    j["charVideos"] = videos;
+    j["charTapped"] = tapped;
     return j;
 }
 
@@ -125,6 +136,21 @@ nlohmann::json StatePersister::DumpPersisted() const {
 void StatePersister::SaveSettings() {
     engine().log.Info("SM: Saving settings");
     Flush();
+}
+
+int StatePersister::SaturatedCoins(long long balance, long long amount) {
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    // Both fit in 63 bits with room to spare: an int balance plus an amount the callers bound.
+    const long long lo = std::max<long long>(amount, -kMax - 1);
+    const long long sum = balance + std::min(lo, kMax);
+    return static_cast<int>(std::clamp<long long>(sum, 0, kMax));
+}
+
+int StatePersister::GrantCoins(long long amount) {
+    const int old = TotalCoins();
+    SetTotalCoins(SaturatedCoins(old, amount));
+    if (gameState == GameState::GameRunning) Flush(); // outside a run the setter has saved it
+    return old;
 }
 
 void StatePersister::ClearAllSave() { Prefs().DeleteAll(); }

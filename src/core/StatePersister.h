@@ -99,6 +99,11 @@ public:
 
     // ---- operations ------------------------------------------------------------------------
     void SaveSettings();
+    // Grants coins (a negative amount takes them away), the balance held to 0..INT_MAX, and saves
+    // at once, so that a game killed right after a grant keeps it. Returns the old balance.
+    int GrantCoins(long long amount);
+    // The sum of a balance and an amount, held to 0..INT_MAX.
+    static int SaturatedCoins(long long balance, long long amount);
     void ClearAllSave();
     void OpenChar(const std::string& name);
     void OpenAllChars();
@@ -128,8 +133,9 @@ public:
     void ClearNotifications();
     bool NotificationEnabledInSystem() const;
 
-    // Every persisted property by its property name, and each character's open flag, for the
-    // state dump; reads only.
+    // Every persisted property by its property name, and for each character its open flag
+    // ("chars"), the videos still to watch for it ("charVideos") and its tapped flag
+    // ("charTapped"), for the state dump; reads only.
     nlohmann::json DumpPersisted() const;
 
     // ---- lifecycle -------------------------------------------------------------------------

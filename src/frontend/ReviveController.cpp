@@ -135,7 +135,8 @@ void ReviveController::OnCoinsShopClosed() {
 }
 
 void ReviveController::SpendCoinsToReviveAndClose() {
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::SubtractSaturated(sp->TotalCoins(), Price()));
+    // Saved at once, held at 0 whatever the price setting says.
+    if (StatePersister* sp = _sp.Get()) sp->GrantCoins(-static_cast<long long>(Price()));
     Close(true);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
+#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -68,7 +69,11 @@ void StartUIController::Start() {
         SetActive(_debugPlusLevelButton, false);
     }
     if (sp) sp->uiController = this;
+    // The screen's variables: the skin button, the counter, the free gift, the badge, haptics.
+    UpdateSkinButtonAfterSelect();
     if (sp) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    CheckFreeGift();
+    UpdateSkinsNotif();
     HapticsCheck();
     ShowUI();
     if (sp && sp->firstStartDontShowUI) {
@@ -92,11 +97,25 @@ void StartUIController::Start() {
     SetPlayText("PLAY");
     UpdateLevelString();
     if (sp) sp->firstStartDontShowUI = false;
+    CheckCoinAllowance();
 }
 
 void StartUIController::Update() {
-    if (!engine().input.KeyDown("escape")) return;
+    if (engine().input.KeyDown("escape")) BackKey();
+    CountDownGift();
+}
+
+void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
+    // The chest popup covers everything else; it takes the key, closing only while it may be
+    // closed (its close button shows).
+    if (ChestNodeController* chest = _chestNodeController.Get(); chest && chest->gameObject().activeSelf()) {
+        if (chest->closeButtonShown()) {
+            PlayPopupSound();
+            chest->CloseChestNodeButtonPressed();
+        }
+        return;
+    }
     if (open(_settingsPopupNode)) {
         PlayPopupSound();
         CloseSettings();
@@ -219,12 +238,9 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         SetActive(_defeatStoryNode, false);
     }
     SetText(scoreBestBackText, std::to_string(sp->BestScore()));
-    SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    // A count under way (the end-of-game chest's coins) ends on the total itself.
+    if (!_labelCounts.count(allCoinsText.Get())) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
     SetText(scoreCurBackText, std::to_string(score));
-}
-
-void StartUIController::ShowChestAfterGame() {
-    if (StatePersister* sp = _sp.Get()) sp->canContinueShowEndGameScreen = true;
 }
 
 void StartUIController::CloseAllWindows() {
@@ -296,19 +312,7 @@ void StartUIController::PlayPopupSound() {
     if (auto* s = Sound()) s->PlayPopupSound();
 }
 
-// ---- windows of the economy -----------------------------------------------------------------------
-
-bool StartUIController::OpenCoins() {
-    if (!_coinsShopNode) return false;
-    PlayPopupSound();
-    SetActive(_coinsShopNode, true);
-    return true;
-}
-
-void StartUIController::CloseCoins() {
-    SetActive(_coinsShopNode, false);
-    OnCoinsShopClosed.Raise();
-}
+// ---- skin shop ---------------------------------------------------------------------------------------
 
 void StartUIController::OpenSkins() {
     if (!_skinsShopNode) return;
@@ -317,8 +321,6 @@ void StartUIController::OpenSkins() {
 }
 
 void StartUIController::CloseSkins() { SetActive(_skinsShopNode, false); }
-
-void StartUIController::GiftButtonPressed() { MyDebug::Log("UI: the gift chest comes with the economy"); }
 
 // ---- settings panel ------------------------------------------------------------------------------
 

@@ -14,14 +14,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/GameTypes.h"
-#include "gameplay/PongEnemyController.h"
-#include "gameplay/RunScreens.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "engine/tween/Tween.h"
+#include "gameplay/PongEnemyController.h"
+#include "gameplay/RunScreens.h"
 
 class BigRedGuyController;
 class CameraFollow;

@@ -370,7 +370,12 @@ engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
     if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
-        co_await engine::WaitUntil([sp] { return sp->canContinueShowEndGameScreen; });
+        // A video watched for the chest lets the flag go early; the popup itself must close too.
+        // (Only trivially copied captures here: the compiler mishandles others in a co_await.)
+        co_await engine::WaitUntil([this, sp] {
+            const RunScreens* ui = _uiController.Get();
+            return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen());
+        });
     }
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (_uiController) {

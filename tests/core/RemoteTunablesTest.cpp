@@ -131,6 +131,11 @@ TEST(RemoteTunablesArrays, AnythingElseGivesTheDefaultAndOneLogLine) {
         {"below int", "[-3000000000]", {}},
         {"null value", nullptr, {}},
         {"bare number value", 12, {}},
+        // A prize table must keep its shape: a first entry, then positive coin amounts.
+        {"no entries", "[]", {}},
+        {"a prize of nothing", "[-1, 0, 25]", {}},
+        {"a character slot after the first", "[-1, 25, -1]", {}},
+        {"no coin prize at all", "[-1]", {}},
     };
     for (const auto& c : cases) {
         engine::RemoteSettings service;
@@ -187,6 +192,19 @@ TEST(RemoteTunablesRanges, ValuesOutsideTheirRangeAreClampedWithOneLineNamingThe
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    }
+}
+
+TEST(RemoteTunablesRanges, APrizeTableOfTheRightShapeIsKept) {
+    const std::vector<ArrayCase> kept = {
+        {"coins only", "[30, 30]", {30, 30}},
+        {"one coin prize", "[40]", {40}},
+        {"a huge prize is held", "[-1, 5000000]", {-1, 1000000}},
+    };
+    for (const auto& c : kept) {
+        engine::RemoteSettings service;
+        service.Set("GiftValues", c.remote);
+        EXPECT_EQ(RemoteTunables(&service).GiftValues(), c.expected) << c.label;
     }
 }
 

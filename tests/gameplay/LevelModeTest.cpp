@@ -436,7 +436,12 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
     Seconds(2.5f);
     EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f); // a step at the start and one every 0.05 s
     scene.sp->SetTotalCoins(0);
-    EXPECT_FALSE(Press("CoinsContinueButton")); // too few coins, no coins window: disabled, the count goes on
+    ASSERT_TRUE(Press("CoinsContinueButton")); // too few coins: the coins window opens, the count waits
+    Frames(1, kDt);
+    EXPECT_TRUE(scene.ui->_coinsShopNode->activeSelf());
+    Seconds(1.0f);
+    EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f);
+    ASSERT_TRUE(Press("CoinsCloseButton")); // still too few: the count goes on from where it stood
     Frames(1, kDt);
     EXPECT_TRUE(rc->counting());
     Seconds(2.3f);
