@@ -8,6 +8,7 @@
 
 #include "app/Session.h"
 #include "app/DesktopPlay.h"
+#include "app/SdlInput.h"
 #include "platform/WebOpener.h"
 #include "app/Sounds.h"
 #include "core/StatePersister.h"
@@ -24,14 +25,6 @@ namespace {
 
 constexpr float kMaxFrame = 0.1f; // seconds; a longer stall is played as this much
 
-// The camera draws what the portrait column shows.
-void FitCamera(engine::Engine& e, const engine::sdl::Viewport& v) {
-    if (auto* cam = e.mainCamera(); cam && v.h > 0) cam->aspect = v.aspect();
-    // The interface lays itself out for the pixels the game's column really has.
-    if (v.w > 0 && v.h > 0) e.input.screenSize = {static_cast<float>(v.w), static_cast<float>(v.h)};
-    AfterViewChanged(e);
-}
-
 struct Controllers {
     ~Controllers() {
         for (auto* c : open) SDL_GameControllerClose(c);
@@ -44,7 +37,7 @@ struct Controllers {
 bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int height, std::string& error) {
     engine::sdl::SdlVideo video;
     if (!video.OpenImage(width, height, error)) return false;
-    FitCamera(e, video.viewport());
+    FitView(e, video.viewport());
     video.Draw(engine::CollectDrawList(e), e.sprites());
     video.Present();
     return video.SavePng(path, error);
@@ -81,7 +74,7 @@ int RunDesktop(const Options& given) {
     } else {
         e.log.Warning("No sound: " + error);
     }
-    FitCamera(e, video->viewport());
+    FitView(e, video->viewport());
     session.clipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
     session.webOpener = [&e](const std::string& url) {
         std::string why;
@@ -96,9 +89,9 @@ int RunDesktop(const Options& given) {
     bool running = true, paused = false, shotFailed = false;
     while (running && !session.finished()) {
         SDL_Event ev;
-        bool tapped = false, pointerPress = false, released = false;
-        engine::Vec2 tapAt{0.5f, 0.5f}, releaseAt{0.5f, 0.5f};
+        FrameInput input;
         while (SDL_PollEvent(&ev)) {
+            if (input.Take(ev, e, *video)) continue;
             switch (ev.type) {
             case SDL_QUIT: running = false; break;
             case SDL_WINDOWEVENT:
@@ -109,77 +102,24 @@ int RunDesktop(const Options& given) {
                     paused = false;
                     e.SendApplicationPause(false);
                 } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    FitCamera(e, video->viewport());
+                    FitView(e, video->viewport());
                 }
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-                    engine::Vec2 p;
-                    if (video->WindowToView(ev.button.x, ev.button.y, p)) {
-                        tapped = pointerPress = true;
-                        tapAt = p;
-                    }
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-                    released = true;
-                    video->WindowToView(ev.button.x, ev.button.y, releaseAt);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.input.pointerHeld && ev.motion.which != SDL_TOUCH_MOUSEID) video->WindowToView(ev.motion.x, ev.motion.y, e.input.pointerPos);
-                break;
-            case SDL_FINGERUP: {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(video->window(), &w, &h);
-                released = true;
-                video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)), static_cast<int>(ev.tfinger.y * static_cast<float>(h)),
-                                    releaseAt);
-                break;
-            }
-            case SDL_FINGERDOWN: {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(video->window(), &w, &h);
-                engine::Vec2 p;
-                if (video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)),
-                                        static_cast<int>(ev.tfinger.y * static_cast<float>(h)), p)) {
-                    tapped = pointerPress = true;
-                    tapAt = p;
-                }
-                break;
-            }
             case SDL_KEYDOWN:
-                if (ev.key.repeat) break;
-                if (ev.key.keysym.sym == SDLK_SPACE) {
-                    tapped = true;
-                    e.input.keysDown.push_back("space");
-                } else if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
-                    e.input.keysDown.push_back("escape");
-                } else if (ev.key.keysym.sym == SDLK_F11) {
-                    video->ToggleFullscreen();
-                }
+                if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11) video->ToggleFullscreen();
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which)) pads.open.push_back(c);
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapped = true;
+                if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) input.tapped = true;
                 else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B || ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                     e.input.keysDown.push_back("escape");
                 break;
             default: break;
             }
         }
-        // At most one tap a frame, as the game takes them. A press by mouse or finger is held
-        // until it is released, so buttons show it pressed and click on the release.
-        if (tapped) session.Tap(tapAt.x, tapAt.y);
-        if (pointerPress) e.input.pointerHeld = true;
-        if (released && e.input.pointerHeld) {
-            e.input.pointerHeld = false;
-            e.input.pointerUp = true;
-            if (!tapped) e.input.pointerPos = releaseAt;
-        }
+        input.Apply(session);
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = std::min(kMaxFrame, static_cast<float>(static_cast<double>(now - last) / freq));

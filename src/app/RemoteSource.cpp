@@ -19,7 +19,12 @@ constexpr long kFetchTimeoutMs = 8000;
 RemoteSource::~RemoteSource() = default;
 
 bool RemoteSource::IsAddress(const std::string& source) {
+#ifdef __EMSCRIPTEN__
+    (void)source;
+    return true; // the browser has no files of its own to read settings from: a path is on the page's server
+#else
     return source.rfind("https://", 0) == 0 || source.rfind("http://", 0) == 0;
+#endif
 }
 
 void RemoteSource::Start(engine::Engine& e, const std::string& source, const std::string& cacheFile) {
@@ -43,25 +48,30 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
     req.url = source;
     req.timeoutMs = kFetchTimeoutMs;
     req.maxBytes = engine::RemoteSettings::kMaxFileSize;
-    auto slot = std::make_shared<std::promise<platform::HttpResult>>();
-    _pending = slot->get_future();
-    platform::RunInBackground([slot, req](const std::atomic<bool>& stop) {
-        platform::HttpRequest r = req;
-        r.stop = &stop;
-        slot->set_value(platform::HttpGet(r));
+    _pending = std::make_shared<Slot>();
+    platform::FetchInBackground(std::move(req), [slot = _pending](platform::HttpResult reply) {
+        std::lock_guard<std::mutex> guard(slot->lock);
+        slot->reply = std::move(reply);
     });
     e.log.Info("Remote settings: fetching " + source);
 }
 
 void RemoteSource::Finish(engine::Engine& e) {
-    if (!_pending.valid()) return;
-    _pending.wait();
-    Poll(e);
+    while (_pending) {
+        Poll(e);
+        if (_pending) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void RemoteSource::Poll(engine::Engine& e) {
-    if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    const platform::HttpResult r = _pending.get();
+    if (!_pending) return;
+    platform::HttpResult r;
+    {
+        std::lock_guard<std::mutex> guard(_pending->lock);
+        if (!_pending->reply) return;
+        r = std::move(*_pending->reply);
+    }
+    _pending.reset();
     if (!r.ok) {
         e.log.Warning("Remote settings: " + _url + ": " + r.error + "; keeping what there was");
         return;

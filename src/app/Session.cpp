@@ -180,6 +180,11 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (!ok) e.log.Warning("Share: " + why);
         return ok;
     };
+    _shareSheet.systemShare = [this](const platform::ShareRequest& r) {
+        if (!systemShare || !systemShare(r)) return false;
+        _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", "system share sheet"}});
+        return true;
+    };
     _shareSheet.confirm = [this, ui](const std::string& message) {
         const platform::ShareRequest& r = _shareSheet.shared().back();
         _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", message}});
@@ -195,7 +200,13 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         else e.log.Info("Links: would open " + url);
     };
     _scene.sp->startTrustedClock = true;
-    if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
+    if (auto* clock = QB::TimeManager::Instance()) {
+        if (!httpTimeAddress.empty()) {
+            clock->timeOverHttp = true;
+            clock->serverAddress = httpTimeAddress;
+        }
+        _trace.AttachClock(*clock);
+    }
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
         if (auto* net = ads->localNetwork()) {

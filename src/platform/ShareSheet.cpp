@@ -6,6 +6,7 @@ std::string ClipboardShareSheet::ClipboardText(const ShareRequest& r) { return r
 
 void ClipboardShareSheet::Share(const ShareRequest& request) {
     _shared.push_back(request);
+    if (systemShare && systemShare(request)) return;
     const bool copied = copyToClipboard && copyToClipboard(ClipboardText(request));
     if (confirm) confirm(copied ? "Copied to the clipboard" : "Could not copy to the clipboard");
 }

@@ -32,7 +32,9 @@ void TimeManager::Initialize() {
     // registers the defaults again (same values) and keeps the delta it has.
     if (_timeManagerUpdated) return;
     _timeManagerUpdating = true;
-    if (RSettings::GetBool(kUseServerTime))
+    if (RSettings::GetBool(kUseServerTime) && timeOverHttp)
+        GetServerTime();
+    else if (RSettings::GetBool(kUseServerTime))
         _ntpRoutine = StartCoroutine(NtpRoutine());
     else
         InitTimeManagerWithServerTimeValue(-1, -1);

@@ -15,7 +15,8 @@
 //
 // The NTP exchange runs on the main thread inside a frame: name resolution plus at most
 // SERVER_TIMEOUT ms per server tried. The HTTP time routine (GetServerTime) fetches on a
-// worker thread and is polled here; the game does not start it.
+// worker thread and is polled here; the game starts it only where NTP cannot be sent
+// (`timeOverHttp`, the browser).
 #pragma once
 
 #include <chrono>
@@ -70,6 +71,9 @@ public:
     std::function<Clock::time_point()> deviceClock = [] { return Clock::now(); };
     // Address GetServerTime fetches.
     std::string serverAddress = kServerAddress;
+    // Browsers cannot send NTP: there the clock asks `serverAddress` over HTTP instead (the
+    // page's own server, whose Date header is the time).
+    bool timeOverHttp = false;
 
     // ---- operations ------------------------------------------------------------------------
     void Initialize();

@@ -119,6 +119,7 @@ bool PrefsStore::Save() {
         Say("Preferences " + _path + ": save failed: " + why);
         return false;
     }
+    if (_onSaved) _onSaved();
     return true;
 }
 
