@@ -13,6 +13,7 @@
 #include "app/Trace.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
+#include "engine/storage/FolderLock.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
 
@@ -40,8 +41,9 @@ public:
     int RunHeadless();
     // Draws a frame into a PNG (the desktop backend supplies it).
     std::function<bool(engine::Engine&, const std::string&, int, int, std::string&)> screenshotWriter;
-    // Flushes the player state, as an application does when it quits.
-    void Shutdown();
+    // Flushes the player state, as an application does when it quits, and closes the trace.
+    // Returns 1 (having said why on stderr) when the trace could not be written, else 0.
+    int Shutdown();
 
     engine::Engine& engine() { return *_engine; }
     const content::GameScene& scene() const { return _scene; }
@@ -72,6 +74,7 @@ private:
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
 
+    engine::FolderLock _folderLock; // declared first so it is released last, after the scene has saved
     std::unique_ptr<platform::FileAnalytics> _analytics;
     std::unique_ptr<engine::Engine> _engine; // torn down first (see ~Session): its objects report to the rest
     platform::NoHaptics _haptics;

@@ -2,9 +2,9 @@
 //
 // The browser owns the frame loop: nothing here may block. Each animation frame reads the
 // events that came in (touch, mouse, keyboard), steps the game at the desktop's fixed step as
-// often as real time asks (none on a fast display between two steps, a few after a stall, at
-// most kMaxCatchUp), and draws once. The canvas fills the page's safe area at the device's pixel
-// ratio; the game keeps its portrait column inside it whatever the phone's orientation.
+// often as real time asks (StepClock), and draws once. The canvas fills the page's safe area
+// at the device's pixel ratio; the game keeps its portrait column inside it whatever the
+// phone's orientation.
 //
 // The data folder is the browser's file system, kept in IndexedDB: it is read back before the
 // game starts and copied out after every save (StorageSync), so the player's state and its key
@@ -25,6 +25,7 @@
 #include "app/SdlInput.h"
 #include "app/Session.h"
 #include "app/Sounds.h"
+#include "app/StepClock.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/backend/sdl/SdlMixer.h"
@@ -90,40 +91,13 @@ namespace app {
 
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;   // seconds: the desktop's fixed step
-constexpr int kMaxCatchUp = 6;         // steps at most per animation frame (0.1 s); a longer stall is lost
 constexpr const char* kDataDir = "/data"; // the persistent folder in the browser's file system
-
-// Steps a fixed frame time out of the real time between animation frames.
-class StepClock {
-public:
-    // How many steps are due at `nowMs` (the animation frame's time stamp).
-    int Advance(double nowMs) {
-        if (_lastMs < 0) _lastMs = nowMs - kStep * 1000.0;
-        _owed = std::min(_owed + (nowMs - _lastMs) / 1000.0, kMaxCatchUp * kStep);
-        _lastMs = nowMs;
-        int steps = 0;
-        while (_owed + 1e-9 >= kStep) {
-            _owed -= kStep;
-            ++steps;
-        }
-        return steps;
-    }
-    // After a pause: no time is owed for the hidden while.
-    void Restart() {
-        _lastMs = -1;
-        _owed = 0;
-    }
-
-private:
-    double _lastMs = -1;
-    double _owed = 0; // seconds of real time not yet stepped
-};
 
 struct BrowserGame {
     Options options;
     Session session;
     std::unique_ptr<engine::sdl::SdlVideo> video;
+    engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
     FrameInput input; // presses waiting for the next step
@@ -153,7 +127,9 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     const bool hidden = ev->hidden != 0;
     if (hidden == g.hidden) return EM_FALSE;
     g.hidden = hidden;
+    if (g.sound) g.sound->SetSuspended(hidden);
     g.session.engine().SendApplicationPause(hidden);
+    g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");
     if (hidden) {
         g.storage->Request(); // the pause saved; reminders were scheduled
         ShowReminders(g);
@@ -179,7 +155,7 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
             g.input.Apply(g.session);
             g.input = FrameInput{};
         }
-        g.session.Frame(static_cast<float>(kStep));
+        g.session.Frame(static_cast<float>(StepClock::kStep));
     }
     g.video->Draw(engine::CollectDrawList(e), e.sprites());
     g.video->Present();
@@ -231,6 +207,7 @@ void StartGame(BrowserGame& g) {
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
     if (mixer->Open(MakeClip, error)) {
         mixer->Preload(EffectClipNames(), MusicClipNames());
+        g.sound = mixer.get();
         e.SetMixer(std::move(mixer));
     } else {
         e.log.Warning("No sound: " + error);
@@ -269,9 +246,9 @@ EMSCRIPTEN_KEEPALIVE void tl_web_storage_ready(int ok) {
     app::StartGame(*app::g_game);
 }
 
-// Where a named button's centre is on the canvas, in CSS pixels from its top left ("x y"), or
-// "" when no such button is active and interactable: for tools and tests that touch the page as
-// a player's finger would.
+// Where a named button's centre is on the canvas, in the canvas's own pixels from its top left
+// ("x y"), or "" when no such button is active and interactable: for tools and tests that touch
+// the page as a player's finger would.
 EMSCRIPTEN_KEEPALIVE const char* tl_web_button_point(const char* name) {
     static std::string answer;
     answer.clear();
@@ -288,14 +265,8 @@ EMSCRIPTEN_KEEPALIVE const char* tl_web_button_point(const char* name) {
         const engine::Vec2 c = rt->Drawn(screen).centre;
         const engine::Vec2 view{c.x * s / screen.x, c.y * s / screen.y}; // 0..1 from the bottom left
         const engine::sdl::Viewport v = app::g_game->video->viewport();
-        int outW = 0, outH = 0, winW = 0, winH = 0;
-        app::g_game->video->OutputSize(outW, outH);
-        SDL_GetWindowSize(app::g_game->video->window(), &winW, &winH);
-        if (outW <= 0 || outH <= 0) break;
-        const float px = static_cast<float>(v.x) + view.x * static_cast<float>(v.w);
-        const float py = static_cast<float>(v.y) + (1.0f - view.y) * static_cast<float>(v.h);
-        answer = std::to_string(px * static_cast<float>(winW) / static_cast<float>(outW)) + " " +
-                 std::to_string(py * static_cast<float>(winH) / static_cast<float>(outH));
+        answer = std::to_string(static_cast<float>(v.x) + view.x * static_cast<float>(v.w)) + " " +
+                 std::to_string(static_cast<float>(v.y) + (1.0f - view.y) * static_cast<float>(v.h));
         break;
     }
     return answer.c_str();

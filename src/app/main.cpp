@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(app::UsageText(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(app::HelpText(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(app::VersionText(), stdout);
         return 0;
     }
 #ifdef __EMSCRIPTEN__
@@ -34,6 +40,6 @@ int main(int argc, char** argv) {
     session.screenshotWriter = app::WriteScreenshot;
     if (int code = session.Setup(*options); code != 0) return code;
     const int code = session.RunHeadless();
-    session.Shutdown();
-    return code;
+    const int closed = session.Shutdown(); // non-zero when the trace could not be written
+    return code != 0 ? code : closed;
 }

@@ -3,29 +3,26 @@
 //
 // Reading: no white space, no '+', no hex, independent of the locale. Without the standard
 // form the longest decimal number at the start is found here and converted by strtod, whose
-// decimal point in that C library is always '.'; infinities and NaNs are refused as not a
-// number, which every caller does with them anyway.
+// decimal point is '.' in the C locale the game runs in (and always, in the browser's C
+// library); infinities and NaNs are refused as not a number, which every caller does anyway.
 //
 // Writing: the shortest text that reads back as the same value. Without the standard form the
-// digits are found by trying each precision in turn.
+// digits are found by trying each precision in turn, plainly and with an exponent.
 #pragma once
 
-#include <charconv>
-#include <system_error>
-
-#if !defined(__cpp_lib_to_chars)
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#endif
 #include <string>
+#include <system_error>
 
 namespace engine {
 
-inline std::from_chars_result FromCharsDouble(const char* first, const char* last, double& value) {
-#if defined(__cpp_lib_to_chars)
-    return std::from_chars(first, last, value, std::chars_format::general);
-#else
+namespace chars_detail {
+
+// The stand-ins, built everywhere so that they can be checked against the standard forms.
+inline std::from_chars_result ScanDouble(const char* first, const char* last, double& value) {
     auto digits = [last](const char*& p) {
         const char* from = p;
         while (p < last && *p >= '0' && *p <= '9') ++p;
@@ -47,26 +44,57 @@ inline std::from_chars_result FromCharsDouble(const char* first, const char* las
     const std::string text(first, p);
     errno = 0;
     const double v = std::strtod(text.c_str(), nullptr);
-    if (errno == ERANGE) return {p, std::errc::result_out_of_range};
+    if (errno == ERANGE && (v > 1.0 || v < -1.0)) return {p, std::errc::result_out_of_range};
     value = v;
     return {p, std::errc()};
+}
+
+// As std::to_chars without a format: the fewest digits that read back as `value`, written
+// plainly or with an exponent, whichever is shorter (plainly on a tie).
+template <class T>
+std::string ShortestByPrecision(T value) {
+    auto readsBack = [value](const char* text) { return static_cast<T>(std::strtod(text, nullptr)) == value; };
+    char buf[400];
+    std::string best;
+    for (int digits = 0; digits <= 17; ++digits) {
+        const int n = std::snprintf(buf, sizeof buf, "%.*e", digits, static_cast<double>(value));
+        if (n > 0 && n < static_cast<int>(sizeof buf) && readsBack(buf)) {
+            best.assign(buf, static_cast<size_t>(n));
+            break;
+        }
+    }
+    const double magnitude = value < 0 ? -static_cast<double>(value) : static_cast<double>(value);
+    if (magnitude < 1e64) {
+        for (int decimals = 0; decimals <= 24; ++decimals) {
+            const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+            if (n <= 0 || n >= static_cast<int>(sizeof buf)) break;
+            if (!readsBack(buf)) continue;
+            if (best.empty() || static_cast<size_t>(n) <= best.size()) best.assign(buf, static_cast<size_t>(n));
+            break;
+        }
+    }
+    return best;
+}
+
+} // namespace chars_detail
+
+inline std::from_chars_result FromCharsDouble(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value, std::chars_format::general);
+#else
+    return chars_detail::ScanDouble(first, last, value);
 #endif
 }
 
 // The shortest text that reads back as `value` ("0.012", "1e-05"); "" when there is none.
 template <class T>
 std::string ShortestText(T value) {
-    char buf[64];
 #if defined(__cpp_lib_to_chars)
+    char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 #else
-    for (int precision = 1; precision <= 17; ++precision) {
-        const int n = std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
-        if (n <= 0 || n >= static_cast<int>(sizeof buf)) return {};
-        if (static_cast<T>(std::strtod(buf, nullptr)) == value) return std::string(buf, static_cast<size_t>(n));
-    }
-    return {};
+    return chars_detail::ShortestByPrecision(value);
 #endif
 }
 

@@ -151,17 +151,22 @@ class Game:
         raise AssertionError(f"waited {seconds} s for {what}")
 
     def button(self, name, seconds=10):
-        """Where the button is on the page, once it is there and takes touches."""
+        """Where the button is on the page, once it is there, stands still and takes touches."""
         deadline = time.time() + seconds
+        last = None
         while time.time() < deadline:
+            # The game answers in the canvas's pixels; the page's are CSS pixels.
             at = self.b.evaluate(
-                "(function(){const r=document.getElementById('canvas').getBoundingClientRect();"
+                "(function(){const c=document.getElementById('canvas');const r=c.getBoundingClientRect();"
                 f"const p=Module.ccall('tl_web_button_point','string',['string'],['{name}']);"
-                "if(!p)return '';const v=p.split(' ');return (r.left+Number(v[0]))+' '+(r.top+Number(v[1]));})()")
-            if at:
+                "if(!p)return '';const v=p.split(' ');"
+                "return (r.left+Number(v[0])*r.width/c.width)+' '+(r.top+Number(v[1])*r.height/c.height);})()")
+            # Buttons slide and spring into place: touch once they stand still.
+            if at and at == last:
                 x, y = (float(v) for v in at.split())
                 return x, y
-            self.b.pump(0.1)
+            last = at
+            self.b.pump(0.15)
         raise AssertionError(f"no button {name} to touch within {seconds} s")
 
     def touch(self, x, y):

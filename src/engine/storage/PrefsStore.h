@@ -45,7 +45,8 @@ public:
 
     void SetLog(LogFn log) { _log = std::move(log); }
     void SetFileHooks(FileHooks hooks) { _hooks = std::move(hooks); }
-    // Called after every save that completed. Storage that lives in memory until
+    // Called after every save that put the new file in place (also when only the folder's
+    // flush failed). Storage that lives in memory until
     // it is copied out (the browser's) persists itself from here.
     void SetOnSaved(std::function<void()> onSaved) { _onSaved = std::move(onSaved); }
 
