@@ -20,6 +20,8 @@ emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$
 cmake --build "$build" -j "${TL_WEB_JOBS:-4}" --target tumbolunex
 # The remote settings the page reads from its own server by default (edit to tune the game).
 [ -f "$build/remote-settings.json" ] || echo '{}' >"$build/remote-settings.json"
+# The web-time path: empty, so the trusted clock takes the time from the reply's Date header.
+mkdir -p "$build/cgi-bin" && : >"$build/cgi-bin/time1.cgi"
 for f in index.wasm index.js index.data; do
   gzip -9 -c "$build/$f" >"$build/$f.gz"
 done

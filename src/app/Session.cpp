@@ -45,6 +45,7 @@ constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
 constexpr const char* kGameSceneName = "Game";
 constexpr int kMaxStartFrames = 600; // the start scene hands over within a few frames
 constexpr int kShareImageSize = 512;  // pixels
+constexpr int kHttpTimeWaitTenths = 30; // the HTTP time's wait where it is the only source (3 s)
 constexpr engine::Color kShareBackground{0.133f, 0.133f, 0.29f, 1};
 
 // The key from the command line, the environment, or the key file beside the preferences.
@@ -219,6 +220,7 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (!httpTimeAddress.empty()) {
             clock->timeOverHttp = true;
             clock->serverAddress = httpTimeAddress;
+            clock->httpPollTenths = kHttpTimeWaitTenths;
         }
         _trace.AttachClock(*clock);
     }

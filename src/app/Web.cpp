@@ -37,6 +37,7 @@
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/StorageSync.h"
 #include "platform/ShareSheet.h"
+#include "services/TimeManager.h"
 
 // ---- the page's side ---------------------------------------------------------------------------
 
@@ -170,7 +171,9 @@ void StartGame(BrowserGame& g) {
     Options o = g.options;
     o.headless = false;
     o.dataDir = kDataDir;
-    g.session.httpTimeAddress = "./"; // the page's own server: its Date header is the time
+    // The web-time path on the page's own server (relative: the page may live in a folder);
+    // where it answers with no time of its own, the reply's Date header is the time.
+    g.session.httpTimeAddress = QB::TimeManager::kServerPath + 1;
     if (int code = g.session.Setup(o); code != 0) {
         std::fprintf(stderr, "tumbolunex: the game did not start (%d)\n", code);
         return;

@@ -13,8 +13,6 @@ namespace QB {
 
 namespace {
 
-constexpr int kHttpPollTenths = 2; // budget of the HTTP time routine, in polls of 0.1 s
-
 } // namespace
 
 engine::PrefsStore& TimeManager::Prefs() const { return engine().prefs(); }
@@ -83,7 +81,7 @@ void TimeManager::GetServerTime(std::shared_ptr<platform::HttpTimeRequest> reque
 engine::Routine TimeManager::HttpTimeRoutine(std::shared_ptr<platform::HttpTimeRequest> request) {
     std::int64_t serverTime = -1;
     std::int64_t deviceTime = -1;
-    int budget = kHttpPollTenths;
+    int budget = httpPollTenths;
     // Real time: the wait must not stand still while the game is paused.
     while (!request->Done() && budget > 0) {
         co_await engine::WaitForSecondsRealtime(0.1f);

@@ -286,6 +286,37 @@ def main():
             seen = colours(shot("web-start"))
             assert len(seen) >= 12, f"the start screen shows only {len(seen)} colours"
 
+        def clock():
+            c = game.wait_for(lambda l: l.get("ev") == "clock", 10, "the trusted clock")
+            assert c["network"], f"the clock took no time from the page's server: {c}"
+            assert abs(c["delta"]) <= 2, f"the page's server and this machine differ by {c['delta']} s"
+
+        def hidden_page_pauses():
+            def visibility(hidden):
+                browser.evaluate(
+                    "Object.defineProperty(document,'hidden',{configurable:true,get:()=>%s});"
+                    "Object.defineProperty(document,'visibilityState',{configurable:true,get:()=>'%s'});"
+                    "document.dispatchEvent(new Event('visibilitychange'));" % (
+                        "true" if hidden else "false", "hidden" if hidden else "visible"))
+            visibility(True)
+            game.wait_for(lambda l: l.get("ev") == "log" and "page hidden, paused" in l.get("text", ""), 5, "the pause")
+            game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "schedule", 5, "reminders scheduled")
+            visibility(False)
+            game.wait_for(lambda l: l.get("ev") == "log" and "page shown, playing on" in l.get("text", ""), 5, "the resume")
+            game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "cancel" and l["t"] > 0.5, 5,
+                          "reminders cancelled on the way back")
+
+        def turned_sideways():
+            browser.call("Emulation.setDeviceMetricsOverride", {**PHONE, "width": PHONE["height"], "height": PHONE["width"]})
+            browser.pump(1.0)
+            x, _ = game.button("PlayButton", 10)
+            shot("web-sideways")
+            browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+            browser.pump(1.0)
+            assert abs(x - PHONE["height"] / 2) < 2, f"Play stands at x {x}, not in the middle of the turned screen"
+            seen = colours(shot("web-upright"))
+            assert len(seen) >= 12, "the start screen is gone after turning back"
+
         def transferred():
             total = 0
             for m in browser.events:
@@ -341,16 +372,20 @@ def main():
             game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
                           and l.get("gameState") == "GameRunning", 15, "the endless mode running")
             game.wait_for(lambda l: l.get("ev") == "spawn", 10, "an enemy")
-            # Keep the character going: a touch now and then, as a player would.
             frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
                                       "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
                                       "requestAnimationFrame(f);})")
             figures["endless frames per second"] = round(frames, 1)
+            figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
+            figures["enemies spawned by then"] = len(game.events("spawn"))
             shot("web-endless")
             assert game.events("spawn"), "no enemy crossed"
 
         check("the start screen draws", start_screen)
         check("the page's transfer stays within the budget", transferred)
+        check("the trusted clock takes the time of the page's server", clock)
+        check("a hidden page pauses the game and schedules its reminders; shown again it plays on", hidden_page_pauses)
+        check("turned sideways the game keeps its portrait column in the middle", turned_sideways)
         check("a touch on Play starts the first level and the tutorial's two touches pass it", first_level)
         check("the sound runs after the first touch", sound)
         check("the level plays to its end", level_end)
