@@ -35,6 +35,10 @@ public:
     static bool IsAddress(const std::string& source);
 
 private:
+    // Every failure of an address falls back to the copy kept from the last fetch, and the log
+    // says why and where that copy came from; without one, every setting reads its default.
+    bool UseKeptCopy(engine::Engine& e, const std::string& why);
+
     // Filled once by the fetch (from a worker thread on the desktop), read on the main thread.
     struct Slot {
         std::mutex lock;

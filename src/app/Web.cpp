@@ -2,7 +2,7 @@
 //
 // The browser owns the frame loop: nothing here may block. Each animation frame reads the
 // events that came in (touch, mouse, keyboard), steps the game at the desktop's fixed step as
-// often as real time asks (StepClock), and draws once. The canvas fills the page's safe area
+// often as real time asks (engine::FixedStep, as the window does), and draws once. The canvas fills the page's safe area
 // at the device's pixel ratio; the game keeps its portrait column inside it whatever the
 // phone's orientation.
 //
@@ -25,9 +25,9 @@
 #include "app/SdlInput.h"
 #include "app/Session.h"
 #include "app/Sounds.h"
-#include "app/StepClock.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
+#include "engine/FixedStep.h"
 #include "engine/backend/sdl/SdlMixer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -101,8 +101,7 @@ struct BrowserGame {
     engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
-    FrameInput input; // presses waiting for the next step
-    StepClock clock;
+    engine::FixedStep clock; // the desktop's 1/60 s, at most 0.1 s of steps after a stall
     bool hidden = false;
     bool firstFrameLogged = false;
     std::string lastReminders;
@@ -135,7 +134,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
         g.storage->Request(); // the pause saved; reminders were scheduled
         ShowReminders(g);
     } else {
-        g.clock.Restart();
+        g.clock.Reset();
         ShowReminders(g);
     }
     return EM_FALSE;
@@ -145,19 +144,15 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     BrowserGame& g = *g_game;
     engine::Engine& e = g.session.engine();
     SDL_Event ev;
+    FrameInput input;
     while (SDL_PollEvent(&ev)) {
-        if (g.input.Take(ev, e, *g.video)) continue;
+        if (input.Take(ev, e, *g.video)) continue;
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitView(e, g.video->viewport());
     }
     if (g.hidden) return EM_TRUE;
-    const int steps = g.clock.Advance(nowMs);
-    for (int i = 0; i < steps && !g.session.finished(); ++i) {
-        if (i == 0) {
-            g.input.Apply(g.session);
-            g.input = FrameInput{};
-        }
-        g.session.Frame(static_cast<float>(StepClock::kStep));
-    }
+    // The presses wait in the game's input for the first step that runs.
+    input.Apply(g.session);
+    if (g.session.StepDue(g.clock, nowMs / 1000.0) == 0 && g.firstFrameLogged) return EM_TRUE;
     g.video->Draw(engine::CollectDrawList(e), e.sprites());
     g.video->Present();
     if (!g.firstFrameLogged) {

@@ -125,6 +125,9 @@ HttpResult HttpGet(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     if (request.headOnly) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    // This machine is reached directly, never through a proxy from the environment: plain http
+    // to it would otherwise travel in clear to the proxy, and the proxy's reply would be used.
+    if (IsLoopbackUrl(request.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
     if (request.stop) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.stop));

@@ -33,6 +33,8 @@ struct HttpRequest {
 // an address without a scheme ("settings.json", "/time") is fetched from the page's own server
 // and is allowed too.
 bool IsFetchableUrl(const std::string& url, std::string* why = nullptr);
+// Whether an http or https address names this machine (no proxy is asked for it).
+bool IsLoopbackUrl(const std::string& url);
 
 // Blocks until the reply is complete (desktop only).
 HttpResult HttpGet(const HttpRequest& request);

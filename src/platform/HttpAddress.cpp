@@ -13,18 +13,30 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// Whether the address (already lower case, after its scheme) names this machine.
+bool IsLoopbackAuthority(std::string host) {
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+    if (host.rfind("[::1]", 0) == 0) return true;
+    host = host.substr(0, host.find(':'));
+    return host == "127.0.0.1" || host == "localhost";
+}
+
 } // namespace
+
+// This machine, by an http or https address.
+bool IsLoopbackUrl(const std::string& url) {
+    const std::string u = Lower(url);
+    if (u.rfind("https://", 0) == 0) return IsLoopbackAuthority(u.substr(8));
+    if (u.rfind("http://", 0) == 0) return IsLoopbackAuthority(u.substr(7));
+    return false;
+}
 
 bool IsFetchableUrl(const std::string& url, std::string* why) {
     const std::string u = Lower(url);
     if (u.rfind("https://", 0) == 0) return true;
     if (u.rfind("http://", 0) == 0) {
-        std::string host = u.substr(7);
-        host = host.substr(0, host.find_first_of("/?#"));
-        if (const auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
-        if (host.rfind("[::1]", 0) == 0) return true;
-        host = host.substr(0, host.find(':'));
-        if (host == "127.0.0.1" || host == "localhost") return true;
+        if (IsLoopbackAuthority(u.substr(7))) return true;
         if (why) *why = "plain http is only allowed to this machine; use https";
         return false;
     }
