@@ -287,6 +287,8 @@ def main():
             assert len(seen) >= 12, f"the start screen shows only {len(seen)} colours"
 
         def clock():
+            game.wait_for(lambda l: l.get("ev") == "log" and "applied the settings from remote-settings.json"
+                          in l.get("text", ""), 10, "the remote settings fetched from the page's server")
             c = game.wait_for(lambda l: l.get("ev") == "clock", 10, "the trusted clock")
             assert c["network"], f"the clock took no time from the page's server: {c}"
             assert abs(c["delta"]) <= 2, f"the page's server and this machine differ by {c['delta']} s"
@@ -357,6 +359,8 @@ def main():
         def reload_keeps_progress():
             before = figures.get("first level")
             load()
+            game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Preferences /data/prefs.dat: loaded"),
+                          5, "the saved store read back from the browser's storage")
             game.touch(*game.button("PlayButton", 15))
             level = game.wait_for(lambda l: l.get("ev") == "level", 15, "a level after the reload")
             tutorial = [l for l in game.events("tutorial")]
@@ -381,6 +385,15 @@ def main():
             shot("web-endless")
             assert game.events("spawn"), "no enemy crossed"
 
+        def share():
+            # The endless run ends by itself (nobody taps); its result offers the share.
+            game.touch(*game.button("ShareButton", 90))
+            sent = game.wait_for(lambda l: l.get("ev") == "share", 10, "the share")
+            # Chromium on Linux has no share sheet: the text goes to the clipboard.
+            assert sent.get("message") in ("Copied to the clipboard", "system share sheet"), sent
+            assert sent.get("text"), "the share has no text"
+            shot("web-result")
+
         check("the start screen draws", start_screen)
         check("the page's transfer stays within the budget", transferred)
         check("the trusted clock takes the time of the page's server", clock)
@@ -391,6 +404,7 @@ def main():
         check("the level plays to its end", level_end)
         check("a reload keeps the progress", reload_keeps_progress)
         check("the endless mode runs", endless)
+        check("the endless run's result shares its score", share)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
