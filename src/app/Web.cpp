@@ -83,6 +83,12 @@ EM_JS(int, tl_js_share, (const char* text, const char* url), {
     return 1;
 });
 
+// A line on the page over the canvas (the game could not start).
+EM_JS(void, tl_js_status, (const char* text), {
+    const status = document.getElementById("status");
+    if (status) status.textContent = UTF8ToString(text);
+});
+
 // The page's own reminder list (the page cannot schedule the system's notifications).
 EM_JS(void, tl_js_show_reminders, (const char* json), {
     if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
@@ -104,20 +110,17 @@ struct BrowserGame {
     engine::FixedStep clock; // the desktop's 1/60 s, at most 0.1 s of steps after a stall
     bool hidden = false;
     bool firstFrameLogged = false;
-    std::string lastReminders;
 };
 
 // The page has one game; the browser's callbacks reach it here.
 BrowserGame* g_game = nullptr;
 
-void ShowReminders(BrowserGame& g) {
+void ShowReminders() {
     // What the game scheduled when it went away, for the page to list.
     std::string text;
     std::string why;
     const std::string path = std::string(kDataDir) + "/notifications.json";
     if (engine::ReadTextFile(path, 1u << 20, text, &why) != engine::ReadStatus::Ok) text = "{}";
-    if (text == g.lastReminders) return;
-    g.lastReminders = text;
     tl_js_show_reminders(text.c_str());
 }
 
@@ -127,16 +130,14 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     const bool hidden = ev->hidden != 0;
     if (hidden == g.hidden) return EM_FALSE;
     g.hidden = hidden;
+    // Back on the page: the reminders that were due while it was away are listed before the
+    // game cancels them on its way back.
+    if (!hidden) ShowReminders();
     if (g.sound) g.sound->SetSuspended(hidden);
     g.session.engine().SendApplicationPause(hidden);
     g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");
-    if (hidden) {
-        g.storage->Request(); // the pause saved; reminders were scheduled
-        ShowReminders(g);
-    } else {
-        g.clock.Reset();
-        ShowReminders(g);
-    }
+    if (hidden) g.storage->Request(); // the pause saved the store and scheduled the reminders
+    else g.clock.Reset();              // the time away is not played
     return EM_FALSE;
 }
 
@@ -171,6 +172,7 @@ void StartGame(BrowserGame& g) {
     g.session.httpTimeAddress = QB::TimeManager::kServerPath + 1;
     if (int code = g.session.Setup(o); code != 0) {
         std::fprintf(stderr, "tumbolunex: the game did not start (%d)\n", code);
+        tl_js_status("The game could not start (see the browser's console).");
         return;
     }
     engine::Engine& e = g.session.engine();
@@ -194,6 +196,7 @@ void StartGame(BrowserGame& g) {
     g.video = std::make_unique<engine::sdl::SdlVideo>();
     if (!g.video->OpenWindow("TumboLunex", 1, 1, error)) {
         std::fprintf(stderr, "tumbolunex: cannot open the canvas: %s\n", error.c_str());
+        tl_js_status("This browser cannot draw the game.");
         return;
     }
     {
@@ -201,7 +204,7 @@ void StartGame(BrowserGame& g) {
         SDL_GetRendererInfo(SDL_GetRenderer(g.video->window()), &info);
         e.log.Info(std::string("Video: browser canvas, renderer ") + (info.name ? info.name : "?"));
     }
-    // The browser keeps the sound suspended until the first touch, then it starts by itself.
+    // The browser keeps the sound suspended until the first touch; the page resumes it then.
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
     if (mixer->Open(MakeClip, error)) {
         mixer->Preload(EffectClipNames(), MusicClipNames());
@@ -219,7 +222,6 @@ void StartGame(BrowserGame& g) {
         return true;
     };
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-    ShowReminders(g);
     emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
 }
 
