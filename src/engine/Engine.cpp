@@ -230,15 +230,25 @@ void Engine::DestroyPending() {
     while (!_destroyQueue.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_destroyQueue);
-        for (GameObject* g : batch) DestroyNow(g);
+        DestroySweep sweep;
+        for (const auto& o : _objects) sweep.ours.insert(o.get());
+        _tweens->BeginKillBatch();
+        for (GameObject* g : batch) DestroyNow(g, sweep);
+        _tweens->EndKillBatch();
+        // One pass each over the colliders, the parents' child lists and the objects, for the
+        // whole batch.
+        _physics->UnregisterAll(sweep.colliders);
+        for (GameObject* p : sweep.parents)
+            if (!sweep.gone.count(p))
+                std::erase_if(p->_children, [&sweep](const GameObject* c) { return sweep.gone.count(c) != 0; });
+        std::erase_if(_objects, [&sweep](const std::shared_ptr<GameObject>& o) { return sweep.gone.count(o.get()) != 0; });
     }
     _destroying = false;
 }
 
-void Engine::DestroyNow(GameObject* go) {
-    auto it = std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; });
-    if (it == _objects.end()) return;
-    std::shared_ptr<GameObject> keep = *it; // alive until the end of this call
+void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
+    // Only objects of this scene, each once; it stays alive until the batch is swept.
+    if (!sweep.ours.count(go) || !sweep.gone.insert(go).second) return;
     // First every component hears that it goes (a callback may add components, so walk a copy),
     // then nothing it or its neighbours scheduled in those callbacks survives.
     const std::vector<std::shared_ptr<Component>> comps = go->components();
@@ -255,11 +265,11 @@ void Engine::DestroyNow(GameObject* go) {
         Component* comp = c.get();
         StopRoutinesOf(*comp);
         _tweens->KillByTarget(comp, false);
-        if (auto* col = dynamic_cast<Collider2D*>(comp)) _physics->Unregister(*col);
+        if (auto* col = dynamic_cast<Collider2D*>(comp)) sweep.colliders.insert(col);
         comp->Kill();
     }
     _tweens->KillByTarget(go, false);
-    if (go->_parent) std::erase(go->_parent->_children, go);
+    if (go->_parent) sweep.parents.insert(go->_parent);
     for (auto* ch : go->_children) {
         ch->_parent = nullptr;
         Destroy(ch); // no-op for those queued with us; catches children added since
@@ -267,7 +277,12 @@ void Engine::DestroyNow(GameObject* go) {
     go->_children.clear();
     go->_parent = nullptr;
     go->Kill();
-    _objects.erase(std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; }));
+    // The components go now, as they would with the object (what they own, such as the events
+    // others subscribed to, must not outlive this call); the empty object itself is dropped
+    // from the scene's list with the rest of the batch.
+    std::vector<std::shared_ptr<Component>> dropped;
+    dropped.swap(go->_components);
+    dropped.clear();
 }
 
 // ---- routines -------------------------------------------------------------------------------
