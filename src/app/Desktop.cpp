@@ -10,6 +10,7 @@
 
 #include "app/Session.h"
 #include "app/DesktopPlay.h"
+#include "app/SdlInput.h"
 #include "platform/WebOpener.h"
 #include "app/Sounds.h"
 #include "app/WindowPresence.h"
@@ -30,14 +31,6 @@ constexpr double kMaxCatchUp = 0.1; // seconds of steps run after a stall; the r
 constexpr const char* kWindowClass = "tumbolunex";
 constexpr const char* kIconFile = "/icon/io.github.tumbolunex.TumboLunex.svg"; // under the assets
 constexpr Uint32 kAwayWaitMs = 100; // how long to sleep on events while the window is away
-
-// The camera draws what the portrait column shows.
-void FitCamera(engine::Engine& e, const engine::sdl::Viewport& v) {
-    if (auto* cam = e.mainCamera(); cam && v.h > 0) cam->aspect = v.aspect();
-    // The interface lays itself out for the pixels the game's column really has.
-    if (v.w > 0 && v.h > 0) e.input.screenSize = {static_cast<float>(v.w), static_cast<float>(v.h)};
-    AfterViewChanged(e);
-}
 
 // SDL's window events that change whether the player is with the game.
 bool PresenceChange(const SDL_WindowEvent& w, WindowChange& out) {
@@ -65,7 +58,7 @@ struct Controllers {
 bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int height, std::string& error) {
     engine::sdl::SdlVideo video;
     if (!video.OpenImage(width, height, error)) return false;
-    FitCamera(e, video.viewport());
+    FitView(e, video.viewport());
     video.Draw(engine::CollectDrawList(e), e.sprites());
     video.Present();
     return video.SavePng(path, error);
@@ -109,7 +102,7 @@ int RunDesktop(const Options& given) {
     } else {
         e.log.Warning("No sound: " + error);
     }
-    FitCamera(e, video->viewport());
+    FitView(e, video->viewport());
     session.clipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
     session.webOpener = [&e](const std::string& url) {
         std::string why;
@@ -128,9 +121,9 @@ int RunDesktop(const Options& given) {
         SDL_Event ev;
         // Away, the game sleeps on its events instead of spinning through frames nobody sees.
         if (paused && SDL_WaitEventTimeout(nullptr, static_cast<int>(kAwayWaitMs)) == 0) continue;
-        bool tapped = false, pointerPress = false, released = false;
-        engine::Vec2 tapAt{0.5f, 0.5f}, releaseAt{0.5f, 0.5f};
+        FrameInput input;
         while (SDL_PollEvent(&ev)) {
+            if (input.Take(ev, e, *video)) continue;
             switch (ev.type) {
             case SDL_QUIT: running = false; break;
             case SDL_WINDOWEVENT: {
@@ -146,78 +139,25 @@ int RunDesktop(const Options& given) {
                         e.log.Info(paused ? "Window away: paused" : "Window back: playing on");
                     }
                 } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    FitCamera(e, video->viewport());
-                }
-                break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-                    engine::Vec2 p;
-                    if (video->WindowToView(ev.button.x, ev.button.y, p)) {
-                        tapped = pointerPress = true;
-                        tapAt = p;
-                    }
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-                    released = true;
-                    video->WindowToView(ev.button.x, ev.button.y, releaseAt);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.input.pointerHeld && ev.motion.which != SDL_TOUCH_MOUSEID) video->WindowToView(ev.motion.x, ev.motion.y, e.input.pointerPos);
-                break;
-            case SDL_FINGERUP: {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(video->window(), &w, &h);
-                released = true;
-                video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)), static_cast<int>(ev.tfinger.y * static_cast<float>(h)),
-                                    releaseAt);
-                break;
-            }
-            case SDL_FINGERDOWN: {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(video->window(), &w, &h);
-                engine::Vec2 p;
-                if (video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)),
-                                        static_cast<int>(ev.tfinger.y * static_cast<float>(h)), p)) {
-                    tapped = pointerPress = true;
-                    tapAt = p;
+                    FitView(e, video->viewport());
                 }
                 break;
             }
             case SDL_KEYDOWN:
-                if (ev.key.repeat) break;
-                if (ev.key.keysym.sym == SDLK_SPACE) {
-                    tapped = true;
-                    e.input.keysDown.push_back("space");
-                } else if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
-                    e.input.keysDown.push_back("escape");
-                } else if (ev.key.keysym.sym == SDLK_F11) {
-                    video->ToggleFullscreen();
-                }
+                if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11) video->ToggleFullscreen();
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which)) pads.open.push_back(c);
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapped = true;
+                if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) input.tapped = true;
                 else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B || ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                     e.input.keysDown.push_back("escape");
                 break;
             default: break;
             }
         }
-        // At most one tap a frame, as the game takes them. A press by mouse or finger is held
-        // until it is released, so buttons show it pressed and click on the release.
-        if (tapped) session.Tap(tapAt.x, tapAt.y);
-        if (pointerPress) e.input.pointerHeld = true;
-        if (released && e.input.pointerHeld) {
-            e.input.pointerHeld = false;
-            e.input.pointerUp = true;
-            if (!tapped) e.input.pointerPos = releaseAt;
-        }
+        input.Apply(session);
 
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
         if (paused) {

@@ -64,7 +64,12 @@ RemoteSource::~RemoteSource() = default;
 bool RemoteSource::IsAddress(const std::string& source) {
     // Schemes compare without case ("HTTPS://" is an address too, never a file name).
     const std::string s = Lower(source.substr(0, 8));
-    return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0;
+    if (s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0) return true;
+#ifdef __EMSCRIPTEN__
+    return true; // the browser has no files of its own to read settings from: a path is on the page's server
+#else
+    return false;
+#endif
 }
 
 bool RemoteSource::UseKeptCopy(engine::Engine& e, const std::string& why) {
@@ -109,25 +114,30 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
     req.url = source;
     req.timeoutMs = kFetchTimeoutMs;
     req.maxBytes = engine::RemoteSettings::kMaxFileSize;
-    auto slot = std::make_shared<std::promise<platform::HttpResult>>();
-    _pending = slot->get_future();
-    platform::RunInBackground([slot, req](const std::atomic<bool>& stop) {
-        platform::HttpRequest r = req;
-        r.stop = &stop;
-        slot->set_value(platform::HttpGet(r));
+    _pending = std::make_shared<Slot>();
+    platform::FetchInBackground(std::move(req), [slot = _pending](platform::HttpResult reply) {
+        std::lock_guard<std::mutex> guard(slot->lock);
+        slot->reply = std::move(reply);
     });
     e.log.Info("Remote settings: fetching " + source);
 }
 
 void RemoteSource::Finish(engine::Engine& e) {
-    if (!_pending.valid()) return;
-    _pending.wait();
-    Poll(e);
+    while (_pending) {
+        Poll(e);
+        if (_pending) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void RemoteSource::Poll(engine::Engine& e) {
-    if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    const platform::HttpResult r = _pending.get();
+    if (!_pending) return;
+    platform::HttpResult r;
+    {
+        std::lock_guard<std::mutex> guard(_pending->lock);
+        if (!_pending->reply) return;
+        r = std::move(*_pending->reply);
+    }
+    _pending.reset();
     if (!r.ok) {
         UseKeptCopy(e, _url + ": " + r.error);
         return;

@@ -3,7 +3,9 @@
 // the last settings that arrived; until something arrives every setting reads its default.
 #pragma once
 
-#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/Http.h"
@@ -25,7 +27,7 @@ public:
     void Start(engine::Engine& e, const std::string& source, const std::string& cacheFile);
     // Applies a finished fetch; call once a frame on the main thread.
     void Poll(engine::Engine& e);
-    bool fetching() const { return _pending.valid(); }
+    bool fetching() const { return _pending != nullptr; }
     // Waits for the fetch and applies it (headless runs: the settings arrive before the first
     // frame, so a run is the same every time).
     void Finish(engine::Engine& e);
@@ -37,7 +39,12 @@ private:
     // says why and where that copy came from; without one, every setting reads its default.
     bool UseKeptCopy(engine::Engine& e, const std::string& why);
 
-    std::future<platform::HttpResult> _pending;
+    // Filled once by the fetch (from a worker thread on the desktop), read on the main thread.
+    struct Slot {
+        std::mutex lock;
+        std::optional<platform::HttpResult> reply;
+    };
+    std::shared_ptr<Slot> _pending;
     std::string _url;
     std::string _cacheFile;
 };

@@ -48,6 +48,7 @@ constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
 constexpr const char* kGameSceneName = "Game";
 constexpr int kMaxStartFrames = 600; // the start scene hands over within a few frames
 constexpr int kShareImageSize = 512;  // pixels
+constexpr int kHttpTimeWaitTenths = 30; // the HTTP time's wait where it is the only source (3 s)
 constexpr engine::Color kShareBackground{0.133f, 0.133f, 0.29f, 1};
 
 // The key from the command line, the environment, or the key file beside the preferences.
@@ -198,6 +199,11 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (!ok) e.log.Warning("Share: " + why);
         return ok;
     };
+    _shareSheet.systemShare = [this](const platform::ShareRequest& r) {
+        if (!systemShare || !systemShare(r)) return false;
+        _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", "system share sheet"}});
+        return true;
+    };
     _shareSheet.confirm = [this, ui](const std::string& message) {
         const platform::ShareRequest& r = *_shareSheet.last(); // confirmed from inside Share
         _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", message}});
@@ -216,7 +222,14 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
     };
     ShiftClocks(_options.clockOffset);
-    if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
+    if (auto* clock = QB::TimeManager::Instance()) {
+        if (!httpTimeAddress.empty()) {
+            clock->timeOverHttp = true;
+            clock->serverAddress = httpTimeAddress;
+            clock->httpPollTenths = kHttpTimeWaitTenths;
+        }
+        _trace.AttachClock(*clock);
+    }
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
         if (auto* net = ads->localNetwork()) {

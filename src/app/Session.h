@@ -56,12 +56,18 @@ public:
     const Options& options() const { return _options; }
     uint64_t seed() const { return _seed; }
     bool finished() const { return _quit; }
+    // Set by the browser: the trusted clock asks this address over HTTP (browsers cannot send
+    // NTP). Empty: the clock's own way.
+    std::string httpTimeAddress;
     // Called before every frame (the demo's bot taps from here).
     std::function<void(Session&)> beforeFrame;
 
     // Puts text on the system clipboard (the desktop sets it; headless runs write the text to
     // clipboard.txt in the data folder instead).
     std::function<bool(const std::string&)> clipboard;
+    // Hands a share to the system's share sheet; true when it took it (the browser sets it where
+    // the Web Share interface exists). Without it, or when it declines, the clipboard serves.
+    std::function<bool(const platform::ShareRequest&)> systemShare;
     // Opens a web page (the desktop sets the system's opener; headless runs only trace it).
     std::function<bool(const std::string&)> webOpener;
 

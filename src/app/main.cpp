@@ -7,6 +7,9 @@
 #include "app/Options.h"
 #include "app/Desktop.h"
 #include "app/Session.h"
+#ifdef __EMSCRIPTEN__
+#include "app/Web.h"
+#endif
 
 int main(int argc, char** argv) {
     std::string error;
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
         std::fputs(app::VersionText(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The page passes its own options (its address's query); the browser runs the game.
+    if (!options->headless) return app::RunBrowser(*options);
+#endif
     if (options->dumpState) return app::DumpState(*options);
     if (options->demo) return app::RunDemo(*options);
     if (!options->headless) return app::RunDesktop(*options);

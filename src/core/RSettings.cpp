@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Text.h"
 #include "engine/storage/RemoteSettings.h"
+#include "engine/CharsCompat.h"
 
 RSettingsFormatError::RSettingsFormatError(const std::string& key, const std::string& text)
     : std::runtime_error("RSettings: value of \"" + key + "\" is not a number: \"" + text + "\""),
@@ -53,7 +54,7 @@ float ParseFloat(const std::string& key, const std::string& text) {
     const char* e = t.data() + t.size();
     SkipPlus(b, e);
     double value = 0;
-    auto [p, ec] = std::from_chars(b, e, value, std::chars_format::general);
+    auto [p, ec] = engine::FromCharsDouble(b, e, value);
     if (b == e || ec != std::errc() || p != e || !std::isfinite(value) ||
         std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         throw RSettingsFormatError(key, text);
@@ -69,11 +70,7 @@ int TruncateToInt(float f) {
     return static_cast<int>(f);
 }
 
-std::string FloatText(float f) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f); // shortest text that reads back the same
-    return ec == std::errc() ? std::string(buf, p) : std::string();
-}
+std::string FloatText(float f) { return engine::ShortestText(f); }
 
 std::vector<std::string> SplitAtBlanks(const std::string& s) {
     std::vector<std::string> pieces;

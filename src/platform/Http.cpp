@@ -95,36 +95,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Whether the address (already lower case, after its scheme) names this machine.
-bool IsLoopbackAuthority(std::string host) {
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (const auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
-    if (host.rfind("[::1]", 0) == 0) return true;
-    host = host.substr(0, host.find(':'));
-    return host == "127.0.0.1" || host == "localhost";
-}
-
-// This machine, by an http or https address.
-bool IsLoopbackUrl(const std::string& url) {
-    const std::string u = Lower(url);
-    if (u.rfind("https://", 0) == 0) return IsLoopbackAuthority(u.substr(8));
-    if (u.rfind("http://", 0) == 0) return IsLoopbackAuthority(u.substr(7));
-    return false;
-}
-
 } // namespace
-
-bool IsFetchableUrl(const std::string& url, std::string* why) {
-    const std::string u = Lower(url);
-    if (u.rfind("https://", 0) == 0) return true;
-    if (u.rfind("http://", 0) == 0) {
-        if (IsLoopbackAuthority(u.substr(7))) return true;
-        if (why) *why = "plain http is only allowed to this machine; use https";
-        return false;
-    }
-    if (why) *why = "not an http(s) address";
-    return false;
-}
 
 HttpResult HttpGet(const HttpRequest& request) {
     HttpResult r;
@@ -177,6 +148,14 @@ HttpResult HttpGet(const HttpRequest& request) {
     r.ok = r.status >= 200 && r.status < 300;
     if (!r.ok) r.error = "HTTP status " + std::to_string(r.status);
     return r;
+}
+
+void FetchInBackground(HttpRequest request, std::function<void(HttpResult)> done) {
+    RunInBackground([request = std::move(request), done = std::move(done)](const std::atomic<bool>& stop) {
+        HttpRequest r = request;
+        r.stop = &stop;
+        done(HttpGet(r));
+    });
 }
 
 void RunInBackground(std::function<void(const std::atomic<bool>& stop)> work) {

@@ -1,5 +1,6 @@
-// A small blocking HTTP(S) GET over libcurl, for the services that fetch something at start
-// (remote settings, the web time). Call it off the main thread.
+// A small HTTP(S) GET for the services that fetch something at start (remote settings, the web
+// time). On the desktop it is a blocking GET over libcurl, run off the main thread; in the
+// browser the browser's own fetch does the work and the reply comes back on the main thread.
 //
 // Only https addresses are fetched, and plain http only to a loopback host (tests and local
 // tools); certificates are always verified and redirects never leave https.
@@ -28,10 +29,20 @@ struct HttpRequest {
     const std::atomic<bool>* stop = nullptr; // set: the transfer gives up as soon as it can
 };
 
-// Whether `url` may be fetched: https, or http to 127.0.0.1, [::1] or localhost.
+// Whether `url` may be fetched: https, or http to 127.0.0.1, [::1] or localhost. In the browser
+// an address without a scheme ("settings.json", "/time") is fetched from the page's own server
+// and is allowed too.
 bool IsFetchableUrl(const std::string& url, std::string* why = nullptr);
+// Whether an http or https address names this machine (no proxy is asked for it).
+bool IsLoopbackUrl(const std::string& url);
 
+// Blocks until the reply is complete (desktop only).
 HttpResult HttpGet(const HttpRequest& request);
+
+// Fetches without blocking the caller and hands the reply to `done` exactly once: on the
+// desktop from a worker thread (as RunInBackground), in the browser on the main thread from the
+// browser's event loop. `done` must only fill a slot that the main thread polls.
+void FetchInBackground(HttpRequest request, std::function<void(HttpResult)> done);
 
 // Runs `work` on a worker thread. The process asks every worker to stop (the flag it is given)
 // and waits for it before it exits, so no transfer is cut off while the libraries it uses are

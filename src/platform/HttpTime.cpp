@@ -88,14 +88,13 @@ HttpTimeResult ReadHttpTime(const HttpResult& reply) {
 
 std::shared_ptr<HttpTimeRequest> HttpTimeRequest::Start(const std::string& url, long timeoutMs) {
     auto request = std::shared_ptr<HttpTimeRequest>(new HttpTimeRequest());
-    // The worker holds only the slot, so it may outlive the handle and whoever polled it.
-    RunInBackground([slot = request->_slot, url, timeoutMs](const std::atomic<bool>& stop) {
-        HttpRequest get;
-        get.url = url;
-        get.timeoutMs = timeoutMs;
-        get.maxBytes = 4096; // a time is a few digits
-        get.stop = &stop;
-        HttpTimeResult result = ReadHttpTime(HttpGet(get));
+    // The fetch holds only the slot, so it may outlive the handle and whoever polled it.
+    HttpRequest get;
+    get.url = url;
+    get.timeoutMs = timeoutMs;
+    get.maxBytes = 4096; // a time is a few digits
+    FetchInBackground(std::move(get), [slot = request->_slot](HttpResult reply) {
+        HttpTimeResult result = ReadHttpTime(reply);
         {
             std::lock_guard<std::mutex> guard(slot->lock);
             slot->result = std::move(result);

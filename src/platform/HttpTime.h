@@ -1,11 +1,11 @@
-// Network time over HTTP: one GET of a time endpoint on a worker thread, its answer read as
-// Unix seconds.
+// Network time over HTTP: one GET of a time endpoint on a worker thread (in the browser, the
+// browser's fetch), its answer read as Unix seconds.
 //
 // The endpoint answers with a plain decimal body of Unix seconds. When the body is not one
 // (empty, text, a number that is not positive), the reply's Date header stands in, so any
 // https server can serve as the source. Only a complete 2xx reply counts.
 //
-// The request runs on a thread of its own and touches nothing but its shared slot, so the
+// The request runs on its own and touches nothing but its shared slot, so the
 // caller (the main thread) polls `Done()` / `Result()` and may drop the handle at any time.
 #pragma once
 

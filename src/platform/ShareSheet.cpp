@@ -7,6 +7,7 @@ std::string ClipboardShareSheet::ClipboardText(const ShareRequest& r) { return r
 void ClipboardShareSheet::Share(const ShareRequest& request) {
     _last = request;
     ++_count;
+    if (systemShare && systemShare(request)) return;
     const bool copied = copyToClipboard && copyToClipboard(ClipboardText(request));
     if (confirm) confirm(copied ? "Copied to the clipboard" : "Could not copy to the clipboard");
 }

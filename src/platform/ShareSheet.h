@@ -1,5 +1,6 @@
-// The share sheet. On the desktop a share puts the text and the address on the clipboard and
-// says so on screen; the picture is left where the game wrote it.
+// The share sheet. Where the system has a share sheet of its own (a phone's browser) the share
+// goes there; otherwise (the desktop) a share puts the text and the address on the clipboard
+// and says so on screen. The picture is left where the game wrote it.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
     std::function<bool(const std::string&)> copyToClipboard;
     // Shows a short confirmation.
     std::function<void(const std::string&)> confirm;
+    // The system's own share sheet, when there is one: true when it took the request (it then
+    // shows itself, and nothing is copied).
+    std::function<bool(const ShareRequest&)> systemShare;
 
     // What the clipboard gets: the text, then the address on its own line when there is one.
     static std::string ClipboardText(const ShareRequest& r);

@@ -50,6 +50,12 @@ bool OpenWebPage(const std::string& url, std::string* why, const std::string& op
         if (why) *why = "not an http or https address";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs: the browser front end opens links in a new tab instead.
+    (void)opener;
+    if (why) *why = "no system opener in the browser";
+    return false;
+#else
     std::vector<char*> argv{const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
     std::vector<std::string> envText = ChildEnvironment(environ);
     std::vector<char*> envp;
@@ -75,6 +81,7 @@ bool OpenWebPage(const std::string& url, std::string* why, const std::string& op
         }
     }).detach();
     return true;
+#endif
 }
 
 } // namespace platform

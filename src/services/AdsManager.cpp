@@ -5,15 +5,15 @@
 #include <map>
 #include <utility>
 
+#include "engine/CharsCompat.h"
 #include "engine/storage/PrefsStore.h"
 
 namespace {
 
 // A double in its shortest exact text form ("0.012", "1e-05").
 std::string DoubleText(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
+    const std::string text = engine::ShortestText(v);
+    return text.empty() ? std::string("0") : text;
 }
 
 } // namespace

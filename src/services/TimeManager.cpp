@@ -13,8 +13,6 @@ namespace QB {
 
 namespace {
 
-constexpr int kHttpPollTenths = 2; // budget of the HTTP time routine, in polls of 0.1 s
-
 } // namespace
 
 engine::PrefsStore& TimeManager::Prefs() const { return engine().prefs(); }
@@ -32,7 +30,9 @@ void TimeManager::Initialize() {
     // registers the defaults again (same values) and keeps the delta it has.
     if (_timeManagerUpdated) return;
     _timeManagerUpdating = true;
-    if (RSettings::GetBool(kUseServerTime))
+    if (RSettings::GetBool(kUseServerTime) && timeOverHttp)
+        GetServerTime();
+    else if (RSettings::GetBool(kUseServerTime))
         _ntpRoutine = StartCoroutine(NtpRoutine());
     else
         InitTimeManagerWithServerTimeValue(-1, -1);
@@ -98,7 +98,7 @@ void TimeManager::GetServerTime(std::shared_ptr<platform::HttpTimeRequest> reque
 engine::Routine TimeManager::HttpTimeRoutine(std::shared_ptr<platform::HttpTimeRequest> request) {
     std::int64_t serverTime = -1;
     std::int64_t deviceTime = -1;
-    int budget = kHttpPollTenths;
+    int budget = httpPollTenths;
     // Real time: the wait must not stand still while the game is paused.
     while (!request->Done() && budget > 0) {
         co_await engine::WaitForSecondsRealtime(0.1f);

@@ -15,7 +15,8 @@
 //
 // The NTP exchange runs on the main thread inside a frame: name resolution plus at most
 // SERVER_TIMEOUT ms per server tried. The HTTP time routine (GetServerTime) fetches on a
-// worker thread and is polled here; the game does not start it.
+// worker thread and is polled here; the game starts it only where NTP cannot be sent
+// (`timeOverHttp`, the browser).
 #pragma once
 
 #include <chrono>
@@ -56,7 +57,8 @@ public:
     static constexpr const char* kNtpServersA = Constants::kNtpServersAParseKey; // the one this build reads
     static constexpr const char* kDeviceTime = "qb.tm.kdt";     // store key: device-time high-water mark
     static constexpr const char* kDeviceTimestamp = "qb.tm.kts"; // store key prefix of the stamps
-    static constexpr auto kServerAddressText = JoinText(Constants::kMakerSiteHost, "/cgi-bin/time1.cgi");
+    static constexpr char kServerPath[] = "/cgi-bin/time1.cgi"; // the web-time path on a server
+    static constexpr auto kServerAddressText = JoinText(Constants::kMakerSiteHost, kServerPath);
     static constexpr const char* kServerAddress = kServerAddressText.chars; // HTTP time source
 
     // Raised once initialisation has finished, with the clock.
@@ -76,6 +78,12 @@ public:
     int resolveTimeoutMs = platform::kNtpResolveTimeoutMs;
     // Address GetServerTime fetches.
     std::string serverAddress = kServerAddress;
+    // Browsers cannot send NTP: there the clock asks `serverAddress` over HTTP instead (the
+    // page's own server, whose Date header is the time).
+    bool timeOverHttp = false;
+    // How long the HTTP time routine waits for its reply, in polls of 0.1 s of real time. A page
+    // that is still starting up answers its own fetches late, so the browser waits longer.
+    int httpPollTenths = 2;
 
     // ---- operations ------------------------------------------------------------------------
     void Initialize();

@@ -206,6 +206,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 #endif
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither the flag nor hard links; it belongs to this page
+    // alone, so nothing can come between the look and the move.
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#endif
     // File systems without the flag: a hard link cannot replace anything either.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());

@@ -115,11 +115,17 @@ bool PrefsStore::Save() {
         Say("Preferences " + _path + ": save failed: cannot encrypt (no secure random source)");
         return false;
     }
-    if (!WriteFileAtomically(_path, file, _hooks, &why)) {
-        Say("Preferences " + _path + ": save failed: " + why);
-        return false;
-    }
-    return true;
+    // Which step the write reached: from the folder flush on, the new file is in place.
+    FileStep reached = FileStep::Write;
+    FileHooks hooks = _hooks;
+    hooks.beforeStep = [&reached, outer = _hooks.beforeStep](FileStep step) {
+        reached = step;
+        return outer ? outer(step) : true;
+    };
+    const bool saved = WriteFileAtomically(_path, file, hooks, &why);
+    if (!saved) Say("Preferences " + _path + ": save failed: " + why);
+    if ((saved || reached == FileStep::SyncFolder) && _onSaved) _onSaved();
+    return saved;
 }
 
 std::vector<std::string> PrefsStore::Keys() const {

@@ -45,6 +45,10 @@ public:
 
     void SetLog(LogFn log) { _log = std::move(log); }
     void SetFileHooks(FileHooks hooks) { _hooks = std::move(hooks); }
+    // Called after every save that put the new file in place (also when only the folder's
+    // flush failed). Storage that lives in memory until
+    // it is copied out (the browser's) persists itself from here.
+    void SetOnSaved(std::function<void()> onSaved) { _onSaved = std::move(onSaved); }
 
     // Forgets what is in memory and reads `path` with `key`; every outcome is logged.
     OpenResult Open(const std::string& path, const PrefsKey& key);
@@ -100,6 +104,7 @@ private:
 
     LogFn _log;
     FileHooks _hooks;
+    std::function<void()> _onSaved;
     std::string _path;
     PrefsKey _key;
     PrefsValues _values;

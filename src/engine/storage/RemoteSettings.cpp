@@ -9,6 +9,7 @@
 
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/Json.h"
+#include "engine/CharsCompat.h"
 
 namespace engine {
 
@@ -37,7 +38,7 @@ bool ParseWholeDouble(const std::string& s, double& out) {
     const std::string_view t = Trimmed(s);
     if (t.empty()) return false;
     double v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    auto [p, ec] = engine::FromCharsDouble(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return false;
     out = v;
     return true;

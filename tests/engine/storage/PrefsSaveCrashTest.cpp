@@ -51,6 +51,7 @@ TEST_F(PrefsSaveCrashTest, AFailingStepLeavesTheLastSavedState) {
         FileStep failAt;
         bool partialWrite; // the write puts half the bytes down, then fails (a full disk)
         int onDisk;        // the state found afterwards
+                           // (the store tells its listener of a save exactly when it is 2)
     } cases[] = {
         {"write refused", FileStep::Write, false, 1},
         {"disk full halfway through the write", FileStep::Write, true, 1},
@@ -80,8 +81,11 @@ TEST_F(PrefsSaveCrashTest, AFailingStepLeavesTheLastSavedState) {
             hooks.beforeStep = [&c](FileStep step) { return step != c.failAt; };
         }
         store.SetFileHooks(hooks);
+        int told = 0;
+        store.SetOnSaved([&told] { ++told; });
         PutState(store, 2);
         EXPECT_FALSE(store.Save());
+        EXPECT_EQ(told, c.onDisk == 2 ? 1 : 0) << "a listener copying the file out hears of it when the new file is in place";
         EXPECT_TRUE(log.Has({path, "save failed"})) << log.All();
         if (c.partialWrite) {
             EXPECT_TRUE(log.Has({"No space left on device"})) << log.All();
@@ -95,6 +99,7 @@ TEST_F(PrefsSaveCrashTest, AFailingStepLeavesTheLastSavedState) {
         // The store still saves once the disk behaves again.
         store.SetFileHooks(FileHooks{});
         EXPECT_TRUE(store.Save());
+        EXPECT_EQ(told, c.onDisk == 2 ? 2 : 1);
     }
 }
 

@@ -1,0 +1,26 @@
+# The browser build of the game: index.html (our page), index.js, index.wasm and index.data
+# (the art, the level pack and the two faces of the look, packed into the page's file system).
+set_target_properties(tumbolunex PROPERTIES OUTPUT_NAME "index" SUFFIX ".html")
+set(tl_web_fonts
+  /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf
+  /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf)
+set(tl_web_pack "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
+foreach(font ${tl_web_fonts})
+  # At the same path as on a Debian machine, where the renderer looks for it.
+  list(APPEND tl_web_pack "SHELL:--preload-file ${font}@${font}")
+endforeach()
+set(tl_web_funcs ${CMAKE_BINARY_DIR}/web-library-funcs.json)
+file(WRITE ${tl_web_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+target_link_options(tumbolunex PRIVATE
+  ${tl_web_pack}
+  "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
+  -lidbfs.js
+  -sENVIRONMENT=web
+  -sMINIFY_HTML=0 # Debian has not the HTML minifier; the page is small
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  # SDL2's audio resumes the browser's sound on the first touch with the first of these
+  # (read from a file: a '$' does not survive the link command's quoting).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${tl_web_funcs}")
+set_property(TARGET tumbolunex APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)

@@ -1,0 +1,282 @@
+// The browser front end: the same game as the desktop window, driven by the browser.
+//
+// The browser owns the frame loop: nothing here may block. Each animation frame reads the
+// events that came in (touch, mouse, keyboard), steps the game at the desktop's fixed step as
+// often as real time asks (engine::FixedStep, as the window does), and draws once. The canvas fills the page's safe area
+// at the device's pixel ratio; the game keeps its portrait column inside it whatever the
+// phone's orientation.
+//
+// The data folder is the browser's file system, kept in IndexedDB: it is read back before the
+// game starts and copied out after every save (StorageSync), so the player's state and its key
+// survive a reload. When the page is hidden the game is paused (it saves and schedules its
+// reminders, as when a phone's app is sent away), and resumed when it is shown again.
+#include "app/Web.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/SdlInput.h"
+#include "app/Session.h"
+#include "app/Sounds.h"
+#include "engine/DrawList.h"
+#include "engine/Engine.h"
+#include "engine/FixedStep.h"
+#include "engine/backend/sdl/SdlMixer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/backend/sdl/SdlVideo.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/PrefsStore.h"
+#include "engine/storage/StorageSync.h"
+#include "platform/ShareSheet.h"
+#include "services/TimeManager.h"
+
+// ---- the page's side ---------------------------------------------------------------------------
+
+// Mounts the persistent file system at `dir` and reads its copy back; calls
+// tl_web_storage_ready(ok) when done.
+EM_JS(void, tl_js_mount_storage, (const char* dir), {
+    const path = UTF8ToString(dir);
+    try { FS.mkdirTree(path); } catch (e) {}
+    try { FS.mount(IDBFS, {}, path); } catch (e) { console.warn("Storage: " + e); }
+    FS.syncfs(true, function(err) {
+        if (err) console.warn("Storage: could not read the kept data: " + err);
+        Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
+    });
+});
+
+// Copies the file system out to IndexedDB; calls tl_web_storage_synced(ok, error) when done.
+EM_JS(void, tl_js_sync_storage, (), {
+    FS.syncfs(false, function(err) {
+        Module.ccall("tl_web_storage_synced", null, ["number", "string"], [err ? 0 : 1, err ? String(err) : ""]);
+    });
+});
+
+EM_JS(void, tl_js_open_link, (const char* url), {
+    // A new tab, with no way back to this page.
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+// Hands the text to the clipboard; the browser finishes the copy on its own.
+EM_JS(int, tl_js_copy_text, (const char* text), {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+    navigator.clipboard.writeText(UTF8ToString(text)).catch(function(e) { console.warn("Share: clipboard: " + e); });
+    return 1;
+});
+
+// The browser's share sheet, where there is one (phones); 0 when there is none.
+EM_JS(int, tl_js_share, (const char* text, const char* url), {
+    if (!navigator.share) return 0;
+    const data = {text: UTF8ToString(text)};
+    const link = UTF8ToString(url);
+    if (link) data.url = link;
+    if (navigator.canShare && !navigator.canShare(data)) return 0;
+    navigator.share(data).catch(function(e) { console.warn("Share: " + e); });
+    return 1;
+});
+
+// A line on the page over the canvas (the game could not start).
+EM_JS(void, tl_js_status, (const char* text), {
+    const status = document.getElementById("status");
+    if (status) status.textContent = UTF8ToString(text);
+});
+
+// The page's own reminder list (the page cannot schedule the system's notifications).
+EM_JS(void, tl_js_show_reminders, (const char* json), {
+    if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
+});
+
+namespace app {
+
+namespace {
+
+constexpr const char* kDataDir = "/data"; // the persistent folder in the browser's file system
+
+struct BrowserGame {
+    Options options;
+    Session session;
+    std::unique_ptr<engine::sdl::SdlVideo> video;
+    engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
+    std::unique_ptr<engine::StorageSync> storage;
+    engine::StorageSync::Done syncDone; // the copy under way reports here
+    engine::FixedStep clock; // the desktop's 1/60 s, at most 0.1 s of steps after a stall
+    bool hidden = false;
+    bool firstFrameLogged = false;
+};
+
+// The page has one game; the browser's callbacks reach it here.
+BrowserGame* g_game = nullptr;
+
+void ShowReminders() {
+    // What the game scheduled when it went away, for the page to list.
+    std::string text;
+    std::string why;
+    const std::string path = std::string(kDataDir) + "/notifications.json";
+    if (engine::ReadTextFile(path, 1u << 20, text, &why) != engine::ReadStatus::Ok) text = "{}";
+    tl_js_show_reminders(text.c_str());
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
+    if (!g_game) return EM_FALSE;
+    BrowserGame& g = *g_game;
+    const bool hidden = ev->hidden != 0;
+    if (hidden == g.hidden) return EM_FALSE;
+    g.hidden = hidden;
+    // Back on the page: the reminders that were due while it was away are listed before the
+    // game cancels them on its way back.
+    if (!hidden) ShowReminders();
+    if (g.sound) g.sound->SetSuspended(hidden);
+    g.session.engine().SendApplicationPause(hidden);
+    g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");
+    if (hidden) g.storage->Request(); // the pause saved the store and scheduled the reminders
+    else g.clock.Reset();              // the time away is not played
+    return EM_FALSE;
+}
+
+EM_BOOL OnAnimationFrame(double nowMs, void*) {
+    BrowserGame& g = *g_game;
+    engine::Engine& e = g.session.engine();
+    SDL_Event ev;
+    FrameInput input;
+    while (SDL_PollEvent(&ev)) {
+        if (input.Take(ev, e, *g.video)) continue;
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitView(e, g.video->viewport());
+    }
+    if (g.hidden) return EM_TRUE;
+    // The presses wait in the game's input for the first step that runs.
+    input.Apply(g.session);
+    if (g.session.StepDue(g.clock, nowMs / 1000.0) == 0 && g.firstFrameLogged) return EM_TRUE;
+    g.video->Draw(engine::CollectDrawList(e), e.sprites());
+    g.video->Present();
+    if (!g.firstFrameLogged) {
+        g.firstFrameLogged = true;
+        e.log.Info("Web: first frame drawn");
+    }
+    return g.session.finished() ? EM_FALSE : EM_TRUE;
+}
+
+void StartGame(BrowserGame& g) {
+    Options o = g.options;
+    o.headless = false;
+    o.dataDir = kDataDir;
+    // The web-time path on the page's own server (relative: the page may live in a folder);
+    // where it answers with no time of its own, the reply's Date header is the time.
+    g.session.httpTimeAddress = QB::TimeManager::kServerPath + 1;
+    if (int code = g.session.Setup(o); code != 0) {
+        std::fprintf(stderr, "tumbolunex: the game did not start (%d)\n", code);
+        tl_js_status("The game could not start (see the browser's console).");
+        return;
+    }
+    engine::Engine& e = g.session.engine();
+    g.storage = std::make_unique<engine::StorageSync>(
+        [&g](engine::StorageSync::Done done) {
+            g.syncDone = std::move(done);
+            tl_js_sync_storage();
+        },
+        [&e](const std::string& line) { e.log.Warning(line); });
+    e.prefs().SetOnSaved([&g] { g.storage->Request(); });
+    g.storage->Request(); // the key file and the first save of a new player
+
+    std::string error;
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tumbolunex: %s\n", SDL_GetError());
+        return;
+    }
+    // The page's style sizes the canvas (the whole safe area). Asked for a size other than the
+    // style's, the window takes the style's and follows it when the page is resized or turned,
+    // at the device's pixel ratio.
+    g.video = std::make_unique<engine::sdl::SdlVideo>();
+    if (!g.video->OpenWindow("TumboLunex", 1, 1, error)) {
+        std::fprintf(stderr, "tumbolunex: cannot open the canvas: %s\n", error.c_str());
+        tl_js_status("This browser cannot draw the game.");
+        return;
+    }
+    {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(SDL_GetRenderer(g.video->window()), &info);
+        e.log.Info(std::string("Video: browser canvas, renderer ") + (info.name ? info.name : "?"));
+    }
+    // The browser keeps the sound suspended until the first touch; the page resumes it then.
+    auto mixer = std::make_unique<engine::sdl::SdlMixer>();
+    if (mixer->Open(MakeClip, error)) {
+        mixer->Preload(EffectClipNames(), MusicClipNames());
+        g.sound = mixer.get();
+        e.SetMixer(std::move(mixer));
+    } else {
+        e.log.Warning("No sound: " + error);
+    }
+    FitView(e, g.video->viewport());
+
+    g.session.clipboard = [](const std::string& text) { return tl_js_copy_text(text.c_str()) != 0; };
+    g.session.systemShare = [](const platform::ShareRequest& r) { return tl_js_share(r.text.c_str(), r.url.c_str()) != 0; };
+    g.session.webOpener = [](const std::string& url) {
+        tl_js_open_link(url.c_str());
+        return true;
+    };
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+}
+
+} // namespace
+
+int RunBrowser(const Options& options) {
+    // Lives as long as the page; the browser calls back into it after main has returned.
+    setenv("TUMBOLUNEX_ASSETS", "/assets", 0); // packed with the page
+    g_game = new BrowserGame();
+    g_game->options = options;
+    tl_js_mount_storage(kDataDir);
+    return 0;
+}
+
+} // namespace app
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void tl_web_storage_ready(int ok) {
+    if (!app::g_game) return;
+    if (!ok) std::fprintf(stderr, "tumbolunex: the kept data could not be read; starting from what is there\n");
+    app::StartGame(*app::g_game);
+}
+
+// Where a named button's centre is on the canvas, in the canvas's own pixels from its top left
+// ("x y"), or "" when no such button is active and interactable: for tools and tests that touch
+// the page as a player's finger would.
+EMSCRIPTEN_KEEPALIVE const char* tl_web_button_point(const char* name) {
+    static std::string answer;
+    answer.clear();
+    if (!app::g_game || !app::g_game->video || !name) return answer.c_str();
+    engine::Engine& e = app::g_game->session.engine();
+    for (const auto& o : e.objects()) {
+        if (o->isDestroyed() || o->name() != name) continue;
+        auto* b = o->GetComponent<engine::ui::Button>();
+        auto* rt = o->GetComponent<engine::ui::RectTransform>();
+        const engine::ui::Canvas* canvas = engine::ui::Canvas::Of(*o);
+        if (!b || !rt || !canvas || !b->isActiveAndEnabled() || !b->interactable()) continue;
+        const engine::Vec2 screen = e.input.screenSize;
+        const float s = canvas->ScaleFactor(screen);
+        const engine::Vec2 c = rt->Drawn(screen).centre;
+        const engine::Vec2 view{c.x * s / screen.x, c.y * s / screen.y}; // 0..1 from the bottom left
+        const engine::sdl::Viewport v = app::g_game->video->viewport();
+        answer = std::to_string(static_cast<float>(v.x) + view.x * static_cast<float>(v.w)) + " " +
+                 std::to_string(static_cast<float>(v.y) + (1.0f - view.y) * static_cast<float>(v.h));
+        break;
+    }
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void tl_web_storage_synced(int ok, const char* error) {
+    if (!app::g_game || !app::g_game->syncDone) return;
+    auto done = std::move(app::g_game->syncDone);
+    app::g_game->syncDone = nullptr;
+    done(ok != 0, error ? error : "");
+}
+
+} // extern "C"

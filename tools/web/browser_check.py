@@ -1,0 +1,421 @@
+#!/usr/bin/env python3
+"""Plays the browser build in headless Chromium as a phone would and checks what a player sees.
+
+Chromium is driven through its DevTools protocol over a pipe (no port, no extra packages):
+phone emulation (390x844 at pixel ratio 3, touch), touches with Input.dispatchTouchEvent,
+screenshots, and the game's trace lines read from the console (the page's ?trace=1).
+
+    tools/web/browser_check.py --url http://127.0.0.1:PORT/ [--shots DIR]
+
+Checks, in order: the start screen draws (not blank); a touch on Play starts the first level and
+the tutorial's two touches pass it; the sound runs after the first touch; a reload keeps the
+progress (the next Play starts the second level); the endless mode runs. Prints the budget
+figures (bytes transferred, time to the first frame, frames per second in the endless mode) and
+ends with "N passed, N failed". Python 3, standard library only.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+LIMIT_BYTES = 6 * 1000 * 1000
+
+
+class Browser:
+    """Chromium with the DevTools protocol on file descriptors 3 (commands) and 4 (replies)."""
+
+    def __init__(self, binary, profile):
+        cmd_r, self._cmd_w = os.pipe()
+        self._rep_r, rep_w = os.pipe()
+
+        def wire():
+            # Copies first: a pipe already on 3 or 4 would otherwise stay close-on-exec.
+            src, dst = os.dup(cmd_r), os.dup(rep_w)
+            os.dup2(src, 3)
+            os.dup2(dst, 4)
+
+        args = [binary, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
+                "--remote-debugging-pipe", "--user-data-dir=" + profile, "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium refuses to run as root inside its sandbox
+        # Descriptors 3 and 4 are made in the child just before Chromium starts; nothing else
+        # of ours is inherited (the pipes are close-on-exec, dup2's copies are not).
+        self.proc = subprocess.Popen(args, close_fds=False, preexec_fn=wire,
+                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(profile, "stderr.txt"), "w"))
+        os.close(cmd_r)
+        os.close(rep_w)
+        self._buf = b""
+        self._next = 0
+        self.events = []
+        self.session = None
+
+    def close(self):
+        try:
+            self.call("Browser.close", session=False)
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def _read_message(self, deadline):
+        while b"\0" not in self._buf:
+            if time.time() > deadline:
+                raise TimeoutError("no answer from the browser")
+            chunk = os.read(self._rep_r, 1 << 20)
+            if not chunk:
+                raise RuntimeError("the browser went away")
+            self._buf += chunk
+        raw, self._buf = self._buf.split(b"\0", 1)
+        return json.loads(raw)
+
+    def call(self, method, params=None, session=True, timeout=30):
+        self._next += 1
+        msg = {"id": self._next, "method": method, "params": params or {}}
+        if session and self.session:
+            msg["sessionId"] = self.session
+        os.write(self._cmd_w, json.dumps(msg).encode() + b"\0")
+        deadline = time.time() + timeout
+        while True:
+            m = self._read_message(deadline)
+            if m.get("id") == self._next:
+                if "error" in m:
+                    raise RuntimeError(f"{method}: {m['error']}")
+                return m.get("result", {})
+            self.events.append(m)
+
+    def pump(self, seconds):
+        """Collects events for a while (the browser keeps running in between)."""
+        deadline = time.time() + seconds
+        import select
+        while True:
+            left = deadline - time.time()
+            if left <= 0:
+                return
+            if b"\0" in self._buf:
+                self.events.append(self._read_message(deadline + 1))
+                continue
+            ready, _, _ = select.select([self._rep_r], [], [], left)
+            if ready:
+                chunk = os.read(self._rep_r, 1 << 20)
+                if not chunk:
+                    raise RuntimeError("the browser went away")
+                self._buf += chunk
+
+    def evaluate(self, expression):
+        r = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True, "awaitPromise": True})
+        return r.get("result", {}).get("value")
+
+
+class Game:
+    """The page under test: its trace lines, its buttons, touches."""
+
+    def __init__(self, browser):
+        self.b = browser
+        self.trace = []
+        self.log = []
+
+    def drain(self):
+        for m in self.b.events:
+            if m.get("method") == "Runtime.consoleAPICalled":
+                for a in m["params"].get("args", []):
+                    text = str(a.get("value", ""))
+                    self.log.append(text)
+                    if text.startswith("{") and '"ev"' in text:
+                        try:
+                            self.trace.append(json.loads(text))
+                        except ValueError:
+                            pass
+        self.b.events = [m for m in self.b.events if m.get("method") != "Runtime.consoleAPICalled"]
+
+    def wait_for(self, pred, seconds, what):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            self.b.pump(0.1)
+            self.drain()
+            for line in self.trace:
+                if pred(line):
+                    return line
+        raise AssertionError(f"waited {seconds} s for {what}")
+
+    def button(self, name, seconds=10):
+        """Where the button is on the page, once it is there, stands still and takes touches."""
+        deadline = time.time() + seconds
+        last = None
+        while time.time() < deadline:
+            # The game answers in the canvas's pixels; the page's are CSS pixels.
+            at = self.b.evaluate(
+                "(function(){const c=document.getElementById('canvas');const r=c.getBoundingClientRect();"
+                f"const p=Module.ccall('tl_web_button_point','string',['string'],['{name}']);"
+                "if(!p)return '';const v=p.split(' ');"
+                "return (r.left+Number(v[0])*r.width/c.width)+' '+(r.top+Number(v[1])*r.height/c.height);})()")
+            # Buttons slide and spring into place: touch once they stand still.
+            if at and at == last:
+                x, y = (float(v) for v in at.split())
+                return x, y
+            last = at
+            self.b.pump(0.15)
+        raise AssertionError(f"no button {name} to touch within {seconds} s")
+
+    def touch(self, x, y):
+        point = [{"x": x, "y": y, "radiusX": 8, "radiusY": 8, "force": 1, "id": 1}]
+        self.b.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        self.b.pump(0.08)
+        self.b.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def events(self, ev):
+        self.drain()
+        return [line for line in self.trace if line.get("ev") == ev]
+
+
+def png_pixels(data):
+    """Decodes an 8-bit RGB or RGBA PNG into rows of bytes (enough for Chromium's screenshots)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, channels, rows
+
+
+def colours(data, step=7):
+    """The distinct colours of a sample of the picture's pixels."""
+    width, height, ch, rows = png_pixels(data)
+    seen = set()
+    for y in range(0, height, step):
+        row = rows[y]
+        for x in range(0, width, step):
+            seen.add(row[x * ch:x * ch + 3])
+    return seen
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Plays the browser build in headless Chromium.")
+    ap.add_argument("--url", required=True)
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    ap.add_argument("--shots", default="", help="folder for the screenshots")
+    a = ap.parse_args()
+    profile = tempfile.mkdtemp(prefix="tl-chromium-")
+    browser = Browser(a.chromium, profile)
+    passed, failed = 0, 0
+    figures = {}
+
+    def check(name, fn):
+        nonlocal passed, failed
+        try:
+            fn()
+            passed += 1
+            print(f"ok   {name}", flush=True)
+        except Exception as e:  # a failed check is reported and the next one runs
+            failed += 1
+            print(f"FAIL {name}: {e}", flush=True)
+
+    def shot(name):
+        data = base64.b64decode(browser.call("Page.captureScreenshot", {"format": "png"})["data"])
+        if a.shots:
+            os.makedirs(a.shots, exist_ok=True)
+            with open(os.path.join(a.shots, name + ".png"), "wb") as f:
+                f.write(data)
+        return data
+
+    try:
+        targets = browser.call("Target.getTargets", session=False)["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        browser.session = browser.call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True},
+                                       session=False)["sessionId"]
+        for method in ("Page.enable", "Runtime.enable", "Network.enable"):
+            browser.call(method)
+        browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+        browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        game = Game(browser)
+        url = a.url.rstrip("/") + "/?trace=1&seed=7"
+
+        def load():
+            game.trace.clear()
+            started = time.time()
+            browser.call("Page.navigate", {"url": url})
+            game.wait_for(lambda l: l.get("ev") == "log" and "first frame drawn" in l.get("text", ""), 30,
+                          "the first frame")
+            return time.time() - started
+
+        def start_screen():
+            figures["first frame s"] = round(load(), 2)
+            game.button("PlayButton", 15)
+            browser.pump(0.5)
+            seen = colours(shot("web-start"))
+            assert len(seen) >= 12, f"the start screen shows only {len(seen)} colours"
+
+        def clock():
+            game.wait_for(lambda l: l.get("ev") == "log" and "applied the settings from remote-settings.json"
+                          in l.get("text", ""), 10, "the remote settings fetched from the page's server")
+            c = game.wait_for(lambda l: l.get("ev") == "clock", 10, "the trusted clock")
+            assert c["network"], f"the clock took no time from the page's server: {c}"
+            assert abs(c["delta"]) <= 2, f"the page's server and this machine differ by {c['delta']} s"
+
+        def hidden_page_pauses():
+            def visibility(hidden):
+                browser.evaluate(
+                    "Object.defineProperty(document,'hidden',{configurable:true,get:()=>%s});"
+                    "Object.defineProperty(document,'visibilityState',{configurable:true,get:()=>'%s'});"
+                    "document.dispatchEvent(new Event('visibilitychange'));" % (
+                        "true" if hidden else "false", "hidden" if hidden else "visible"))
+            visibility(True)
+            game.wait_for(lambda l: l.get("ev") == "log" and "page hidden, paused" in l.get("text", ""), 5, "the pause")
+            game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "schedule", 5, "reminders scheduled")
+            visibility(False)
+            game.wait_for(lambda l: l.get("ev") == "log" and "page shown, playing on" in l.get("text", ""), 5, "the resume")
+            listed = browser.evaluate("(function(){const r=document.getElementById('reminders');"
+                                      "return r.style.display==='block'?r.querySelectorAll('li').length:0;})()")
+            assert listed, "the page lists no reminder on the way back"
+            game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "cancel" and l["t"] > 0.5, 5,
+                          "reminders cancelled on the way back")
+
+        def turned_sideways():
+            browser.call("Emulation.setDeviceMetricsOverride", {**PHONE, "width": PHONE["height"], "height": PHONE["width"]})
+            browser.pump(1.0)
+            x, _ = game.button("PlayButton", 10)
+            shot("web-sideways")
+            browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+            browser.pump(1.0)
+            assert abs(x - PHONE["height"] / 2) < 2, f"Play stands at x {x}, not in the middle of the turned screen"
+            seen = colours(shot("web-upright"))
+            assert len(seen) >= 12, "the start screen is gone after turning back"
+
+        def transferred():
+            total = 0
+            for m in browser.events:
+                if m.get("method") == "Network.loadingFinished":
+                    total += m["params"].get("encodedDataLength", 0)
+            figures["bytes transferred"] = total
+            assert 0 < total <= LIMIT_BYTES, f"the page transferred {total} bytes (at most {LIMIT_BYTES})"
+
+        def first_level():
+            game.touch(*game.button("PlayButton"))
+            level = game.wait_for(lambda l: l.get("ev") == "level", 15, "the first level")
+            assert level["index"] == 0, f"level {level['index']} started"
+            for step in ("first", "second"):
+                game.wait_for(lambda l, s=step: l.get("ev") == "tutorial" and l.get("step") == s + "_prompt", 20,
+                              f"the tutorial's {step} prompt")
+                browser.pump(0.4)
+                game.touch(PHONE["width"] / 2, PHONE["height"] / 2)
+                game.wait_for(lambda l, s=step: l.get("ev") == "tutorial" and l.get("step") == s + "_tap", 5,
+                              f"the tutorial taking the {step} touch")
+            game.wait_for(lambda l: l.get("ev") == "tutorial" and l.get("step") == "finished", 10, "the tutorial's end")
+            shot("web-level")
+
+        def sound():
+            state = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+            assert state == "running", f"the sound is {state}"
+
+        def level_end():
+            # Played to its end (a finish or a death with the revive offer); then back to the menu.
+            end = game.wait_for(lambda l: l.get("ev") in ("finish", "death"), 90, "the level's end")
+            if end["ev"] == "death":
+                game.wait_for(lambda l: l.get("ev") == "revive" and "offered" in l, 10, "the revive offer")
+                browser.pump(1.0)
+                shot("web-revive")
+                game.touch(*game.button("NoThanxButton"))
+            game.button("PlayButton", 30)
+            figures["first level"] = end["ev"]
+
+        def reload_keeps_progress():
+            before = figures.get("first level")
+            load()
+            game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Preferences /data/prefs.dat: loaded"),
+                          5, "the saved store read back from the browser's storage")
+            game.touch(*game.button("PlayButton", 15))
+            level = game.wait_for(lambda l: l.get("ev") == "level", 15, "a level after the reload")
+            tutorial = [l for l in game.events("tutorial")]
+            game.b.pump(4.0)
+            tutorial = [l for l in game.events("tutorial")]
+            if before == "finish":
+                assert level["index"] == 1, f"after the reload Play started level {level['index']}, not the second"
+            assert not tutorial, "the tutorial came back after the reload"
+
+        def endless():
+            load()
+            game.touch(*game.button("PlayPongButton", 15))
+            game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
+                          and l.get("gameState") == "GameRunning", 15, "the endless mode running")
+            game.wait_for(lambda l: l.get("ev") == "spawn", 10, "an enemy")
+            frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
+                                      "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
+                                      "requestAnimationFrame(f);})")
+            figures["endless frames per second"] = round(frames, 1)
+            figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
+            figures["enemies spawned by then"] = len(game.events("spawn"))
+            shot("web-endless")
+            assert game.events("spawn"), "no enemy crossed"
+
+        def share():
+            # The endless run ends by itself (nobody taps); its result offers the share.
+            game.touch(*game.button("ShareButton", 90))
+            sent = game.wait_for(lambda l: l.get("ev") == "share", 10, "the share")
+            # Chromium on Linux has no share sheet: the text goes to the clipboard.
+            assert sent.get("message") in ("Copied to the clipboard", "system share sheet"), sent
+            assert sent.get("text"), "the share has no text"
+            shot("web-result")
+
+        check("the start screen draws", start_screen)
+        check("the page's transfer stays within the budget", transferred)
+        check("the trusted clock takes the time of the page's server", clock)
+        check("a hidden page pauses the game and schedules its reminders; shown again it plays on", hidden_page_pauses)
+        check("turned sideways the game keeps its portrait column in the middle", turned_sideways)
+        check("a touch on Play starts the first level and the tutorial's two touches pass it", first_level)
+        check("the sound runs after the first touch", sound)
+        check("the level plays to its end", level_end)
+        check("a reload keeps the progress", reload_keeps_progress)
+        check("the endless mode runs", endless)
+        check("the endless run's result shares its score", share)
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+    for k, v in figures.items():
+        print(f"figure: {k}: {v}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
