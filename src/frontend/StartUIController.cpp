@@ -69,6 +69,7 @@ void StartUIController::Start() {
     if (sp) sp->uiController = this;
     // The screen's variables: the skin button, the counter, the free gift, the badge, haptics.
     UpdateSkinButtonAfterSelect();
+    SetupSkins();
     if (sp) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
     CheckFreeGift();
     UpdateSkinsNotif();
@@ -91,6 +92,7 @@ void StartUIController::Start() {
         SetActive(_coinsButton, false);
         SetActive(_gcButton, false);
         SetActive(_settingsButton, false);
+        if (auto* img = mainSkinImg.Get()) img->gameObject().SetActive(false);
     }
     SetPlayText("PLAY");
     UpdateLevelString();
@@ -192,6 +194,7 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         SetActive(_coinsButton, true);
         SetActive(_gcButton, true);
         SetActive(_settingsButton, true);
+        if (auto* img = mainSkinImg.Get()) img->gameObject().SetActive(true);
         sp->SetWasFirstStart(true);
     }
     SetActive(_endGameNode, true);
@@ -311,14 +314,6 @@ void StartUIController::PlayPopupSound() {
 }
 
 // ---- skin shop ---------------------------------------------------------------------------------------
-
-void StartUIController::OpenSkins() {
-    if (!_skinsShopNode) return;
-    PlayPopupSound();
-    SetActive(_skinsShopNode, true);
-}
-
-void StartUIController::CloseSkins() { SetActive(_skinsShopNode, false); }
 
 // ---- settings panel ------------------------------------------------------------------------------
 
