@@ -119,7 +119,7 @@ void ScrollRect::OnInitializePotentialDrag(const PointerEventData& d) {
 void ScrollRect::OnBeginDrag(const PointerEventData& d) {
     if (content) {
         _dragging = true;
-        _pointerStart = d.position;
+        _pointerStart = d.pressPosition; // the content catches up with the finger's whole move
         _contentStart = ContentPos();
         _prevPos = _contentStart;
     }
@@ -173,7 +173,12 @@ void ScrollRect::LateUpdate() {
                 continue;
             }
             if (movementType == MovementType::Elastic && Axis(back, i) != 0) {
-                Axis(pos, i) = SmoothDamp(Axis(pos, i), Axis(pos, i) + Axis(back, i), speed, elasticity, dt);
+                const float edge = Axis(pos, i) + Axis(back, i);
+                Axis(pos, i) = SmoothDamp(Axis(pos, i), edge, speed, elasticity, dt);
+                if (std::fabs(speed) < kStopSpeed && std::fabs(edge - Axis(pos, i)) < 0.5f) { // home
+                    Axis(pos, i) = edge;
+                    speed = 0;
+                }
             } else if (inertia && speed != 0) {
                 speed *= std::pow(decelerationRate, dt);
                 if (std::fabs(speed) < kStopSpeed) speed = 0;
