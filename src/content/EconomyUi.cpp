@@ -15,12 +15,10 @@ namespace content {
 
 namespace {
 
+namespace ui = engine::ui;
 using engine::Color;
 using engine::Vec2;
-namespace ui = engine::ui;
 using namespace uicolor;
-
-constexpr Color kDimmer{0.05f, 0.05f, 0.12f, 0.72f}; // over the screen behind a popup
 
 engine::GameObject* Node(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size) {
     return &UiElement(e, name, parent, {0.5f, 0.5f}, pos, size)->gameObject();
@@ -170,7 +168,7 @@ void BuildGiftLooks(engine::Engine& e, ui::Button* gift, StartUIController* ctl)
     Picture(e, "GiftWaitIcon", wait, {0, 6}, {110, 110}, "icon_gift", {1, 1, 1, 0.75f});
     ui::RectTransform* timePill = UiElement(e, "GiftTimePill", wait, {0.5f, 0.5f}, {0, -118}, {250, 74});
     UiImage(timePill, "ui_button", kInk);
-    ctl->_giftButtonTimeText = Label(e, "GiftButtonTimeText", &timePill->gameObject(), {0.5f, 0.5f}, {0, 0}, {240, 64}, 46, "04:00:00",
+    ctl->_giftButtonTimeText = Label(e, "GiftButtonTimeText", &timePill->gameObject(), {0.5f, 0.5f}, {0, 0}, {240, 64}, 46, "",
                                      kWhite, "body");
     wait->SetActive(false);
     ctl->_giftButtonReadyNode = ready;

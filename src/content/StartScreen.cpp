@@ -223,7 +223,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::RectTransform* setRt = UiStretch(e, "SettingsPopupNode", r);
     engine::GameObject* set = &setRt->gameObject();
     set->SetActive(false);
-    Img(setRt, "", {0.05f, 0.05f, 0.12f, 0.72f}, true);
+    Img(setRt, "", kDimmer, true);
     ui->_settingsPopupNode = set;
     ui::RectTransform* bg = UiElement(e, "SettingsBG", set, {0.5f, 0.5f}, {0, 0}, {900, 1100});
     Img(bg, "ui_settings_bg", kPanel, true);

@@ -122,10 +122,16 @@ std::vector<int> RemoteTunables::GiftValues() const {
     std::vector<int> values = ReadIntArray(_service, Constants::kGiftValuesParseKey, Constants::kGiftValuesDefaultValue, _log);
     // A draw needs at least one entry; only the first may be the character slot (negative), and
     // a coin entry of 0 would be a prize of nothing.
-    bool ok = !values.empty();
-    for (size_t i = 0; ok && i < values.size(); ++i) ok = values[i] != 0 && (i == 0 || values[i] > 0);
+    bool ok = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == 0 || (i > 0 && values[i] < 0)) {
+            ok = false;
+            break;
+        }
+        ok = ok || values[i] > 0; // at least one coin prize, for when no chest character is left
+    }
     if (!ok) {
-        if (_log) _log("SP: remote GiftValues " + nlohmann::json(values).dump() + " is no prize table (a first entry, then positive coin amounts); using the default");
+        if (_log) _log("SP: remote GiftValues " + nlohmann::json(values).dump() + " is no prize table (a first entry, then positive coin amounts, at least one of them); using the default");
         return {Constants::kGiftValuesDefaultValue.begin(), Constants::kGiftValuesDefaultValue.end()};
     }
     for (size_t i = 0; i < values.size(); ++i)

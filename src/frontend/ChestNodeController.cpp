@@ -150,9 +150,9 @@ void ChestNodeController::SwitchToShowGift() {
     // The first entry is the character slot; once every chest character is open it is skipped.
     const int first = chestChars.empty() ? 1 : 0;
     const int count = static_cast<int>(values.size());
+    // A table of one coin entry has nothing after the slot to skip to: it is the prize.
     const int index = first < count ? rng.Range(first, count) : 0;
     _currentGift = values[static_cast<size_t>(index)];
-    if (_currentGift < 0 && chestChars.empty()) _currentGift = values.size() > 1 ? values[1] : 0; // a one-entry table
     if (_currentGift < 0) {
         _currentCharGiftIndex = chestChars[static_cast<size_t>(rng.Range(0, static_cast<int>(chestChars.size())))];
         if (engine::ui::Image* icon = _charIconImage.Get()) {

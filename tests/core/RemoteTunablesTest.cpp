@@ -130,6 +130,11 @@ TEST(RemoteTunablesArrays, AnythingElseGivesTheDefaultAndOneLogLine) {
         {"below int", "[-3000000000]", {}},
         {"null value", nullptr, {}},
         {"bare number value", 12, {}},
+        // A prize table must keep its shape: a first entry, then positive coin amounts.
+        {"no entries", "[]", {}},
+        {"a prize of nothing", "[-1, 0, 25]", {}},
+        {"a character slot after the first", "[-1, 25, -1]", {}},
+        {"no coin prize at all", "[-1]", {}},
     };
     for (const auto& c : cases) {
         engine::RemoteSettings service;
@@ -146,6 +151,53 @@ TEST(RemoteTunablesArrays, BadValueWithoutALogFunctionStillFallsBack) {
     engine::RemoteSettings service;
     service.Set("NotificationHours", "oops");
     EXPECT_EQ(RemoteTunables(&service).NotificationHours(), kHoursDefault);
+}
+
+// ---- Ranges ------------------------------------------------------------------------------------
+
+TEST(RemoteTunablesRanges, CoinAmountsPricesAndCountsAreHeldToTheirRanges) {
+    struct Case {
+        const char* key;
+        int (RemoteTunables::*read)() const;
+        int remote, expected;
+    };
+    const Case cases[] = {
+        {"CoinsForRevive", &RemoteTunables::CoinsForRevive, -1000, 0},   // a negative price would hand coins out
+        {"LowPriceTier", &RemoteTunables::LowPriceTier, -5, 0},
+        {"HighPriceTier", &RemoteTunables::HighPriceTier, 2000000000, 1000000},
+        {"CoinsForVideo", &RemoteTunables::CoinsForVideo, 2000000000, 100000},
+        {"SubscriptionCoins", &RemoteTunables::SubscriptionCoins, -1, 0},
+        {"MaxVideosPerDay", &RemoteTunables::MaxVideosPerDay, -3, 0},
+        {"VideosForOpenChar", &RemoteTunables::VideosForOpenChar, 0, 1},
+        {"TimeToGift", &RemoteTunables::TimeToGift, -60, 1},
+        {"GameToShowEndGameChest", &RemoteTunables::GameToShowEndGameChest, -3, 0},
+        {"CoinsForVideo", &RemoteTunables::CoinsForVideo, 100000, 100000}, // the end itself is fine
+    };
+    for (const Case& c : cases) {
+        engine::RemoteSettings service;
+        service.Set(c.key, c.remote);
+        std::vector<std::string> lines;
+        const RemoteTunables t(&service, [&](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ((t.*c.read)(), c.expected) << c.key << " " << c.remote;
+        const bool held = c.remote != c.expected;
+        ASSERT_EQ(lines.size(), held ? 1u : 0u) << c.key << " " << c.remote;
+        if (held) {
+            EXPECT_NE(lines[0].find(c.key), std::string::npos);
+        }
+    }
+}
+
+TEST(RemoteTunablesRanges, APrizeTableOfTheRightShapeIsKept) {
+    const std::vector<ArrayCase> kept = {
+        {"coins only", "[30, 30]", {30, 30}},
+        {"one coin prize", "[40]", {40}},
+        {"a huge prize is held", "[-1, 5000000]", {-1, 100000}},
+    };
+    for (const auto& c : kept) {
+        engine::RemoteSettings service;
+        service.Set("GiftValues", c.remote);
+        EXPECT_EQ(RemoteTunables(&service).GiftValues(), c.expected) << c.label;
+    }
 }
 
 // ---- Shared constants --------------------------------------------------------------------------

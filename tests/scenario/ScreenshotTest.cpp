@@ -74,12 +74,14 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     // Seed 7 with no taps: the character bounces between the gates catching coins while
     // enemies cross, until one catches it at 8.9 s; the bang and the shake follow.
     // The start screen of a first launch (logo, Play, the notice), and the revive offer after a
-    // barrier on lane 2 of a level of the player's own.
+    // barrier on lane 2 of a level of the player's own. Then, in a player's second launch, the
+    // coins window and the prize of the free gift's chest.
     struct Moment {
         const char* name;
         float at;
         const char* args = "--start pong";
         const char* pack = nullptr;
+        const char* script = nullptr; // a later launch, played from this script
     };
     const Moment moments[] = {
         {"run_start", 0.5f},
@@ -87,6 +89,8 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
         {"death", 9.0f},
         {"first_start", 1.0f, ""},
         {"revive", 4.5f, "--start story", R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])"},
+        {"coins_window", 1.6f, "", nullptr, "1.0 press CoinsButton\n"},
+        {"chest_prize", 2.9f, "", nullptr, "1.0 press GiftButton\n1.5 press ContinueButton\n"},
     };
     const std::string refDir = std::string(TL_SOURCE_DIR) + "/tests/reference/software";
     const bool update = std::getenv("TL_UPDATE_REFERENCES") != nullptr;
@@ -98,7 +102,13 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
             fs::create_directories(data);
             std::ofstream(data + "/levelPack.txt") << m.pack;
         }
-        const std::string cmd = GameBinary() + " --headless --seed 7 " + m.args + " --data-dir " + data + " --screenshot " + shot +
+        std::string script;
+        if (m.script) {
+            ASSERT_EQ(std::system((GameBinary() + " --headless --seed 7 --run-for 0.5 --data-dir " + data + " >/dev/null 2>&1").c_str()), 0);
+            script = " --script " + dir + "/" + m.name + ".txt";
+            std::ofstream(dir + "/" + m.name + ".txt") << m.script;
+        }
+        const std::string cmd = GameBinary() + " --headless --seed 7 " + m.args + script + " --data-dir " + data + " --screenshot " + shot +
                                 " --at " + std::to_string(m.at) + " --size 360x640 >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;

@@ -85,4 +85,18 @@ void SdlMixer::ResumeMusic() {
     if (_open) Mix_ResumeMusic();
 }
 
+void SdlMixer::SetSuspended(bool suspended) {
+    if (!_open || suspended == _suspended) return;
+    _suspended = suspended;
+    if (suspended) {
+        _musicPausedBySuspend = Mix_PlayingMusic() && !Mix_PausedMusic();
+        if (_musicPausedBySuspend) Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+        if (_musicPausedBySuspend) Mix_ResumeMusic();
+        _musicPausedBySuspend = false;
+    }
+}
+
 } // namespace engine::sdl

@@ -36,6 +36,10 @@ public:
     void PauseMusic() override;
     void ResumeMusic() override;
 
+    // Silences everything while the window is away (minimised, in the background) and brings
+    // back exactly what was playing. Separate from the game's own music pause, which it keeps.
+    void SetSuspended(bool suspended);
+
     float musicVolume = 0.45f;   // under the effects
     float effectsVolume = 0.75f; // headroom for several effects at once
 
@@ -45,6 +49,8 @@ private:
 
     ClipProvider _provider;
     bool _open = false;
+    bool _suspended = false;
+    bool _musicPausedBySuspend = false;
     std::map<std::string, std::vector<uint8_t>> _bytes; // the memory the mixer reads from
     std::map<std::string, Mix_Chunk*> _chunks;
     std::map<std::string, Mix_Music*> _music;
