@@ -241,10 +241,10 @@ int RunDesktop(const Options& given) {
         video->Present();
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
-    session.Shutdown();
+    const int closed = session.Shutdown();
     video.reset();
     SDL_Quit();
-    return shotFailed ? 1 : 0;
+    return shotFailed ? 1 : closed;
 }
 
 } // namespace app

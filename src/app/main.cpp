@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
     session.screenshotWriter = app::WriteScreenshot;
     if (int code = session.Setup(*options); code != 0) return code;
     const int code = session.RunHeadless();
-    session.Shutdown();
-    return code;
+    const int closed = session.Shutdown(); // non-zero when the trace could not be written
+    return code != 0 ? code : closed;
 }

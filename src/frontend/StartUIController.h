@@ -32,6 +32,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "gameplay/RunScreens.h"
 
 class ChestNodeController;
 class MainGameManager;
@@ -42,7 +43,7 @@ class Haptics;
 class ShareSheet;
 } // namespace platform
 
-class StartUIController : public engine::Component {
+class StartUIController : public engine::Component, public RunScreens {
 public:
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
@@ -94,6 +95,8 @@ public:
     engine::Ref<engine::ui::RectTransform> _settingsBG;
     engine::Ref<engine::ui::RectTransform> _settingsButContainer;
     bool hapticsSupported = true; // the device supports haptics
+    bool HapticsSupported() const override { return hapticsSupported; }
+    std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
     // Platform services the scene hands over (none: that service is missing here).
     platform::Haptics* haptics = nullptr;
@@ -115,15 +118,15 @@ public:
     engine::Event<bool> onBadge;
 
     // ---- menu flow -----------------------------------------------------------------------
-    void ShowUI();
-    void HideUI();
+    void ShowUI() override;
+    void HideUI() override;
     void PlayButtonPressed();
     void PongButtonPressed();
     void UpdateLevelString();
-    void ShowEndGameNode(bool storyVictory);
+    void ShowEndGameNode(bool storyVictory) override;
     // Offers the end-of-game chest when a video can be shown today; otherwise the run end goes
     // on at once.
-    void ShowChestAfterGame();
+    void ShowChestAfterGame() override;
     void CloseAllWindows();
     void OpenGC();
     void ShowBackCounter();
