@@ -12,7 +12,6 @@
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -108,15 +107,7 @@ void StartUIController::Update() {
 
 void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
-    // The chest popup covers everything else; it takes the key, closing only while it may be
-    // closed (its close button shows).
-    if (ChestNodeController* chest = _chestNodeController.Get(); chest && chest->gameObject().activeSelf()) {
-        if (chest->closeButtonShown()) {
-            PlayPopupSound();
-            chest->CloseChestNodeButtonPressed();
-        }
-        return;
-    }
+    if (BackKeyToChest()) return;
     if (open(_settingsPopupNode)) {
         PlayPopupSound();
         CloseSettings();

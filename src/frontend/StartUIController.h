@@ -221,7 +221,10 @@ public:
     // The whole seconds the countdown shows for a time left: t + 0.5 to the nearest, halves even.
     static int CountdownSeconds(float timeLeft);
     // Whether the chest popup is open for the end of a run (the run end waits for it).
-    bool EndGameChestOpen() const;
+    bool EndGameChestOpen() const override;
+    // The back key while the chest popup is open: it closes the popup if it may; true when the
+    // popup was open and so took the key.
+    bool BackKeyToChest();
 
     // ---- skin shop (StartUIControllerSkins.cpp) ---------------------------------------------
     engine::Ref<engine::ui::Image> mainSkinImg; // the played character on the start screen

@@ -370,7 +370,7 @@ engine::Routine MainGameManager::AfterDieActions() {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
         // A video watched for the chest lets the flag go early; the popup itself must close too.
-        engine::Ref<StartUIController> ui = _uiController;
+        engine::Ref<RunScreens> ui = _uiController;
         co_await engine::WaitUntil([sp, ui] { return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen()); });
     }
     if (_uiController) {

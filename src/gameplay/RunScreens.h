@@ -17,6 +17,9 @@ public:
     // Offers the end-of-game chest; the run end then waits for the state store's
     // canContinueShowEndGameScreen.
     virtual void ShowChestAfterGame() = 0;
+    // The end-of-game chest's popup is still open (a video watched for it lets the flag go
+    // before the popup closes), so the run end waits for it too.
+    virtual bool EndGameChestOpen() const = 0;
     // How the last run went: a won level (true), or a lost level or any endless run (false).
     virtual void ShowEndGameNode(bool storyVictory) = 0;
     // The device can rumble, so the run's haptic pulses are worth sending.
