@@ -73,6 +73,16 @@ void SkinsShopController::OnDestroy() {
 }
 
 void SkinsShopController::OnEnable() {
+    // A video that becomes ready while the shop is open brings the video button back: right
+    // after a video the next one is still loading, and the no-videos mark would stay otherwise.
+    if (AdsManager* ads = AdsManager::Instance()) {
+        _ads = ads;
+        engine::Ref<SkinsShopController> self = this;
+        _tokAds = ads->onAdEvent.Subscribe([self](const std::string& op, float) {
+            if (op != "loaded") return;
+            if (SkinsShopController* s = self.Get(); s && s->_prepared) s->UpdateBuyButtons();
+        });
+    }
     if (!_prepared) {
         PrepareShopUnits();
     } else {
@@ -84,6 +94,8 @@ void SkinsShopController::OnEnable() {
 }
 
 void SkinsShopController::OnDisable() {
+    if (AdsManager* ads = _ads.Get()) ads->onAdEvent.Unsubscribe(_tokAds);
+    _ads.Reset();
     MarkAllOpenedChestChars();
     Report({"close", _selectedUnitGlobalIndex, _currentGroupIndex});
 }

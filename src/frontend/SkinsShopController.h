@@ -32,6 +32,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
+class AdsManager;
 class ScrollControllerNew;
 class ShopUnit;
 class StartUIController;
@@ -131,5 +132,6 @@ private:
     bool _prepared = false;
     int _selectedUnitGlobalIndex = -1;
     int _videoRow = -1; // the row a requested video counts toward
-    int _tokValue = 0, _tokInit = 0, _tokBegin = 0, _tokEnd = 0, _tokSettled = 0;
+    int _tokValue = 0, _tokInit = 0, _tokBegin = 0, _tokEnd = 0, _tokSettled = 0, _tokAds = 0;
+    engine::Ref<AdsManager> _ads; // heard while the shop is open
 };
