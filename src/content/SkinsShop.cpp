@@ -79,8 +79,8 @@ ui::Button* ActionButton(engine::Engine& e, const char* name, engine::GameObject
                          const std::string& text, ui::Text** textOut = nullptr, Color textColor = kWhite) {
     const bool withIcon = !icon.empty();
     ui::Button* b = Btn(e, name, parent, {0.5f, 0}, {0, 830}, {620, 170}, "ui_button", c, icon, {-200, 4}, withIcon ? 104 : 0);
-    ui::Text* t = Label(e, (std::string(name) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {withIcon ? 50.0f : 0.0f, 4},
-                        {withIcon ? 420.0f : 580.0f, 140}, withIcon ? 84 : 72, text, textColor);
+    ui::Text* t = Label(e, (std::string(name) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {withIcon ? 64.0f : 0.0f, 4},
+                        {withIcon ? 400.0f : 580.0f, 140}, withIcon ? 76 : 72, text, textColor);
     if (textOut) *textOut = t;
     b->gameObject().SetActive(false);
     return b;
