@@ -165,6 +165,14 @@ int RunDesktop(const Options& given) {
             case SDL_MOUSEMOTION:
                 if (e.input.pointerHeld && ev.motion.which != SDL_TOUCH_MOUSEID) video->WindowToView(ev.motion.x, ev.motion.y, e.input.pointerPos);
                 break;
+            case SDL_FINGERMOTION: { // a finger held on the screen drags as the mouse does
+                if (!e.input.pointerHeld) break;
+                int w = 0, h = 0;
+                SDL_GetWindowSize(video->window(), &w, &h);
+                video->WindowToView(static_cast<int>(ev.tfinger.x * static_cast<float>(w)), static_cast<int>(ev.tfinger.y * static_cast<float>(h)),
+                                    e.input.pointerPos);
+                break;
+            }
             case SDL_FINGERUP: {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(video->window(), &w, &h);
