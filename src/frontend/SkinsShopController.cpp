@@ -8,6 +8,7 @@
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Text.h"
 #include "engine/tween/TweenManager.h"
 #include "frontend/ScrollControllerNew.h"
 #include "frontend/ShopUnit.h"
@@ -16,16 +17,6 @@
 #include "services/SoundManager.h"
 
 namespace {
-
-SoundManager* Sound() {
-    auto* tb = Toolbox::Instance();
-    return tb ? tb->soundManager.Get() : nullptr;
-}
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 void Show(const engine::Ref<engine::GameObject>& g, bool on) {
     if (engine::GameObject* p = g.Get(); p && p->activeSelf() != on) p->SetActive(on);
@@ -245,7 +236,7 @@ void SkinsShopController::UpdateShopUnits(bool markAvailableForCoins) {
     if (_selectedUnitGlobalIndex < 0 || _selectedUnitGlobalIndex >= RowCount()) _selectedUnitGlobalIndex = current;
     const int shown = _selectedUnitGlobalIndex;
     const CharInfo& c = sp->chars[static_cast<size_t>(shown)];
-    if (engine::ui::Text* t = _selectedCharName.Get()) t->SetText(Upper(c.name));
+    if (engine::ui::Text* t = _selectedCharName.Get()) t->SetText(engine::Uppercased(c.name));
     // Each carousel picture takes the look of its row; the shown row's one is the big picture.
     for (size_t i = 0; i < _carouselIcons.size(); ++i)
         if (engine::ui::Image* img = _carouselIcons[i].Get())
@@ -315,7 +306,7 @@ void SkinsShopController::ShopUnitPressed(ShopUnit* unit) {
     StatePersister* sp = _sp.Get();
     if (!unit || !sp || unit->globalIndex < 0 || unit->globalIndex >= RowCount()) return;
     const int row = unit->globalIndex;
-    if (SoundManager* sm = Sound()) sm->PlayCharSound(row);
+    if (SoundManager* sm = Toolbox::Sound()) sm->PlayCharSound(row);
     unit->DisableKlichnik();
     if (sp->chars[static_cast<size_t>(row)].howToGet == HowToGet::FromChest) sp->TapChestChar(row);
     _selectedUnitGlobalIndex = row;
@@ -340,7 +331,7 @@ void SkinsShopController::BuyCoinsButtonPressed() {
         if (ui) ui->OpenCoins();
         return;
     }
-    if (SoundManager* sm = Sound()) sm->PlayButtonSound();
+    if (SoundManager* sm = Toolbox::Sound()) sm->PlayButtonSound();
     sp->SetTotalCoins(sp->TotalCoins() - price);
     sp->OpenChar(sp->chars[static_cast<size_t>(row)].name);
     sp->SetCurrentCharIndex(row); // saves: the coins paid and the character opened reach the disk together
@@ -454,5 +445,5 @@ void SkinsShopController::MoveToGroupIndex(int containerIndex, bool quick) {
 void SkinsShopController::Justify() { MoveToGroupIndex(_currentGroupIndex, false); }
 
 void SkinsShopController::PlaySliderSound() {
-    if (SoundManager* sm = Sound()) sm->PlaySliderSound();
+    if (SoundManager* sm = Toolbox::Sound()) sm->PlaySliderSound();
 }

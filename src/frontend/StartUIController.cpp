@@ -10,6 +10,7 @@
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Text.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
 #include "gameplay/MainGameManager.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-SoundManager* Sound() {
-    auto* tb = Toolbox::Instance();
-    return tb ? tb->soundManager.Get() : nullptr;
-}
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 void SetText(const engine::Ref<engine::ui::Text>& t, const std::string& text) {
     if (auto* p = t.Get()) p->SetText(text);
@@ -190,7 +182,7 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         sp->SetWasFirstStart(true);
     }
     SetActive(_endGameNode, true);
-    SoundManager* sound = Sound();
+    SoundManager* sound = Toolbox::Sound();
     MainGameManager* gm = _mainGameManager.Get();
     const int score = gm ? gm->currentScore : 0;
     if (sp->gameType == GameType::Story) {
@@ -202,7 +194,7 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
             if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeVictoryColor;
             if (sound) sound->PlayVictorySound();
             const auto& phrases = Constants::kVictoryPhrases;
-            SetText(_victoryText, Upper(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetText(_victoryText, engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
             SetActive(_vectoryStoryNode, true);
             SetActive(_defeatStoryNode, false);
             SetPlayText("PLAY");
@@ -210,7 +202,7 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
             if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeDefeatColor;
             if (sound) sound->PlayDefeatSound();
             const auto& phrases = Constants::kDefeatPhrases;
-            SetText(_defeatText, Upper(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetText(_defeatText, engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
             SetActive(_vectoryStoryNode, false);
             SetActive(_defeatStoryNode, true);
             SetPlayText("REPLAY");
@@ -298,11 +290,11 @@ void StartUIController::DebugPlusLevel() {
 }
 
 void StartUIController::PlayBtnSound() {
-    if (auto* s = Sound()) s->PlayButtonSound();
+    if (auto* s = Toolbox::Sound()) s->PlayButtonSound();
 }
 
 void StartUIController::PlayPopupSound() {
-    if (auto* s = Sound()) s->PlayPopupSound();
+    if (auto* s = Toolbox::Sound()) s->PlayPopupSound();
 }
 
 // ---- skin shop ---------------------------------------------------------------------------------------
@@ -347,7 +339,7 @@ void StartUIController::MusicPressed() {
     if (!sp) return;
     sp->SetMusicEnabled(!sp->MusicEnabled());
     UpdateSettings();
-    if (SoundManager* s = Sound()) {
+    if (SoundManager* s = Toolbox::Sound()) {
         if (sp->MusicEnabled()) s->PlayMusic();
         else s->StopMusic();
     }
