@@ -16,29 +16,19 @@ namespace {
 
 bool Usable(const GameObject* go) { return go && !go->isDestroyed() && go->activeInHierarchy(); }
 
+template <class Handler>
 bool HasHandler(const GameObject& go) {
     for (const auto& c : go.components())
-        if (dynamic_cast<IPointerHandler*>(c.get()) && c->isActiveAndEnabled()) return true;
+        if (dynamic_cast<Handler*>(c.get()) && c->isActiveAndEnabled()) return true;
     return false;
 }
 
-// The object that hears the pointer for a hit: the hit itself or the nearest one above it with
-// a handler.
+// The object that hears the pointer (or its drag) for a hit: the hit itself or the nearest one
+// above it with a handler of that kind.
+template <class Handler = IPointerHandler>
 GameObject* HandlerOf(GameObject* hit) {
     for (GameObject* g = hit; g; g = g->parent())
-        if (HasHandler(*g)) return g;
-    return nullptr;
-}
-
-bool HasDragHandler(const GameObject& go) {
-    for (const auto& c : go.components())
-        if (dynamic_cast<IDragHandler*>(c.get()) && c->isActiveAndEnabled()) return true;
-    return false;
-}
-
-GameObject* DragHandlerOf(GameObject* hit) {
-    for (GameObject* g = hit; g; g = g->parent())
-        if (HasDragHandler(*g)) return g;
+        if (HasHandler<Handler>(*g)) return g;
     return nullptr;
 }
 
@@ -145,7 +135,7 @@ void UiSystem::Process() {
             data.pressPosition = at;
             Send(target, [&](IPointerHandler& h) { h.OnPointerDown(data); });
         }
-        _drag = DragHandlerOf(hit);
+        _drag = HandlerOf<IDragHandler>(hit);
         _dragging = false;
         _pressScreen = _lastScreen = screenAt;
         if (_drag) {
