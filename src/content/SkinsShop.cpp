@@ -120,7 +120,11 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
         ui::RectTransform* el = UiElement(e, ("CarouselElement" + std::to_string(i)).c_str(), &band->gameObject(), {0, 0.5f},
                                           {kElement / 2 + static_cast<float>(i) * (kElement + carousel->_spacing), 0},
                                           {kElement, kElement});
-        ui::Image* pic = UiImage(el, c.bigSprite.empty() ? c.shopSprite : c.bigSprite, kWhite);
+        // The picture is laid out at the centre's size and drawn at half of it, so that one raster
+        // serves every scale the carousel gives it (a spin would otherwise rasterise anew each frame).
+        ui::RectTransform* picRt = UiElement(e, "Picture", &el->gameObject(), {0.5f, 0.5f}, {0, 0}, {2 * kElement, 2 * kElement});
+        picRt->gameObject().SetLocalScale({0.5f, 0.5f, 1});
+        ui::Image* pic = UiImage(picRt, c.bigSprite.empty() ? c.shopSprite : c.bigSprite, kWhite);
         pic->preserveAspect = true;
         carousel->_objects.emplace_back(el);
         shop->_carouselIcons.emplace_back(pic);
