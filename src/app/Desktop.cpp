@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
+#include "engine/FixedStep.h"
 #include "engine/Sprites.h"
 #include "engine/backend/sdl/SdlMixer.h"
 #include "engine/backend/sdl/SdlVideo.h"
@@ -24,7 +26,7 @@ namespace app {
 
 namespace {
 
-constexpr float kMaxFrame = 0.1f; // seconds; a longer stall is played as this much
+constexpr double kMaxCatchUp = 0.1; // seconds of steps run after a stall; the rest is dropped
 constexpr const char* kWindowClass = "tumbolunex";
 constexpr const char* kIconFile = "/icon/io.github.tumbolunex.TumboLunex.svg"; // under the assets
 constexpr Uint32 kAwayWaitMs = 100; // how long to sleep on events while the window is away
@@ -117,8 +119,9 @@ int RunDesktop(const Options& given) {
     };
 
     Controllers pads;
-    Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    // The same fixed steps as a headless run: the window only decides how many are due.
+    engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
     bool running = true, paused = false, shotFailed = false;
     WindowPresence presence;
     while (running && !session.finished()) {
@@ -224,16 +227,20 @@ int RunDesktop(const Options& given) {
             if (!tapped) e.input.pointerPos = releaseAt;
         }
 
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = std::min(kMaxFrame, static_cast<float>(static_cast<double>(now - last) / freq));
-        last = now;
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
         if (paused) {
             // Frozen: no step, no time passes for the run; the window is still repainted.
+            clock.Reset();
             video->Draw(engine::CollectDrawList(e), e.sprites());
             video->Present();
             continue;
         }
-        session.Frame(dt);
+        // This turn's input goes to the first step that runs; with none due yet it waits.
+        const int stepped = session.StepDue(clock, now);
+        if (stepped == 0) {
+            SDL_Delay(1); // nothing new to draw before the next step is due
+            continue;
+        }
         video->Draw(engine::CollectDrawList(e), e.sprites());
         // A picture of the window itself at the moment asked for, then the game closes.
         if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {

@@ -173,6 +173,8 @@ public:
     // Opens the coins window, or closes it when it is open; false when there is none to open
     // (callers then go on as if it had closed).
     bool OpenCoins();
+    // Whether OpenCoins has a window to open.
+    bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
     void CloseCoins(); // raises OnCoinsShopClosed
     void WatchRewardAD();
     void OnVideoEnded(bool videoViewed);

@@ -335,7 +335,14 @@ void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
 TTF_Font* SdlVideo::Font(const std::string& path, int pxHeight) {
     if (path.empty() || pxHeight <= 0) return nullptr;
     TTF_Font*& font = _fonts[{path, pxHeight}];
-    if (!font) font = TTF_OpenFont(path.c_str(), pxHeight);
+    if (!font) {
+        // Opened close-on-exec ("e"): a font stays open as long as it is used, and no program
+        // the game starts (the web page opener) should get it.
+        if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
+            if (SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE)) font = TTF_OpenFontRW(rw, 1, pxHeight);
+            else std::fclose(f);
+        }
+    }
     return font;
 }
 
@@ -416,7 +423,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     };
 
     std::vector<SDL_Vertex> verts;
-    for (const DrawItem& d : list.items) {
+    auto drawItem = [&](const DrawItem& d) {
         switch (d.kind) {
         case DrawItem::Kind::Sprite: {
             const SpriteInfo* info = sprites.Find(d.sprite);
@@ -503,8 +510,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             break;
         }
         }
-    }
+    };
+    // The scene, then the interface, then the full-screen overlays over both.
+    const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
+    for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
     DrawUi(list, sprites, v);
+    for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
 }
 
