@@ -33,8 +33,13 @@ constexpr int kCellsPerPage = 8;        // two rows of four: two pages hold the 
 constexpr float kCell = 220;            // canvas units, a cell's side
 constexpr float kCellGap = 24;          // canvas units between cells
 constexpr float kPageWidth = 960;       // canvas units; the next page peeks in at the side
-constexpr float kPagesY = 400;          // canvas units above the window's bottom: the pages' centre
-constexpr float kCarouselY = 1290;      // canvas units above the bottom: the carousel's centre line
+// Heights are from the window's middle, so that on a taller screen the shop stays together and
+// the room left over goes above and below it.
+constexpr float kPagesY = -440;         // canvas units: the pages' centre
+constexpr float kCarouselY = 450;       // canvas units: the carousel's centre line
+constexpr float kNameY = 150;           // canvas units: the shown character's name
+constexpr float kButtonsY = -10;        // canvas units: the action buttons
+constexpr float kDotsY = -730;          // canvas units: the page dots
 constexpr float kCarouselHeight = 560;  // canvas units: room for the centre picture at twice its size
 constexpr float kElement = 240;         // canvas units, a carousel element's side
 constexpr Color kShopBack{0.11f, 0.11f, 0.25f, 1};
@@ -78,7 +83,7 @@ ShopUnit* BuildCell(engine::Engine& e, engine::GameObject* page, int index, Skin
 ui::Button* ActionButton(engine::Engine& e, const char* name, engine::GameObject* parent, Color c, const std::string& icon,
                          const std::string& text, ui::Text** textOut = nullptr, Color textColor = kWhite) {
     const bool withIcon = !icon.empty();
-    ui::Button* b = Btn(e, name, parent, {0.5f, 0}, {0, 830}, {620, 170}, "ui_button", c, icon, {-200, 4}, withIcon ? 104 : 0);
+    ui::Button* b = Btn(e, name, parent, {0.5f, 0.5f}, {0, kButtonsY}, {620, 170}, "ui_button", c, icon, {-200, 4}, withIcon ? 104 : 0);
     ui::Text* t = Label(e, (std::string(name) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {withIcon ? 64.0f : 0.0f, 4},
                         {withIcon ? 400.0f : 580.0f, 140}, withIcon ? 76 : 72, text, textColor);
     if (textOut) *textOut = t;
@@ -108,8 +113,8 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     });
 
     // The carousel: a strip as wide as the screen, one big picture per row of the table.
-    ui::RectTransform* band = UiElement(e, "Carousel", window, {0, 0}, {0, kCarouselY}, {0, kCarouselHeight});
-    band->anchorMax = {1, 0};
+    ui::RectTransform* band = UiElement(e, "Carousel", window, {0, 0.5f}, {0, kCarouselY}, {0, kCarouselHeight});
+    band->anchorMax = {1, 0.5f};
     band->pivot = {0, 0.5f};
     UiImage(band, "", {0, 0, 0, 0}, true); // catches the drags
     auto* carousel = band->gameObject().AddComponent<ScrollControllerNew>();
@@ -131,7 +136,7 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     }
     shop->_carousel = carousel;
     if (!shop->_carouselIcons.empty()) shop->_bigIcon = shop->_carouselIcons.front();
-    shop->_selectedCharName = Label(e, "SelectedCharName", window, {0.5f, 0}, {0, 990}, {900, 120}, 96, "");
+    shop->_selectedCharName = Label(e, "SelectedCharName", window, {0.5f, 0.5f}, {0, kNameY}, {900, 120}, 96, "");
 
     // The action buttons, one shown at a time.
     ui::Text* price = nullptr;
@@ -161,8 +166,8 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     wire(select, &SkinsShopController::SelectButtonPressed);
 
     // The cells: two pages side by side in the content of a scroll view as wide as the screen.
-    ui::RectTransform* view = UiElement(e, "SkinsScrollView", window, {0, 0}, {0, kPagesY}, {0, 2 * kCell + kCellGap + 60});
-    view->anchorMax = {1, 0};
+    ui::RectTransform* view = UiElement(e, "SkinsScrollView", window, {0, 0.5f}, {0, kPagesY}, {0, 2 * kCell + kCellGap + 60});
+    view->anchorMax = {1, 0.5f};
     view->pivot = {0, 0.5f};
     view->gameObject().AddComponent<ui::RectMask>();
     UiImage(view, "", {0, 0, 0, 0}, true); // a drag between the cells still turns the page
@@ -188,8 +193,8 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     // Two dots under the pages; the lit one is the page shown.
     std::vector<engine::Ref<ui::Image>> dots;
     for (int p = 0; p < SkinsShopController::kNumberOfGroups; ++p)
-        dots.emplace_back(UiImage(UiElement(e, ("SkinsPageDot" + std::to_string(p)).c_str(), window, {0.5f, 0},
-                                            {(static_cast<float>(p) - 0.5f) * 70, 110}, {36, 36}),
+        dots.emplace_back(UiImage(UiElement(e, ("SkinsPageDot" + std::to_string(p)).c_str(), window, {0.5f, 0.5f},
+                                            {(static_cast<float>(p) - 0.5f) * 70, kDotsY}, {36, 36}),
                                   "ui_dot", p == 0 ? kCyan : kDim));
     shop->onShopEvent.Subscribe([dots](const SkinsShopController::ShopEvent& ev) {
         if (ev.op != "page") return;
