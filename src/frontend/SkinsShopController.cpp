@@ -294,7 +294,8 @@ void SkinsShopController::MarkAllOpenedChestChars() {
     if (!sp) return;
     // Every open row but the first: the chest characters among them stop asking for a look.
     ForEachUnit([&](ShopUnit& u, int) {
-        if (u.globalIndex > 0 && RowOpen(u.globalIndex)) sp->TapChestChar(u.globalIndex);
+        if (u.globalIndex > 0 && u.globalIndex < RowCount() && sp->IfCharOpened(sp->chars[static_cast<size_t>(u.globalIndex)].name))
+            sp->TapChestChar(u.globalIndex);
     });
     sp->SetMustShowKlichnikForChar(false);
     if (StartUIController* ui = _uiController.Get()) ui->UpdateSkinsNotif();
@@ -363,12 +364,9 @@ void SkinsShopController::OnVideoViewed(bool viewed) {
     if (!viewed || !sp || row < 0 || row >= RowCount()) return;
     // Not counted toward the day's video limit, and an opened character is not selected.
     const bool opened = sp->VideoViewedForChar(row);
-    if (opened) {
-        sp->SaveSettings();
-        UpdateShopUnits(false);
-    } else {
-        UpdateBuyButtons();
-    }
+    sp->SaveSettings(); // a watched video is kept even if the game is killed now
+    if (opened) UpdateShopUnits(false);
+    else UpdateBuyButtons();
     Report({"video", row, -1, -1, sp->GetVideosForCharIndex(row)});
 }
 

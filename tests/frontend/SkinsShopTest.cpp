@@ -263,6 +263,7 @@ TEST_F(SkinsShopTest, VideosOpenAVideoCharacterWithoutSelectingItOrUsingTheDaysV
     shop->OnVideoViewed(true);
     EXPECT_EQ(shop->_buyForVideoButtonText->text, "1");
     EXPECT_EQ(ShownButton(), "BuyForVideosButton");
+    EXPECT_EQ(OnDisk().GetInt("MochiVideos", -1), 1) << "each watched video is kept at once";
     shop->OnVideoViewed(true);
     EXPECT_TRUE(sp->IfCharOpened("Mochi"));
     EXPECT_EQ(ShownButton(), "SelectButton");
