@@ -73,7 +73,6 @@ Session::Session() = default;
 Session::~Session() {
     // The scene goes first, while the trace and the analytics it may still report to exist.
     _engine.reset();
-    RSettings::SetService(nullptr);
 }
 
 int Session::Setup(const Options& o) {
@@ -143,7 +142,6 @@ int Session::Setup(const Options& o) {
     e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
     e.prefs().Open(dir + "/" + kPrefsFile, key);
 
-    RSettings::SetService(&e.remote());
     if (!o.remoteSettings.empty()) {
         _remoteSource.Start(e, o.remoteSettings, dir + "/" + kRemoteCacheFile);
         if (o.headless) _remoteSource.Finish(e);

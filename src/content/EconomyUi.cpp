@@ -139,11 +139,12 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     c->SwitchOffAll();
 
     engine::Ref<ChestNodeController> ref = c;
-    auto wire = [ref](ui::Button* b, void (ChestNodeController::*job)()) {
-        b->onClick.Subscribe([ref, job] {
+    engine::Ref<StartUIController> screen = ctl;
+    auto wire = [ref, screen](ui::Button* b, void (ChestNodeController::*job)()) {
+        b->onClick.Subscribe([ref, screen, job] {
             ChestNodeController* p = ref.Get();
             if (!p) return;
-            if (StartUIController* u = p->_uiController.Get()) u->PlayBtnSound();
+            if (StartUIController* u = screen.Get()) u->PlayBtnSound();
             (p->*job)();
         });
     };

@@ -5,7 +5,7 @@
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/StartUIController.h"
+#include "frontend/ChestHost.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
 
@@ -29,16 +29,16 @@ void ChestNodeController::Awake() {
 }
 
 void ChestNodeController::OnEnable() {
-    if (StartUIController* ui = _uiController.Get()) {
-        _tokTimer = ui->OnGiftTimerUpdate.Subscribe([this](int t) { OnTimerUpdate(t); });
-        _tokReady = ui->OnGiftReady.Subscribe([this] { OnGiftReady(); });
+    if (ChestHost* ui = _uiController.Get()) {
+        _tokTimer = ui->GiftTimerUpdated().Subscribe([this](int t) { OnTimerUpdate(t); });
+        _tokReady = ui->GiftBecameReady().Subscribe([this] { OnGiftReady(); });
     }
 }
 
 void ChestNodeController::OnDisable() {
-    if (StartUIController* ui = _uiController.Get()) {
-        ui->OnGiftTimerUpdate.Unsubscribe(_tokTimer);
-        ui->OnGiftReady.Unsubscribe(_tokReady);
+    if (ChestHost* ui = _uiController.Get()) {
+        ui->GiftTimerUpdated().Unsubscribe(_tokTimer);
+        ui->GiftBecameReady().Unsubscribe(_tokReady);
     }
 }
 
@@ -145,7 +145,7 @@ void ChestNodeController::SwitchToShowGift() {
     Show(_panelBig, true);
 
     const std::vector<int> chestChars = sp->GetChestClosedCharIndexes();
-    const std::vector<int> values = sp->GiftValues(); // never empty: checked when read
+    const std::vector<int> values = sp->Tunables().GiftValues(); // never empty: checked when read
     auto& rng = engine().random;
     // The first entry is the character slot; once every chest character is open it is skipped.
     const int first = chestChars.empty() ? 1 : 0;
@@ -156,7 +156,7 @@ void ChestNodeController::SwitchToShowGift() {
     if (_currentGift < 0) {
         _currentCharGiftIndex = chestChars[static_cast<size_t>(rng.Range(0, static_cast<int>(chestChars.size())))];
         if (engine::ui::Image* icon = _charIconImage.Get()) {
-            if (StartUIController* ui = _uiController.Get()) icon->overrideSprite = ui->CharPicture(sp->chars[static_cast<size_t>(_currentCharGiftIndex)], true);
+            if (ChestHost* ui = _uiController.Get()) icon->overrideSprite = ui->CharPicture(sp->chars[static_cast<size_t>(_currentCharGiftIndex)], true);
             icon->gameObject().SetActive(true);
         }
     } else {
@@ -168,7 +168,7 @@ void ChestNodeController::SwitchToShowGift() {
 }
 
 void ChestNodeController::SetTimerTo(int time) {
-    if (auto* t = _timerText.Get()) t->SetText(StartUIController::CountdownText(time));
+    if (auto* t = _timerText.Get()) t->SetText(ChestHost::CountdownText(time));
 }
 
 void ChestNodeController::OnTimerUpdate(int time) { SetTimerTo(time); }
@@ -227,14 +227,14 @@ void ChestNodeController::NoVideoButtonPressed() { MyDebug::Log("Chest: No video
 
 void ChestNodeController::ClaimButtonPressed() {
     StatePersister* sp = _sp.Get();
-    StartUIController* ui = _uiController.Get();
+    ChestHost* ui = _uiController.Get();
     if (!sp || !ui || _state != State::ShowGift) return;
     if (_currentGift < 0) {
         if (_currentCharGiftIndex >= 0 && _currentCharGiftIndex < static_cast<int>(sp->chars.size())) {
             const CharInfo& c = sp->chars[static_cast<size_t>(_currentCharGiftIndex)];
             MyDebug::Log("Chest: Char from gift " + c.name);
             sp->OpenChar(c.name);
-            if (auto* from = _chestImage.Get()) ui->MakeFlyingChar(StartUIController::CanvasPosition(*from), _currentCharGiftIndex);
+            if (auto* from = _chestImage.Get()) ui->MakeFlyingChar(ChestHost::CanvasPosition(*from), _currentCharGiftIndex);
             sp->SetMustShowKlichnikForChar(true);
         }
     } else {

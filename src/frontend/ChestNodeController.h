@@ -25,7 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-class StartUIController;
+class ChestHost;
 class StatePersister;
 
 class ChestNodeController : public engine::Component {
@@ -36,7 +36,7 @@ public:
     static inline const int kAnimBoom = engine::Animator::StringToHash("Boom");
     static constexpr const char* kCloseDelayId = "ChestCloseDelay"; // the end-of-game close delay
 
-    engine::Ref<StartUIController> _uiController;   // timer events and grants (scene)
+    engine::Ref<ChestHost> _uiController;           // the start screen: timer events and grants (scene)
     engine::Ref<engine::GameObject> _chestImage;    // the closed chest; the flying character starts here
     engine::Ref<engine::GameObject> _coinsBlock;    // shows a coin prize
     engine::Ref<engine::ui::Text> _coinsNumber;     // the coin amount

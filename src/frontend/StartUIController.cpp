@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
@@ -169,8 +170,7 @@ void StartUIController::UpdateLevelString() {
 }
 
 void StartUIController::ShowEndGameNode(bool storyVictory) {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (!sp->WasFirstStart()) {
         if (auto* t = _GDPRText.Get()) t->gameObject().SetActive(false);
         SetActive(_giftButton, true);
@@ -224,7 +224,8 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         SetActive(_defeatStoryNode, false);
     }
     SetText(scoreBestBackText, std::to_string(sp->BestScore()));
-    SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    // A count under way (the end-of-game chest's coins) ends on the total itself.
+    if (!_labelCounts.count(allCoinsText.Get())) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
     SetText(scoreCurBackText, std::to_string(score));
 }
 
@@ -262,9 +263,9 @@ void StartUIController::ShareButtonPressed() {
     StatePersister* sp = _sp.Get();
     MainGameManager* gm = _mainGameManager.Get();
     platform::ShareRequest r;
-    r.text = ShareText(sp ? sp->ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
+    r.text = ShareText(sp ? sp->Tunables().ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
     r.imagePath = path;
-    r.url = sp ? sp->ShareURL() : std::string();
+    r.url = sp ? sp->Tunables().ShareURL() : std::string();
     r.mimeType = "text/html";
     r.chooserTitle = "Select sharing app";
     if (shareSheet) shareSheet->Share(r);
@@ -318,8 +319,7 @@ void StartUIController::OpenSettings() {
 void StartUIController::CloseSettings() { SetActive(_settingsPopupNode, false); }
 
 void StartUIController::UpdateSettings() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     auto show = [this](const engine::Ref<engine::ui::Image>& icon, int k, bool on) {
         if (auto* i = icon.Get()) i->sprite = settingsIcons[static_cast<size_t>(2 * k + (on ? 0 : 1))];
     };
@@ -335,8 +335,7 @@ void StartUIController::SoundPressed() {
 }
 
 void StartUIController::MusicPressed() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->SetMusicEnabled(!sp->MusicEnabled());
     UpdateSettings();
     if (SoundManager* s = Toolbox::Sound()) {

@@ -32,6 +32,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "frontend/ChestHost.h"
 #include "gameplay/RunScreens.h"
 
 class ChestNodeController;
@@ -43,8 +44,9 @@ class Haptics;
 class ShareSheet;
 } // namespace platform
 
-class StartUIController : public engine::Component, public RunScreens {
+class StartUIController : public engine::Component, public RunScreens, public ChestHost {
 public:
+    static constexpr const char* kLogPrefix = "UIM: "; // of its log lines
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
     static constexpr float kPlayLockRelease = 1.0f;     // seconds after ShowUI
@@ -107,6 +109,8 @@ public:
     engine::Event<int> OnGiftTimerUpdate; // whole seconds left until the free gift
     engine::Event<> OnGiftReady;
     engine::Event<> OnCoinsShopClosed; // the coins window closed
+    engine::Event<int>& GiftTimerUpdated() override { return OnGiftTimerUpdate; }
+    engine::Event<>& GiftBecameReady() override { return OnGiftReady; }
 
     // For the trace: a counting routine starts (label's object name, from, to, delay in s); an
     // allowance is paid (periods, coins); the free gift's state changes (ready, whole seconds
@@ -171,7 +175,8 @@ public:
     // Counts the coin counter down after the caller has lowered TotalCoins by `ammount`; saves.
     void SpendCoins(int ammount);
     // Opens the coins window, or closes it when it is open; false when there is none to open
-    // (callers then go on as if it had closed).
+    // (callers then go on as if it had closed). The one way into the coins window: the menu's
+    // coins button and the revive offer both call it.
     bool OpenCoins();
     // Whether OpenCoins has a window to open.
     bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
@@ -180,7 +185,7 @@ public:
     void OnVideoEnded(bool videoViewed);
     void GetCoinsFromVideo(int ammount);
     void MakeFlyingCoins(engine::Vec2 position);
-    void MakeFlyingChar(engine::Vec2 position, int charIndex);
+    void MakeFlyingChar(engine::Vec2 position, int charIndex) override;
     // Counts `label` from one value to another (see TextLabelUpdate). One count per label at a
     // time: a new one replaces the one running, so the label always ends on the newest total.
     void StartTextLabelUpdate(const engine::Ref<engine::ui::Text>& label, int from, int to, float delay, bool withSound);
@@ -192,9 +197,7 @@ public:
     void UpdateSkinButtonAfterSelect();
     // The art of a character's picture: the big one when asked and drawn, else the shop one,
     // else its look on the field.
-    std::string CharPicture(const CharInfo& row, bool big) const;
-    // Where an interface element's centre is, in canvas units.
-    static engine::Vec2 CanvasPosition(const engine::GameObject& element);
+    std::string CharPicture(const CharInfo& row, bool big) const override;
 
     // ---- free gift (StartUIControllerGift.cpp) --------------------------------------------
     static constexpr engine::Color kGiftBlinkColor{1, 235.0f / 255, 4.0f / 255, 1};
@@ -215,11 +218,9 @@ public:
     void UpdateGiftTimer(int time);
     void GiftReady();
     void GiftButtonPressed();
-    void GiftClaimed(bool resetTimer);
-    void GetCoinsFromGift(int ammount, bool fromCenter);
+    void GiftClaimed(bool resetTimer) override;
+    void GetCoinsFromGift(int ammount, bool fromCenter) override;
     void ShowChest(); // the popup, in whatever state it is
-    // HH:MM:SS of whole seconds (negative reads as 0; 100 hours and more give three hour digits).
-    static std::string CountdownText(int seconds);
     // The whole seconds the countdown shows for a time left: t + 0.5 to the nearest, halves even.
     static int CountdownSeconds(float timeLeft);
     // Whether the chest popup is open for the end of a run (the run end waits for it).

@@ -40,13 +40,6 @@ bool VideoAvailable() {
 
 // ---- positions ---------------------------------------------------------------------------------
 
-engine::Vec2 StartUIController::CanvasPosition(const engine::GameObject& element) {
-    if (const auto* rt = element.GetComponent<engine::ui::RectTransform>()) return rt->WorldRect().Center();
-    for (const engine::GameObject* g = element.parent(); g; g = g->parent())
-        if (const auto* rt = g->GetComponent<engine::ui::RectTransform>()) return rt->WorldRect().Center();
-    return {};
-}
-
 void StartUIController::PlaceAt(engine::GameObject& element, engine::Vec2 p) {
     auto* rt = element.GetComponent<engine::ui::RectTransform>();
     if (!rt) return;
@@ -122,7 +115,7 @@ bool StartUIController::OpenCoins() {
     }
     StatePersister* sp = _sp.Get();
     if (sp) SetText(_coinsNumberBtnCopy, std::to_string(sp->TotalCoins()));
-    if (sp) SetText(videoAmmountText, std::to_string(sp->CoinsForVideo()));
+    if (sp) SetText(videoAmmountText, std::to_string(sp->Tunables().CoinsForVideo()));
     if (auto* b = _watchVideoButton.Get()) b->SetInteractable(VideoAvailable());
     PlayPopupSound();
     window->SetActive(true);
@@ -155,7 +148,7 @@ void StartUIController::OnVideoEnded(bool videoViewed) {
     if (!videoViewed) return;
     if (AdsManager* ads = AdsManager::Instance()) ads->TrackEvent("VideoViewed");
     MyDebug::Log("UI: Video viewed");
-    if (StatePersister* sp = _sp.Get()) GetCoinsFromVideo(sp->CoinsForVideo());
+    if (StatePersister* sp = _sp.Get()) GetCoinsFromVideo(sp->Tunables().CoinsForVideo());
 }
 
 void StartUIController::GetCoinsFromVideo(int ammount) {
@@ -183,7 +176,7 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
     auto& tw = engine().tweens();
     auto& rng = engine().effectsRandom;
     const engine::Vec2 target = CanvasPosition(*icon);
-    engine::Ref<engine::GameObject> iconRef = icon;
+    const engine::Ref<engine::GameObject> iconRef = icon;
     engine::Vec2 offset{0, 0};
     for (int i = 0; i < kFlyingCoins; ++i) {
         engine::GameObject* coin = engine().Instantiate(_coinsIconTemplate, {}, &container->gameObject());
@@ -194,7 +187,8 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
         offset.y += rng.Range(-kCoinBurstStep, kCoinBurstStep);
         // The burst and the flight run together: the flight carries the coin from wherever the
         // burst has put it to the counter, and what is left of the burst fades out with it, so
-        // every coin lands on the counter's icon.
+        // every coin lands on the counter's icon. The icon is followed while the coins fly: after
+        // a run the menu is still sliding in when the end-of-game chest's coins set off.
         struct Path {
             engine::Vec2 origin, burst, flightFrom, target;
             float b = 0, bAtFlight = 0, f = 0;
@@ -205,7 +199,8 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
         path->burst = offset;
         path->target = target;
         auto* rt = coin->GetComponent<engine::ui::RectTransform>();
-        auto show = [path, coin, rt] {
+        auto show = [path, coin, rt, iconRef] {
+            if (engine::GameObject* target = iconRef.Get()) path->target = CanvasPosition(*target);
             engine::Vec2 p = path->origin + path->burst * path->b;
             if (path->flying) {
                 const engine::Vec2 rest = path->burst * ((path->b - path->bAtFlight) * (1 - path->f));
@@ -258,14 +253,20 @@ void StartUIController::MakeFlyingChar(engine::Vec2 position, int charIndex) {
         .SetEase(engine::tween::Ease::OutCubic)
         .SetTarget(pic);
     engine::TweenLocalScale(*pic, {kCharShrinkScale, kCharShrinkScale, kCharShrinkScale}, kCharShrinkTime)->SetDelay(kCharRiseTime);
-    // The flight's end, in the picture's own anchored terms.
-    const engine::Vec2 start = rt->anchoredPosition;
-    const engine::Vec2 goal = start + (CanvasPosition(*button) - position);
+    // The flight follows the button, which may still be sliding in with the menu after a run.
     engine::Ref<engine::GameObject> buttonRef = button;
-    tw.To<engine::Vec2>(get, set, goal, kCharFlightTime)
+    auto from = std::make_shared<engine::Vec2>();
+    auto share = std::make_shared<float>(0.0f);
+    tw.To<float>([share] { return *share; },
+                 [share, from, pic, buttonRef](float f) {
+                     *share = f;
+                     if (engine::GameObject* b = buttonRef.Get()) PlaceAt(*pic, *from + (CanvasPosition(*b) - *from) * f);
+                 },
+                 1.0f, kCharFlightTime)
         ->SetEase(engine::tween::Ease::InSine)
         .SetDelay(kCharRiseTime)
         .SetTarget(pic)
+        .OnStart([from, pic] { *from = CanvasPosition(*pic); })
         .OnComplete([pic, buttonRef] {
             pic->engine().Destroy(pic);
             if (engine::GameObject* b = buttonRef.Get()) PopScale(*b);
@@ -290,7 +291,7 @@ void StartUIController::CheckCoinAllowance() {
     std::int64_t p = s / kSubscriptionCoinsPeriodTime;
     if (p <= 0) return;
     p = std::min<std::int64_t>(p, kMaxAllowancePeriods);
-    const long long coins = static_cast<long long>(sp->SubscriptionCoins()) * p;
+    const long long coins = static_cast<long long>(sp->Tunables().SubscriptionCoins()) * p;
     onAllowance.Raise(static_cast<int>(p), static_cast<int>(coins));
     GiveAllowanceCoins(static_cast<int>(coins));
 }
@@ -333,8 +334,8 @@ void StartUIController::UpdateSkinButtonAfterSelect() {
 bool StartUIController::CanBuyCharsForCoins(int coinsNumber) const {
     const StatePersister* sp = _sp.Get();
     if (!sp) return false;
-    const int low = sp->LowPriceTier();
-    const int high = sp->HighPriceTier();
+    const int low = sp->Tunables().LowPriceTier();
+    const int high = sp->Tunables().HighPriceTier();
     for (size_t i = 1; i < sp->chars.size(); ++i) {
         const CharInfo& c = sp->chars[i];
         if (c.howToGet != HowToGet::ForCoins || c.openedFromStart || sp->IfCharOpened(c.name)) continue;

@@ -7,7 +7,6 @@
 // runs down every frame. While the gift waits, going to the background schedules two chest
 // reminders: when it becomes ready, and one period later.
 #include <cmath>
-#include <cstdio>
 
 #include "core/Constants.h"
 #include "core/MyDebug.h"
@@ -20,13 +19,6 @@
 #include "services/SoundManager.h"
 #include "services/TimeManager.h"
 
-std::string StartUIController::CountdownText(int t) {
-    if (t < 0) t = 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 3600, (t % 3600) / 60, t % 60);
-    return buf;
-}
-
 int StartUIController::CountdownSeconds(float timeLeft) {
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
     return static_cast<int>(std::nearbyint(timeLeft + 0.5f));
@@ -36,7 +28,7 @@ void StartUIController::CheckFreeGift() {
     StatePersister* sp = _sp.Get();
     QB::TimeManager* clock = QB::TimeManager::Instance();
     if (!sp || !clock) return;
-    _timeToGift = static_cast<float>(clock->FireTimeWithTimeInterval(sp->TimeToGift(), Constants::kTMLocalFreeGiftKey));
+    _timeToGift = static_cast<float>(clock->FireTimeWithTimeInterval(sp->Tunables().TimeToGift(), Constants::kTMLocalFreeGiftKey));
     if (_timeToGift <= 0) GiftReady();
     else UpdateGift();
 }
@@ -122,7 +114,7 @@ void StartUIController::GiftButtonPressed() {
 void StartUIController::GiftClaimed(bool resetTimer) {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
-    _timeToGift = static_cast<float>(sp->TimeToGift());
+    _timeToGift = static_cast<float>(sp->Tunables().TimeToGift());
     _giftReady = false;
     if (resetTimer) {
         MyDebug::Log("UI: Resetting gift timer");
@@ -186,7 +178,7 @@ void StartUIController::OnApplicationPause(bool paused) {
     StatePersister* sp = _sp.Get();
     if (!sp || _giftReady) return;
     sp->SetChestNotification(_timeToGiftInt);
-    sp->SetChestNotification(_timeToGiftInt + sp->TimeToGift());
+    sp->SetChestNotification(_timeToGiftInt + sp->Tunables().TimeToGift());
 }
 
 void StartUIController::OnEnable() {

@@ -37,6 +37,7 @@ class Haptics;
 
 class MainGameManager : public engine::Component, public EnemyLanes {
 public:
+    static constexpr const char* kLogPrefix = "MGM: "; // of its log lines
     std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
     static constexpr const char* kJsonFieldType = "type";

@@ -1,5 +1,6 @@
 #include "core/RemoteTunables.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,35 +156,42 @@ TEST(RemoteTunablesArrays, BadValueWithoutALogFunctionStillFallsBack) {
 
 // ---- Ranges ------------------------------------------------------------------------------------
 
-TEST(RemoteTunablesRanges, CoinAmountsPricesAndCountsAreHeldToTheirRanges) {
+TEST(RemoteTunablesRanges, ValuesOutsideTheirRangeAreClampedWithOneLineNamingTheKey) {
     struct Case {
         const char* key;
-        int (RemoteTunables::*read)() const;
-        int remote, expected;
+        nlohmann::json remote;
+        std::function<nlohmann::json(const RemoteTunables&)> read;
+        nlohmann::json expected;
+        const char* line; // part of the one log line; nullptr: no line
     };
-    const Case cases[] = {
-        {"CoinsForRevive", &RemoteTunables::CoinsForRevive, -1000, 0},   // a negative price would hand coins out
-        {"LowPriceTier", &RemoteTunables::LowPriceTier, -5, 0},
-        {"HighPriceTier", &RemoteTunables::HighPriceTier, 2000000000, 1000000},
-        {"CoinsForVideo", &RemoteTunables::CoinsForVideo, 2000000000, 100000},
-        {"SubscriptionCoins", &RemoteTunables::SubscriptionCoins, -1, 0},
-        {"MaxVideosPerDay", &RemoteTunables::MaxVideosPerDay, -3, 0},
-        {"VideosForOpenChar", &RemoteTunables::VideosForOpenChar, 0, 1},
-        {"TimeToGift", &RemoteTunables::TimeToGift, -60, 1},
-        {"GameToShowEndGameChest", &RemoteTunables::GameToShowEndGameChest, -3, 0},
-        {"CoinsForVideo", &RemoteTunables::CoinsForVideo, 100000, 100000}, // the end itself is fine
+    const std::vector<Case> cases = {
+        {"CoinsForVideo", -5, [](const RemoteTunables& t) { return t.CoinsForVideo(); }, 0, "-5 is outside 0..1000000"},
+        {"LowPriceTier", 2000000000, [](const RemoteTunables& t) { return t.LowPriceTier(); }, 1000000, "outside 0..1000000"},
+        {"CoinsForRevive", "-100", [](const RemoteTunables& t) { return t.CoinsForRevive(); }, 0, "using 0"},
+        {"VideosForOpenChar", 0, [](const RemoteTunables& t) { return t.VideosForOpenChar(); }, 1, "outside 1..1000"},
+        {"GameToShowEndGameChest", -3, [](const RemoteTunables& t) { return t.GameToShowEndGameChest(); }, 0, "outside 0..1000"},
+        {"TimeToGift", 99999999, [](const RemoteTunables& t) { return t.TimeToGift(); }, 2592000, "outside 0..2592000"},
+        {"TimeToGift", 60, [](const RemoteTunables& t) { return t.TimeToGift(); }, 60, nullptr},
+        {"GiftValues", "[-5, 10, 20]", [](const RemoteTunables& t) { return t.GiftValues(); },
+         nlohmann::json::array({-1, 10, 20}), "-5 is outside -1..1000000"},
+        {"GiftValues", "[]", [](const RemoteTunables& t) { return t.GiftValues(); }, kGiftDefault, "holds 0 values"},
+        {"NotificationHours", "[-1, 0]", [](const RemoteTunables& t) { return t.NotificationHours(); },
+         nlohmann::json::array({-1, 0}), nullptr},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.remote.dump());
         engine::RemoteSettings service;
         service.Set(c.key, c.remote);
         std::vector<std::string> lines;
         const RemoteTunables t(&service, [&](const std::string& line) { lines.push_back(line); });
-        EXPECT_EQ((t.*c.read)(), c.expected) << c.key << " " << c.remote;
-        const bool held = c.remote != c.expected;
-        ASSERT_EQ(lines.size(), held ? 1u : 0u) << c.key << " " << c.remote;
-        if (held) {
-            EXPECT_NE(lines[0].find(c.key), std::string::npos);
+        EXPECT_EQ(c.read(t), c.expected);
+        if (!c.line) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
         }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
     }
 }
 
@@ -191,7 +199,7 @@ TEST(RemoteTunablesRanges, APrizeTableOfTheRightShapeIsKept) {
     const std::vector<ArrayCase> kept = {
         {"coins only", "[30, 30]", {30, 30}},
         {"one coin prize", "[40]", {40}},
-        {"a huge prize is held", "[-1, 5000000]", {-1, 100000}},
+        {"a huge prize is held", "[-1, 5000000]", {-1, 1000000}},
     };
     for (const auto& c : kept) {
         engine::RemoteSettings service;

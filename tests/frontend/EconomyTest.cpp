@@ -13,7 +13,6 @@
 
 #include "content/GameScene.h"
 #include "core/Constants.h"
-#include "core/RSettings.h"
 #include "core/StatePersister.h"
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
@@ -34,8 +33,12 @@ constexpr std::int64_t kNow = 1'800'000'000; // seconds since 1970: the device c
 
 class EconomyTest : public tltest::EngineFixture {
 protected:
-    EconomyTest() { RSettings::SetService(&e.remote()); }
-    ~EconomyTest() override { RSettings::SetService(nullptr); }
+    ~EconomyTest() override {
+        // The clocks below read this fixture; the engine outlives it by a little.
+        APLNotifications::SetClock({});
+        if (QB::TimeManager* c = QB::TimeManager::Instance()) c->deviceClock = [] { return std::chrono::system_clock::now(); };
+        if (sp) sp->localDayOfMonth = nullptr;
+    }
     // The scene with a ready trusted clock on a device clock the test moves, and a local video
     // network whose videos the test watches or closes.
     void Build(bool clockReady = true) {
@@ -213,7 +216,6 @@ TEST_F(EconomyTest, TenCoinsFlyToTheCounterOneTenthApartAndPopItsIcon) {
     Build();
     engine::GameObject* icon = ui->allCoinsImg.Get();
     ASSERT_NE(icon, nullptr);
-    const engine::Vec2 target = StartUIController::CanvasPosition(*icon);
     std::vector<engine::GameObject*> coins;
     const double start = e.time.unscaledTime;
     ui->MakeFlyingCoins({540, 900});
@@ -225,7 +227,8 @@ TEST_F(EconomyTest, TenCoinsFlyToTheCounterOneTenthApartAndPopItsIcon) {
     Seconds(0.04f); // the first lands after its one-second flight
     EXPECT_EQ(SoundsOf("PlayCoinSound", start), 1);
     EXPECT_NEAR(icon->localScale().x, StartUIController::kArrivalPopScale, 0.03f);
-    // The next one is still on its way, close to the icon.
+    // The next one is still on its way, close to the icon (which the menu has slid in since).
+    const engine::Vec2 target = StartUIController::CanvasPosition(*icon);
     const engine::Vec2 p = StartUIController::CanvasPosition(*coins[1]);
     EXPECT_LT(std::hypot(p.x - target.x, p.y - target.y), 250);
     Seconds(0.9f);
@@ -653,10 +656,10 @@ TEST(CoinArithmetic, BalancesSaturate) {
 TEST_F(EconomyTest, ANegativeRevivePriceReadsAsNothingAndHugeGrantsKeepTheBalanceValid) {
     Build();
     e.remote().Set("CoinsForRevive", -1000);
-    EXPECT_EQ(sp->CoinsForRevive(), 0);
+    EXPECT_EQ(sp->Tunables().CoinsForRevive(), 0);
     e.remote().Set("CoinsForVideo", 2000000000);
     sp->SetTotalCoins(std::numeric_limits<int>::max() - 10);
-    ui->GetCoinsFromVideo(sp->CoinsForVideo());
+    ui->GetCoinsFromVideo(sp->Tunables().CoinsForVideo());
     EXPECT_EQ(sp->TotalCoins(), std::numeric_limits<int>::max());
 }
 

@@ -81,6 +81,9 @@ TEST_F(EconomyRunTest, TheFreeGiftOnNetworkTimeIsClaimedAndItsCountdownRuns) {
     EXPECT_EQ(state["TotalCoins"], before + 60);
     EXPECT_TRUE(state["NotificationsAsked"].get<bool>());
     EXPECT_TRUE(state["clock"].contains("qb.tm.ktsLocalFreeGiftKey"));
+    // Each character's videos still to watch and its tapped flag are in the dump too.
+    EXPECT_EQ(state["charVideos"]["Mochi"], 8);
+    EXPECT_EQ(state["charTapped"]["Rex"], false);
 
     // Back later the same day: still waiting, and the reminders go out when it is left.
     trace = Run("1.0 pause\n", 1.5, remote);
