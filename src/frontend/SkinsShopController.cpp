@@ -133,7 +133,7 @@ bool SkinsShopController::RowOpen(int row) const {
 int SkinsShopController::PriceOf(int row) const {
     const StatePersister* sp = _sp.Get();
     if (!sp || row < 0 || row >= RowCount()) return 0;
-    return sp->chars[static_cast<size_t>(row)].priceTier == PriceTier::LowPrice ? sp->LowPriceTier() : sp->HighPriceTier();
+    return sp->chars[static_cast<size_t>(row)].priceTier == PriceTier::LowPrice ? sp->Tunables().LowPriceTier() : sp->Tunables().HighPriceTier();
 }
 
 ShopUnit* SkinsShopController::UnitForRow(int row) const {
