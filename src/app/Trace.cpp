@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/StatePersister.h"
+#include "frontend/ScrollControllerNew.h"
+#include "frontend/SkinsShopController.h"
 #include "frontend/ChestNodeController.h"
 #include "frontend/StartUIController.h"
 #include "engine/Camera.h"
@@ -137,6 +139,7 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
         Event("notify", f);
     });
     AttachEconomy(*scene.ui);
+    AttachShop(*scene.ui);
     engine.onActiveChanged.Subscribe([this](engine::GameObject& g) {
         if (!g.isTemplateCopy()) Event("active", {{"name", g.name()}, {"active", g.activeSelf()}});
     });
@@ -166,6 +169,24 @@ void Trace::AttachEconomy(StartUIController& ui) {
             if (!info.from.empty()) f["from"] = info.from;
             Event("chest", f);
         });
+}
+
+void Trace::AttachShop(StartUIController& ui) {
+    engine::GameObject* node = ui._skinsShopNode.Get();
+    SkinsShopController* shop = node ? node->GetComponent<SkinsShopController>() : nullptr;
+    if (!shop) return;
+    shop->onShopEvent.Subscribe([this](const SkinsShopController::ShopEvent& ev) {
+        nlohmann::json f = {{"op", ev.op}};
+        if (ev.row >= 0) f["row"] = ev.row;
+        if (ev.page >= 0) f["page"] = ev.page;
+        if (ev.price >= 0) f["price"] = ev.price;
+        if (ev.videosLeft >= 0) f["videosLeft"] = ev.videosLeft;
+        Event("shop", f);
+    });
+    if (ScrollControllerNew* carousel = shop->_carousel.Get()) {
+        carousel->onElementChangedInScroll.Subscribe([this](int index) { Event("carousel", {{"index", index}}); });
+        carousel->onStateChanged.Subscribe([this](ScrollControllerNew::ScrollState s) { Event("carousel", {{"state", ScrollStateName(s)}}); });
+    }
 }
 
 nlohmann::json Trace::Snapshot() const {

@@ -52,6 +52,8 @@ private:
     nlohmann::json Snapshot() const;
     // The coin counter's counts, the allowance, the free gift, flights, the badge and the chest.
     void AttachEconomy(StartUIController& ui);
+    // The skin shop's operations and its carousel's centre element and states.
+    void AttachShop(StartUIController& ui);
 
     std::FILE* _file = nullptr;
     std::string _path;

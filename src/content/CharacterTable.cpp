@@ -31,6 +31,13 @@ std::vector<CharInfo> BuildCharacterTable() {
         Row("Nova", A::None, false, H::FromChest, P::HighPrice, {0.75f, 0.55f, 1.0f, 1}),
         Row("Zig", A::None, false, H::ForCoins, P::HighPrice, {1.0f, 0.42f, 0.2f, 1}),
         Row("Royal", A::None, false, H::Subscription, P::HighPrice, {1.0f, 0.9f, 0.5f, 1}),
+        Row("Blub", A::None, false, H::ForVideo, P::LowPrice, {0.44f, 0.82f, 1.0f, 1}),
+        Row("Cubo", A::None, false, H::ForCoins, P::LowPrice, {0.49f, 1.0f, 0.7f, 1}),
+        Row("Flare", A::None, false, H::ForCoins, P::HighPrice, {1.0f, 0.6f, 0.24f, 1}),
+        Row("Puff", A::None, false, H::FromChest, P::HighPrice, {0.95f, 0.93f, 1.0f, 1}),
+        Row("Tako", A::None, false, H::ForVideo, P::LowPrice, {0.55f, 0.6f, 1.0f, 1}),
+        Row("Shroom", A::None, false, H::FromChest, P::HighPrice, {1.0f, 0.32f, 0.32f, 1}),
+        Row("Pingo", A::None, false, H::ForCoins, P::LowPrice, {0.7f, 0.85f, 1.0f, 1}),
         Row("Random", A::RandomChar, true, H::ForCoins, P::LowPrice, {1.0f, 1.0f, 1.0f, 1}),
     };
 }

@@ -424,6 +424,60 @@ Pcm VoiceRandom(int r) { // a questioning rise with a wobble, then a tiny "ding"
     return Layers(r, {{rise}, {Chirp(Waveform::Triangle, 1318, 0, 0.03f), 0.22f}});
 }
 
+Pcm VoiceBlub(int r) { // "bloop": a round sine that drops and bubbles
+    Voice bloop = Chirp(Waveform::Sine, 660, -9, 0.14f);
+    bloop.vibratoHz = 18;
+    bloop.vibratoCents = 70;
+    bloop.gain = 0.7f;
+    return Layers(r, {{bloop}, {Chirp(Waveform::Sine, 990, -5, 0.05f), 0.15f}});
+}
+
+Pcm VoiceCubo(int r) { // "beep-boop": two flat robot tones, a fourth apart
+    Voice beep = Chirp(Waveform::Square, 698, 0, 0.07f, 0.5f);
+    beep.lowPassHz = 3000;
+    Voice boop = beep;
+    boop.hz = 523;
+    return Layers(r, {{beep}, {boop, 0.1f}});
+}
+
+Pcm VoiceFlare(int r) { // "fwoosh": a rising hiss under a bright upward sweep
+    return Layers(r, {{Chirp(Waveform::Square, 392, 14, 0.16f, 0.25f)},
+                      {{.wave = Waveform::Noise, .hz = 6000, .env = {0.02f, 0.1f, 0.4f, 0.06f}, .gate = 0.16f, .gain = 0.3f,
+                        .lowPassHz = 1500, .lowPassEndHz = 6000, .seed = 57}}});
+}
+
+Pcm VoicePuff(int r) { // "fuu": a soft breathy sigh drifting down
+    Voice sigh = Chirp(Waveform::Triangle, 587, -4, 0.22f);
+    sigh.env = {0.04f, 0.08f, 0.6f, 0.1f};
+    sigh.gain = 0.6f;
+    return Layers(r, {{sigh},
+                      {{.wave = Waveform::Noise, .hz = 4000, .env = {0.05f, 0.1f, 0.3f, 0.1f}, .gate = 0.2f, .gain = 0.15f,
+                        .lowPassHz = 2500, .seed = 23}}});
+}
+
+Pcm VoiceTako(int r) { // "wib-wob": a wobbly low-high pair
+    Voice wib = Chirp(Waveform::Triangle, 330, 7, 0.08f);
+    wib.vibratoHz = 12;
+    wib.vibratoCents = 90;
+    Voice wob = Chirp(Waveform::Triangle, 494, -7, 0.1f);
+    wob.vibratoHz = 12;
+    wob.vibratoCents = 90;
+    return Layers(r, {{wib}, {wob, 0.1f}});
+}
+
+Pcm VoiceShroom(int r) { // "pop": a short plucked pop and a tiny echo
+    Pcm pop = Layers(r, {{Chirp(Waveform::Square, 880, -12, 0.04f, 0.125f)}});
+    engine::synth::Echo(pop, 0.08f, 0.4f, 0.4f);
+    return pop;
+}
+
+Pcm VoicePingo(int r) { // "kweh": a nasal honk that bends up
+    Voice honk = Chirp(Waveform::Square, 466, 3, 0.12f, 0.2f);
+    honk.lowPassHz = 2200;
+    honk.detuneCents = 15;
+    return Layers(r, {{honk}});
+}
+
 // ---- music ----
 
 // Twelve bars of A minor, F, C, G at a relaxed 96 beats per minute: exactly 30 seconds. The first
@@ -525,6 +579,13 @@ const Recipe kRecipes[] = {
     {"voice_Nova", VoiceNova, 0.6f},
     {"voice_Zig", VoiceZig, 0.6f},
     {"voice_Royal", VoiceRoyal, 0.65f},
+    {"voice_Blub", VoiceBlub, 0.6f},
+    {"voice_Cubo", VoiceCubo, 0.55f},
+    {"voice_Flare", VoiceFlare, 0.6f},
+    {"voice_Puff", VoicePuff, 0.6f},
+    {"voice_Tako", VoiceTako, 0.6f},
+    {"voice_Shroom", VoiceShroom, 0.6f},
+    {"voice_Pingo", VoicePingo, 0.6f},
     {"voice_Random", VoiceRandom, 0.6f},
     {"music", Music, 0.4f},
 };

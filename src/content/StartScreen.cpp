@@ -124,6 +124,9 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::RectTransform* logo = UiElement(e, "Logo", menu, {0.5f, 0.5f}, {0, 520}, {860, 258});
     Img(logo, "logo", kWhite)->preserveAspect = true;
     ui->_logo = &logo->gameObject();
+    // The character being played, between the title and the level (not on the very first start).
+    ui->mainSkinImg = Img(UiElement(e, "MainSkinImg", menu, {0.5f, 0.5f}, {0, 170}, {320, 320}), "char_Lunex", kWhite);
+    ui->mainSkinImg->preserveAspect = true;
     ui->_levelText = Label(e, "LevelText", menu, {0.5f, 0.5f}, {0, -120}, {640, 100}, 84, "LEVEL 1");
     ui::Button* minus = Btn(e, "DebugMinusLevelButton", menu, {0.5f, 0.5f}, {-400, -120}, {140, 140}, "ui_button_round", kInk);
     Label(e, "DebugMinusLevelText", &minus->gameObject(), {0.5f, 0.5f}, {0, 0}, {140, 140}, 80, "-");
@@ -213,6 +216,8 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->scoreBackBestLabel = &best->gameObject();
     ui::Button* share = Btn(e, "ShareButton", end, {0.5f, 0}, {0, 10}, {160, 160}, "ui_button_round", kGreen, "icon_share");
     ui->_imageToShare = "logo";
+
+    BuildSkinsShop(e, r, ui);
 
     // The settings panel.
     ui::RectTransform* setRt = UiStretch(e, "SettingsPopupNode", r);

@@ -13,6 +13,7 @@
 #include "frontend/StartUIController.h"
 
 class ChestNodeController;
+class SkinsShopController;
 
 namespace content {
 
@@ -37,6 +38,9 @@ void OnClick(engine::ui::Button* b, StartUIController* ui, F f) {
     });
 }
 
+// The skin shop's window (starts closed) under `root`, wired to the controller; built after the
+// menu and before the windows that open over it.
+SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root, StartUIController* ui);
 // The coins window (starts closed) under `root`, wired to the controller.
 void BuildCoinsWindow(engine::Engine& e, engine::GameObject* root, StartUIController* ui);
 // The chest popup (starts closed) under `root`, wired to the controller.

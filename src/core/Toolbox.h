@@ -36,6 +36,11 @@ class Toolbox {
 public:
     // The running engine's locator; null when no engine exists.
     static Toolbox* Instance();
+    // Its sound manager; null when there is no locator or no sound manager.
+    static SoundManager* Sound() {
+        Toolbox* tb = Instance();
+        return tb ? tb->soundManager.Get() : nullptr;
+    }
 
     engine::Ref<StatePersister> statePersister;
     engine::Ref<SoundManager> soundManager;

@@ -48,6 +48,8 @@ struct UiDrawItem {
     Vec2 baseSize;      // laid-out size before the scale (rasters are made for it)
     float rotation = 0; // degrees, counter-clockwise
     bool mirrored = false; // flipped left to right
+    bool clipped = false;  // drawn only inside `clip` (a mask above it)
+    ui::Rect clip;         // pixels, origin at the bottom left
     Color color;        // colour, tint and alpha (the Closed look applied); texts: the letters'
     // Image: the art (empty: a plain rectangle of colour), the fill and the look.
     std::string sprite;

@@ -15,4 +15,11 @@ inline std::string Trimmed(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// The text in capitals (ASCII letters; other bytes are kept).
+inline std::string Uppercased(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
 } // namespace engine

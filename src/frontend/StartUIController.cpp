@@ -11,9 +11,9 @@
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Text.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -22,15 +22,6 @@
 
 namespace {
 
-SoundManager* Sound() {
-    auto* tb = Toolbox::Instance();
-    return tb ? tb->soundManager.Get() : nullptr;
-}
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 void SetText(const engine::Ref<engine::ui::Text>& t, const std::string& text) {
     if (auto* p = t.Get()) p->SetText(text);
@@ -71,6 +62,7 @@ void StartUIController::Start() {
     if (sp) sp->uiController = this;
     // The screen's variables: the skin button, the counter, the free gift, the badge, haptics.
     UpdateSkinButtonAfterSelect();
+    SetupSkins();
     if (sp) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
     CheckFreeGift();
     UpdateSkinsNotif();
@@ -93,6 +85,7 @@ void StartUIController::Start() {
         SetActive(_coinsButton, false);
         SetActive(_gcButton, false);
         SetActive(_settingsButton, false);
+        if (auto* img = mainSkinImg.Get()) img->gameObject().SetActive(false);
     }
     SetPlayText("PLAY");
     UpdateLevelString();
@@ -107,15 +100,7 @@ void StartUIController::Update() {
 
 void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
-    // The chest popup covers everything else; it takes the key, closing only while it may be
-    // closed (its close button shows).
-    if (ChestNodeController* chest = _chestNodeController.Get(); chest && chest->gameObject().activeSelf()) {
-        if (chest->closeButtonShown()) {
-            PlayPopupSound();
-            chest->CloseChestNodeButtonPressed();
-        }
-        return;
-    }
+    if (BackKeyToChest()) return;
     if (open(_settingsPopupNode)) {
         PlayPopupSound();
         CloseSettings();
@@ -193,10 +178,11 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         SetActive(_coinsButton, true);
         SetActive(_gcButton, true);
         SetActive(_settingsButton, true);
+        if (auto* img = mainSkinImg.Get()) img->gameObject().SetActive(true);
         sp->SetWasFirstStart(true);
     }
     SetActive(_endGameNode, true);
-    SoundManager* sound = Sound();
+    SoundManager* sound = Toolbox::Sound();
     MainGameManager* gm = _mainGameManager.Get();
     const int score = gm ? gm->currentScore : 0;
     if (sp->gameType == GameType::Story) {
@@ -208,7 +194,7 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
             if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeVictoryColor;
             if (sound) sound->PlayVictorySound();
             const auto& phrases = Constants::kVictoryPhrases;
-            SetText(_victoryText, Upper(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetText(_victoryText, engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
             SetActive(_vectoryStoryNode, true);
             SetActive(_defeatStoryNode, false);
             SetPlayText("PLAY");
@@ -216,7 +202,7 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
             if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeDefeatColor;
             if (sound) sound->PlayDefeatSound();
             const auto& phrases = Constants::kDefeatPhrases;
-            SetText(_defeatText, Upper(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetText(_defeatText, engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
             SetActive(_vectoryStoryNode, false);
             SetActive(_defeatStoryNode, true);
             SetPlayText("REPLAY");
@@ -305,22 +291,14 @@ void StartUIController::DebugPlusLevel() {
 }
 
 void StartUIController::PlayBtnSound() {
-    if (auto* s = Sound()) s->PlayButtonSound();
+    if (auto* s = Toolbox::Sound()) s->PlayButtonSound();
 }
 
 void StartUIController::PlayPopupSound() {
-    if (auto* s = Sound()) s->PlayPopupSound();
+    if (auto* s = Toolbox::Sound()) s->PlayPopupSound();
 }
 
 // ---- skin shop ---------------------------------------------------------------------------------------
-
-void StartUIController::OpenSkins() {
-    if (!_skinsShopNode) return;
-    PlayPopupSound();
-    SetActive(_skinsShopNode, true);
-}
-
-void StartUIController::CloseSkins() { SetActive(_skinsShopNode, false); }
 
 // ---- settings panel ------------------------------------------------------------------------------
 
@@ -360,7 +338,7 @@ void StartUIController::MusicPressed() {
     REQUIRE(sp, _sp);
     sp->SetMusicEnabled(!sp->MusicEnabled());
     UpdateSettings();
-    if (SoundManager* s = Sound()) {
+    if (SoundManager* s = Toolbox::Sound()) {
         if (sp->MusicEnabled()) s->PlayMusic();
         else s->StopMusic();
     }

@@ -225,10 +225,18 @@ public:
     static int CountdownSeconds(float timeLeft);
     // Whether the chest popup is open for the end of a run (the run end waits for it).
     bool EndGameChestOpen() const override;
+    // The back key while the chest popup is open: it closes the popup if it may; true when the
+    // popup was open and so took the key.
+    bool BackKeyToChest();
 
-    // ---- skin shop ------------------------------------------------------------------------
+    // ---- skin shop (StartUIControllerSkins.cpp) ---------------------------------------------
+    engine::Ref<engine::ui::Image> mainSkinImg; // the played character on the start screen
+    // Opens the shop; its cells get the badge of an affordable character exactly when the skin
+    // button showed it, and from then on that badge is not shown again.
     void OpenSkins();
     void CloseSkins();
+    // Puts the played character's shop picture into mainSkinImg.
+    void SetupSkins();
 
     // ---- settings panel ------------------------------------------------------------------
     void OpenSettings();

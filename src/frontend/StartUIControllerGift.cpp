@@ -153,6 +153,18 @@ void StartUIController::ShowChestAfterGame() {
     sp->canContinueShowEndGameScreen = true;
 }
 
+bool StartUIController::BackKeyToChest() {
+    // The chest popup covers everything else; it takes the key, closing only while it may be
+    // closed (its close button shows).
+    ChestNodeController* chest = _chestNodeController.Get();
+    if (!chest || !chest->gameObject().activeSelf()) return false;
+    if (chest->closeButtonShown()) {
+        PlayPopupSound();
+        chest->CloseChestNodeButtonPressed();
+    }
+    return true;
+}
+
 bool StartUIController::EndGameChestOpen() const {
     const ChestNodeController* chest = _chestNodeController.Get();
     return chest && chest->gameObject().activeInHierarchy() && chest->openedForRunEnd();

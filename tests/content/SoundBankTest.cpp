@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/CharacterTable.h"
 #include "content/SoundBank.h"
 #include "engine/synth/Pcm.h"
 
@@ -17,7 +18,8 @@ TEST(SoundBank, ListsEveryClipTheGamePlays) {
         "change_dir", "bounce_1", "bounce_2", "button", "bang", "popup", "slider", "logo", "coin", "chest",
         "scores", "new_record", "victory", "defeat", "finish", "revive", "counter", "laser_on", "laser_off",
         "roar_1", "roar_2", "lunex_1", "lunex_2", "voice_Lunex", "voice_Bolt", "voice_Pip", "voice_Mochi",
-        "voice_Rex", "voice_Nova", "voice_Zig", "voice_Royal", "voice_Random", "music"};
+        "voice_Rex", "voice_Nova", "voice_Zig", "voice_Royal", "voice_Blub", "voice_Cubo", "voice_Flare", "voice_Puff",
+        "voice_Tako", "voice_Shroom", "voice_Pingo", "voice_Random", "music"};
     auto names = content::SoundClipNames();
     auto sorted = expected;
     std::sort(names.begin(), names.end());
@@ -40,15 +42,15 @@ TEST(SoundBank, RendersTheSameAtEveryCallAndFollowsTheRate) {
     EXPECT_NEAR(engine::synth::DurationSeconds(half), engine::synth::DurationSeconds(a), 0.01f);
 }
 
-TEST(SoundBank, CharacterVoicesAreAllDifferent) {
+TEST(SoundBank, EveryCharacterHasAVoiceOfItsOwn) {
     std::vector<std::vector<float>> seen;
-    for (const auto& name : content::SoundClipNames()) {
-        if (name.rfind("voice_", 0) != 0) continue;
-        const auto samples = content::SynthesizeClip(name).samples;
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), samples), 0) << name << " sounds like another character";
+    const auto& names = content::SoundClipNames();
+    for (const CharInfo& row : content::BuildCharacterTable()) {
+        ASSERT_NE(std::find(names.begin(), names.end(), row.charSound), names.end()) << row.name << " has no voice";
+        const auto samples = content::SynthesizeClip(row.charSound).samples;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), samples), 0) << row.name << " sounds like another character";
         seen.push_back(samples);
     }
-    EXPECT_EQ(seen.size(), 9u);
 }
 
 class SoundBankClip : public ::testing::TestWithParam<std::string> {};

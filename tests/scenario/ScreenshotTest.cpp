@@ -87,7 +87,8 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     // enemies cross, until one catches it at 8.9 s; the bang and the shake follow.
     // The start screen of a first launch (logo, Play, the notice), and the revive offer after a
     // barrier on lane 2 of a level of the player's own. Then, in a player's second launch, the
-    // coins window and the prize of the free gift's chest.
+    // coins window, the prize of the free gift's chest, and the skin shop on both pages with a
+    // closed and an open character shown.
     struct Moment {
         const char* name;
         float at;
@@ -103,6 +104,8 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
         {"revive", 4.5f, "--start story", R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])"},
         {"coins_window", 1.6f, "", nullptr, "1.0 press CoinsButton\n"},
         {"chest_prize", 2.9f, "", nullptr, "1.0 press GiftButton\n1.5 press ContinueButton\n"},
+        {"skin_shop", 1.6f, "", nullptr, "1.0 press SkinBtnTr\n1.3 press ShopUnit5\n"},      // a closed character, page 0
+        {"skin_shop_page", 2.8f, "", nullptr, "1.0 press SkinBtnTr\n1.3 press ShopUnit7\n"}, // an open one on page 1
     };
     const std::string refDir = std::string(TL_SOURCE_DIR) + "/tests/reference/software";
     const bool update = std::getenv("TL_UPDATE_REFERENCES") != nullptr;

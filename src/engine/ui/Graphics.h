@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "engine/Math.h"
+#include "engine/ui/UiTypes.h"
+
 namespace engine {
 class Engine;
 class Component;
@@ -18,12 +21,17 @@ class RectTransform;
 struct Graphic {
     Component* component = nullptr; // an Image or a Text
     RectTransform* rect = nullptr;   // on the same object
+    bool clipped = false;            // a RectMask above limits it to `clip`
+    Rect clip;                       // canvas units, as drawn (the masks' scales applied)
 };
 
 // Active and enabled canvases, bottom first.
 std::vector<Canvas*> CanvasesInDrawOrder(Engine& e);
 // The enabled images and texts on active objects of `canvas` that have a RectTransform, back to
-// front. Objects below a further canvas belong to that one.
-void CollectGraphics(Canvas& canvas, std::vector<Graphic>& out);
+// front, with the clip of the masks above them for a screen of `screenPixels`. Objects below a
+// further canvas belong to that one.
+void CollectGraphics(Canvas& canvas, Vec2 screenPixels, std::vector<Graphic>& out);
+// Whether a canvas point is on the graphic as drawn, its clip included.
+bool GraphicContains(const Graphic& g, Vec2 canvasPoint, Vec2 screenPixels);
 
 } // namespace engine::ui

@@ -21,13 +21,18 @@ void CollectUi(Engine& e, Vec2 screen, std::vector<UiDrawItem>& out) {
     for (Canvas* canvas : CanvasesInDrawOrder(e)) {
         const float s = canvas->ScaleFactor(screen);
         graphics.clear();
-        CollectGraphics(*canvas, graphics);
+        CollectGraphics(*canvas, screen, graphics);
         for (const Graphic& g : graphics) {
             const Rect r = g.rect->WorldRect(screen);
             if (r.w <= 0 || r.h <= 0) continue;
             const DrawnRect dr = g.rect->Drawn(screen);
             if (dr.size.x <= 0 || dr.size.y <= 0) continue;
             UiDrawItem d;
+            if (g.clipped) {
+                if (g.clip.w <= 0 || g.clip.h <= 0) continue;
+                d.clipped = true;
+                d.clip = {g.clip.x * s, g.clip.y * s, g.clip.w * s, g.clip.h * s};
+            }
             d.centre = dr.centre * s;
             d.size = dr.size * s;
             d.baseSize = Vec2{r.w, r.h} * s;

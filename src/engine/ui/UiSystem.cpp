@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -14,33 +16,35 @@ namespace {
 
 bool Usable(const GameObject* go) { return go && !go->isDestroyed() && go->activeInHierarchy(); }
 
+template <class Handler>
 bool HasHandler(const GameObject& go) {
     for (const auto& c : go.components())
-        if (dynamic_cast<IPointerHandler*>(c.get()) && c->isActiveAndEnabled()) return true;
+        if (dynamic_cast<Handler*>(c.get()) && c->isActiveAndEnabled()) return true;
     return false;
 }
 
-// The object that hears the pointer for a hit: the hit itself or the nearest one above it with
-// a handler.
+// The object that hears the pointer (or its drag) for a hit: the hit itself or the nearest one
+// above it with a handler of that kind.
+template <class Handler = IPointerHandler>
 GameObject* HandlerOf(GameObject* hit) {
     for (GameObject* g = hit; g; g = g->parent())
-        if (HasHandler(*g)) return g;
+        if (HasHandler<Handler>(*g)) return g;
     return nullptr;
 }
 
 // Calls `f` on every enabled handler of the object. Handlers may switch objects off or
 // destroy them, so each one is looked at again before its turn.
-template <class F>
+template <class Handler = IPointerHandler, class F>
 void Send(const Ref<GameObject>& target, F&& f) {
     GameObject* go = target.Get();
     if (!Usable(go)) return;
     std::vector<Ref<Component>> handlers;
     for (const auto& c : go->components())
-        if (dynamic_cast<IPointerHandler*>(c.get())) handlers.emplace_back(c.get());
+        if (dynamic_cast<Handler*>(c.get())) handlers.emplace_back(c.get());
     for (const auto& h : handlers) {
         Component* c = h.Get();
         if (!c || !Usable(target.Get()) || !c->isActiveAndEnabled()) continue;
-        f(*dynamic_cast<IPointerHandler*>(c));
+        f(*dynamic_cast<Handler*>(c));
     }
 }
 
@@ -69,9 +73,9 @@ GameObject* UiSystem::Raycast(Vec2 view, Vec2* canvasPoint) const {
         const float s = (*it)->ScaleFactor(screen);
         const Vec2 p{view.x * screen.x / s, view.y * screen.y / s};
         graphics.clear();
-        CollectGraphics(**it, graphics);
+        CollectGraphics(**it, screen, graphics);
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            if (!TakesRays(g->component) || !g->rect->ContainsPoint(p, screen)) continue;
+            if (!TakesRays(g->component) || !GraphicContains(*g, p, screen)) continue;
             if (canvasPoint) *canvasPoint = p;
             return &g->component->gameObject();
         }
@@ -92,14 +96,29 @@ void UiSystem::Process() {
     const bool down = in.pointerDown;
     const bool up = in.pointerUp || (down && !in.pointerHeld);
     const bool touching = down || in.pointerHeld || up;
-    if (!touching && !_press && !_hover) return;
+    if (!touching && !_press && !_hover && !_drag) return;
 
+    const Vec2 screenAt{in.pointerPos.x * in.screenSize.x, in.pointerPos.y * in.screenSize.y};
     Vec2 at = CanvasPoint(nullptr, in.pointerPos);
     GameObject* hit = touching ? Raycast(in.pointerPos, &at) : nullptr;
     if (down && hit) in.pointerOverUi = true;
     const Ref<GameObject> target = HandlerOf(hit);
     PointerEventData data;
     data.position = at;
+    auto dragData = [&](Vec2 delta) {
+        PointerEventData d{CanvasPoint(_drag.Get(), in.pointerPos), _drag.Get(), delta,
+                           CanvasPoint(_drag.Get(), {_pressScreen.x / in.screenSize.x, _pressScreen.y / in.screenSize.y}),
+                           _dragging};
+        return d;
+    };
+    auto endDrag = [&](Vec2 delta) {
+        const Ref<GameObject> drag = _drag;
+        const bool was = _dragging;
+        const PointerEventData d = dragData(delta);
+        _drag.Reset();
+        _dragging = false;
+        if (was) Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnEndDrag(d); });
+    };
 
     if (down) {
         if (_press) { // a press whose release never came: let it go without a click
@@ -108,14 +127,48 @@ void UiSystem::Process() {
             PointerEventData d{CanvasPoint(stale.Get(), in.pointerPos), stale.Get()};
             Send(stale, [&](IPointerHandler& h) { h.OnPointerUp(d); });
         }
+        if (_drag) endDrag({0, 0});
         MoveHover(target.Get(), data);
         if (Usable(target.Get())) {
             _press = target;
             data.pressTarget = target.Get();
+            data.pressPosition = at;
             Send(target, [&](IPointerHandler& h) { h.OnPointerDown(data); });
+        }
+        _drag = HandlerOf<IDragHandler>(hit);
+        _dragging = false;
+        _pressScreen = _lastScreen = screenAt;
+        if (_drag) {
+            const PointerEventData d = dragData({0, 0});
+            Send<IDragHandler>(_drag, [&](IDragHandler& h) { h.OnInitializePotentialDrag(d); });
         }
     } else if (touching) {
         MoveHover(target.Get(), data); // dragged on or off
+    }
+
+    // A held press that moves far enough becomes a drag; a tap (pressed and released in one
+    // frame) never does.
+    if (_drag && touching && !(down && up)) {
+        const Vec2 delta = screenAt - _lastScreen;
+        _lastScreen = screenAt;
+        if (!_dragging && std::hypot(screenAt.x - _pressScreen.x, screenAt.y - _pressScreen.y) >= kDragThreshold) {
+            _dragging = true;
+            if (_press) { // the press turns into the drag: its button lets go without a click
+                const Ref<GameObject> pressed = _press;
+                _press.Reset();
+                PointerEventData d{CanvasPoint(pressed.Get(), in.pointerPos), pressed.Get()};
+                Send(pressed, [&](IPointerHandler& h) { h.OnPointerUp(d); });
+            }
+            const PointerEventData d = dragData(delta);
+            Send<IDragHandler>(_drag, [&](IDragHandler& h) { h.OnBeginDrag(d); });
+        }
+        if (_dragging && (delta.x != 0 || delta.y != 0)) {
+            const PointerEventData d = dragData(delta);
+            Send<IDragHandler>(_drag, [&](IDragHandler& h) { h.OnDrag(d); });
+        }
+        if (up) endDrag(delta);
+    } else if (_drag && (up || !touching)) {
+        endDrag({0, 0});
     }
 
     if (up || !touching) {

@@ -8,6 +8,9 @@
 // press that lands on the interface sets input.pointerOverUi for that frame, so the game can
 // leave taps meant for buttons alone.
 //
+// A held press that moves is a drag (see PointerEvents.h): the nearest drag handler at or above
+// the pressed object hears it begin, move and end, and the press then clicks nothing.
+//
 // Input, as the backends set it: pointerDown in the frame a press begins, pointerHeld while it
 // is held, pointerUp in the frame it ends. A press that is not held at the end of its frame (a
 // headless tap, or a backend that reports presses only) is a press and a release at once.
@@ -41,6 +44,8 @@ public:
 
     GameObject* hovered() const { return _hover.Get(); }
     GameObject* pressed() const { return _press.Get(); }
+    // The object hearing the drag under way; null when the pointer is not dragging.
+    GameObject* dragging() const { return _dragging ? _drag.Get() : nullptr; }
 
     Event<GameObject&, bool> onInteractableChanged; // a button of this engine became (not) interactable
     Event<GameObject&> onButtonClicked;             // a button is about to raise its onClick
@@ -52,6 +57,10 @@ private:
     Engine& _e;
     Ref<GameObject> _hover; // handler object the finger is over
     Ref<GameObject> _press; // handler object that took the press being held
+    Ref<GameObject> _drag;  // drag handler object of the press being held
+    bool _dragging = false; // the press has moved far enough to be a drag
+    Vec2 _pressScreen;      // screen pixels where the press began
+    Vec2 _lastScreen;       // screen pixels where the pointer was at the last step
 };
 
 // The engine's interface system.

@@ -38,6 +38,7 @@ enum class Look {
     Normal,        // as drawn
     Closed,        // darkened to about 45 % brightness (locked items)
     BlackAndWhite, // greyscale
+    Silhouette,    // the shape alone in a dark shade, a hint of its inner lines kept (a locked character)
 };
 
 enum class TextAlign { Left, Center, Right };

@@ -106,6 +106,24 @@ SDL_Surface* Greyscale(SDL_Surface* s) {
     return rgba;
 }
 
+// The surface as a dark silhouette: the ink of the outlines, lifted a little by the brightness
+// underneath so that the inner lines still read; alpha kept. Null when it cannot be read.
+SDL_Surface* Silhouette(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return nullptr;
+    constexpr int kInk[3] = {0x1B, 0x1B, 0x2F};
+    constexpr int kLift[3] = {0x30, 0x30, 0x58}; // added at full brightness
+    for (int y = 0; y < rgba->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            Uint8* p = row + x * 4;
+            const int l = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<Uint8>(kInk[c] + kLift[c] * l / 255);
+        }
+    }
+    return rgba;
+}
+
 SDL_Color ToSdl(Color c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 // A point `dx`, `dy` drawn pixels (x right, y up) from `centre`, the offset turned by the angle
@@ -261,9 +279,10 @@ void SdlVideo::DropTextures() {
 }
 
 SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
-                                     bool flipV, bool grey) {
+                                     bool flipV, ui::Look look) {
+    const bool grey = look == ui::Look::BlackAndWhite, dark = look == ui::Look::Silhouette;
     const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") +
-                            (flipV ? "v" : "") + (grey ? "g" : "");
+                            (flipV ? "v" : "") + (grey ? "g" : "") + (dark ? "s" : "");
     if (auto it = _textures.find(key); it != _textures.end()) {
         _lru.splice(_lru.begin(), _lru, it->second.lru);
         return it->second.texture;
@@ -282,8 +301,9 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
         SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pxW, pxH);
         // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
         if (s && (flipH || flipV)) Mirror(s, flipH, flipV);
-        if (s && grey) {
-            SDL_Surface* g = Greyscale(s);
+        // The looks are rasters of their own, made once per size and kept like the others.
+        if (s && (grey || dark)) {
+            SDL_Surface* g = grey ? Greyscale(s) : Silhouette(s);
             SDL_FreeSurface(s);
             s = g;
         }
@@ -505,10 +525,24 @@ void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const 
     if (list.ui.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0)) return;
     // The list was laid out for a screen of uiScreen pixels; the column may have another size.
     const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    bool clipping = false;
     for (const UiDrawItem& d : list.ui) {
+        // A mask's clip, in the column's pixels (SDL's clip rect is relative to the viewport).
+        if (d.clipped) {
+            const int x0 = static_cast<int>(std::floor(d.clip.x * sx)), x1 = static_cast<int>(std::ceil((d.clip.x + d.clip.w) * sx));
+            const int y0 = static_cast<int>(std::floor(static_cast<float>(v.h) - (d.clip.y + d.clip.h) * sy));
+            const int y1 = static_cast<int>(std::ceil(static_cast<float>(v.h) - d.clip.y * sy));
+            const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+            SDL_RenderSetClipRect(_renderer, &clip);
+            clipping = true;
+        } else if (clipping) {
+            SDL_RenderSetClipRect(_renderer, nullptr);
+            clipping = false;
+        }
         if (d.kind == UiDrawItem::Kind::Image) DrawUiImage(d, sprites, sx, sy, static_cast<float>(v.h));
         else DrawUiText(d, sx, sy, static_cast<float>(v.h));
     }
+    if (clipping) SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
 void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH) {
@@ -516,6 +550,7 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
     if (w < 0.5f || h < 0.5f) return;
     const bool grey = d.look == ui::Look::BlackAndWhite;
     SDL_Texture* tex = nullptr;
+    const ui::Look rasterLook = d.look == ui::Look::Closed ? ui::Look::Normal : d.look;
     if (!d.sprite.empty()) {
         const SpriteInfo* info = sprites.Find(d.sprite);
         if (!info || info->path.empty()) return;
@@ -526,7 +561,7 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             rw = w;
             rh = h;
         }
-        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, grey);
+        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook);
         if (!tex) return;
     }
     SDL_Color c = ToSdl(d.color);

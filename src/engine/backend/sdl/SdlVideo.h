@@ -7,7 +7,7 @@
 //
 // The interface is drawn after the field, over the same portrait column: images as sprite
 // copies stretched over their rects (fills cut with triangle fans, the black-and-white look
-// from a greyscale raster), texts line by line with SDL2_ttf in the display face (League
+// from a greyscale raster, the silhouette from a dark one), texts line by line with SDL2_ttf in the display face (League
 // Spartan) or the body face (Quicksand). Line textures are white and kept by face, size and
 // text; the colour is a modulation, so a text that changes colour costs nothing.
 #pragma once
@@ -80,7 +80,7 @@ private:
         std::list<std::string>::iterator lru;
     };
     SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH, bool flipV,
-                               bool grey = false);
+                               ui::Look look = ui::Look::Normal);
     SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
     SDL_Texture* LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h);
     TTF_Font* Font(const std::string& path, int pxHeight);
