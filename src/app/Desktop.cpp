@@ -10,6 +10,7 @@
 #include "app/DesktopPlay.h"
 #include "platform/WebOpener.h"
 #include "app/Sounds.h"
+#include "content/ClipCache.h"
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
@@ -74,9 +75,12 @@ int RunDesktop(const Options& given) {
         e.log.Info(std::string("Video: ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
                    ", renderer " + (info.name ? info.name : "?"));
     }
+    // Sound: the device now, the clips on a worker once the first frame is on screen.
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
-    if (mixer->Open(MakeClip, error)) {
-        mixer->Preload(EffectClipNames(), MusicClipNames());
+    engine::sdl::SdlMixer* sound = nullptr;
+    if (mixer->Open(CachedClips(content::ClipCache::DefaultFolder()), error)) {
+        mixer->onNote = [&e](const std::string& line) { e.log.Warning(line); };
+        sound = mixer.get();
         e.SetMixer(std::move(mixer));
     } else {
         e.log.Warning("No sound: " + error);
@@ -94,6 +98,7 @@ int RunDesktop(const Options& given) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true, paused = false, shotFailed = false;
+    const int64_t firstFrame = e.time.frameCount + 1; // the first frame the window shows
     while (running && !session.finished()) {
         SDL_Event ev;
         bool tapped = false, pointerPress = false, released = false;
@@ -198,6 +203,10 @@ int RunDesktop(const Options& given) {
             }
         }
         video->Present();
+        if (sound) {
+            if (e.time.frameCount == firstFrame) sound->MakeInBackground(ClipNames());
+            sound->Poll();
+        }
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     session.Shutdown();
