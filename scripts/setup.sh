@@ -6,6 +6,7 @@ packages=(
   libsodium-dev nlohmann-json3-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
+  xdg-utils help2man desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/Session.h"
@@ -11,6 +12,7 @@
 #include "platform/WebOpener.h"
 #include "app/Sounds.h"
 #include "content/ClipCache.h"
+#include "app/WindowPresence.h"
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
@@ -24,6 +26,9 @@ namespace app {
 namespace {
 
 constexpr float kMaxFrame = 0.1f; // seconds; a longer stall is played as this much
+constexpr const char* kWindowClass = "tumbolunex";
+constexpr const char* kIconFile = "/icon/io.github.tumbolunex.TumboLunex.svg"; // under the assets
+constexpr Uint32 kAwayWaitMs = 100; // how long to sleep on events while the window is away
 
 // The camera draws what the portrait column shows.
 void FitCamera(engine::Engine& e, const engine::sdl::Viewport& v) {
@@ -31,6 +36,20 @@ void FitCamera(engine::Engine& e, const engine::sdl::Viewport& v) {
     // The interface lays itself out for the pixels the game's column really has.
     if (v.w > 0 && v.h > 0) e.input.screenSize = {static_cast<float>(v.w), static_cast<float>(v.h)};
     AfterViewChanged(e);
+}
+
+// SDL's window events that change whether the player is with the game.
+bool PresenceChange(const SDL_WindowEvent& w, WindowChange& out) {
+    switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: out = WindowChange::FocusLost; return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: out = WindowChange::FocusGained; return true;
+    case SDL_WINDOWEVENT_MINIMIZED: out = WindowChange::Minimised; return true;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: out = WindowChange::Restored; return true;
+    case SDL_WINDOWEVENT_HIDDEN: out = WindowChange::Hidden; return true;
+    case SDL_WINDOWEVENT_SHOWN: out = WindowChange::Shown; return true;
+    default: return false;
+    }
 }
 
 struct Controllers {
@@ -58,6 +77,10 @@ int RunDesktop(const Options& given) {
     if (int code = session.Setup(o); code != 0) return code;
     engine::Engine& e = session.engine();
 
+    // The desktop entry matches the window by its class (StartupWMClass), so name it ourselves
+    // rather than leave it to however the binary was started.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "tumbolunex: %s\n", SDL_GetError());
         return 1;
@@ -69,6 +92,7 @@ int RunDesktop(const Options& given) {
         SDL_Quit();
         return 1;
     }
+    if (!video->SetWindowIcon(e.resourcePath + kIconFile, error)) e.log.Warning("No window icon: " + error);
     {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(SDL_GetRenderer(video->window()), &info);
@@ -77,7 +101,7 @@ int RunDesktop(const Options& given) {
     }
     // Sound: the device now, the clips on a worker once the first frame is on screen.
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
-    engine::sdl::SdlMixer* sound = nullptr;
+    engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
     if (mixer->Open(CachedClips(content::ClipCache::DefaultFolder()), error)) {
         mixer->onNote = [&e](const std::string& line) { e.log.Warning(line); };
         sound = mixer.get();
@@ -98,25 +122,34 @@ int RunDesktop(const Options& given) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true, paused = false, shotFailed = false;
-    const int64_t firstFrame = e.time.frameCount + 1; // the first frame the window shows
+    bool soundStarted = false;
+    WindowPresence presence;
     while (running && !session.finished()) {
         SDL_Event ev;
+        // Away, the game sleeps on its events instead of spinning through frames nobody sees.
+        if (paused && SDL_WaitEventTimeout(nullptr, static_cast<int>(kAwayWaitMs)) == 0) continue;
         bool tapped = false, pointerPress = false, released = false;
         engine::Vec2 tapAt{0.5f, 0.5f}, releaseAt{0.5f, 0.5f};
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
             case SDL_QUIT: running = false; break;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !paused) {
-                    paused = true;
-                    e.SendApplicationPause(true);
-                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused) {
-                    paused = false;
-                    e.SendApplicationPause(false);
+            case SDL_WINDOWEVENT: {
+                WindowChange change{};
+                if (PresenceChange(ev.window, change)) {
+                    presence.Apply(change);
+                    if (presence.Away() != paused) {
+                        // Away: the run stands still and the sound stops; the game saves and
+                        // schedules its reminders as a phone's game does in the background.
+                        paused = presence.Away();
+                        if (sound) sound->SetSuspended(paused);
+                        e.SendApplicationPause(paused);
+                        e.log.Info(paused ? "Window away: paused" : "Window back: playing on");
+                    }
                 } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     FitCamera(e, video->viewport());
                 }
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
                     engine::Vec2 p;
@@ -189,6 +222,12 @@ int RunDesktop(const Options& given) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = std::min(kMaxFrame, static_cast<float>(static_cast<double>(now - last) / freq));
         last = now;
+        if (paused) {
+            // Frozen: no step, no time passes for the run; the window is still repainted.
+            video->Draw(engine::CollectDrawList(e), e.sprites());
+            video->Present();
+            continue;
+        }
         session.Frame(dt);
         video->Draw(engine::CollectDrawList(e), e.sprites());
         // A picture of the window itself at the moment asked for, then the game closes.
@@ -204,7 +243,8 @@ int RunDesktop(const Options& given) {
         }
         video->Present();
         if (sound) {
-            if (e.time.frameCount == firstFrame) sound->MakeInBackground(ClipNames());
+            if (!soundStarted) sound->MakeInBackground(ClipNames()); // the first frame is on screen
+            soundStarted = true;
             sound->Poll();
         }
     }

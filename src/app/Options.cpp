@@ -26,14 +26,62 @@ bool ParseInt(const std::string& s, T& out) {
 } // namespace
 
 const char* UsageText() {
-    return "usage: tumbolunex [--size WxH] [--data-dir DIR] [--remote-settings FILE] [--development]\n"
-           "       tumbolunex --demo\n"
-           "       tumbolunex --headless [--seed N] [--dt SECONDS] [--run-for SECONDS] [--script FILE]\n"
-           "                  [--trace FILE] [--trace-every FRAMES] [--data-dir DIR]\n"
-           "                  [--remote-settings FILE] [--prefs-key HEX] [--development] [--start pong|story]\n"
-           "                  [--screenshot FILE.png [--at SECONDS] [--size WxH]]\n"
-           "       (any run) [--deeplink URL] [--ads always|never|flaky]\n"
-           "       tumbolunex --dump-state --data-dir DIR\n";
+    return "Usage: tumbolunex [OPTION]...                  play in a window\n"
+           "  or:  tumbolunex --headless [OPTION]...       run without a window, for tests and tools\n"
+           "  or:  tumbolunex --demo                       watch a bot play one endless run\n"
+           "  or:  tumbolunex --dump-state --data-dir DIR  print a player's saved state\n"
+           "  or:  tumbolunex --help | --version\n";
+}
+
+const char* HelpText() {
+    return "TumboLunex: a one-touch arcade game. The character runs up or down the field and every\n"
+           "tap turns it round; dodge what crosses the lanes, catch the coins, reach the finish.\n"
+           "\n"
+           "Controls:\n"
+           "  tap (left mouse button, a touch), Space, gamepad A   turn the character round\n"
+           "  Escape, gamepad B or Back                            back: close a window, leave\n"
+           "  F11                                                   full screen on and off\n"
+           "\n"
+           "The game pauses while its window is minimised or in the background.\n"
+           "\n"
+           "Your progress (coins, levels, characters, settings) is kept encrypted in prefs.dat,\n"
+           "with its key in prefs.key, in $XDG_DATA_HOME/tumbolunex (usually\n"
+           "~/.local/share/tumbolunex). To start afresh, quit the game and delete that folder, or\n"
+           "play with another one: --data-dir DIR. One copy of the game at a time uses a folder.\n"
+           "\n"
+           "Options:\n"
+           "  --size WxH                the window's size (default 540x960), or the screenshot's\n"
+           "  --data-dir DIR            the folder of the player's files instead of the default\n"
+           "  --remote-settings SOURCE  tunable settings from a JSON file or an https address\n"
+           "  --development             a development build: debug log lines, debug gestures\n"
+           "  --ads always|never|flaky  how the local video network behaves (default always)\n"
+           "  --deeplink URL            the link that opened the game (an attribution event)\n"
+           "  --demo                    play one run headless with a bot and print how it went\n"
+           "  --headless                run without a window, frame by frame, for tests and tools\n"
+           "  --seed N                  headless: fix the random source (same seed, same run)\n"
+           "  --dt SECONDS              headless: the fixed frame time (default 1/60 s)\n"
+           "  --run-for SECONDS         headless: how long the run lasts (default 60)\n"
+           "  --script FILE             headless: taps, keys and button presses at given times\n"
+           "  --trace FILE              write what happens as JSON lines\n"
+           "  --trace-every FRAMES      add a snapshot of the field every FRAMES frames\n"
+           "  --prefs-key HEX           the preferences key (64 hex digits) instead of prefs.key\n"
+           "  --start pong|story        press the endless (pong) or the level (story) mode's button\n"
+           "                            as soon as the start screen shows\n"
+           "  --screenshot FILE.png     write a picture of the frame at --at SECONDS, then stop\n"
+           "  --at SECONDS              when the screenshot is taken (default 0)\n"
+           "  --dump-state              print the saved state of --data-dir DIR as JSON\n"
+           "  --help                    this text\n"
+           "  --version                 the game's version\n"
+           "\n"
+           "Exit codes:\n"
+           "  0  the game ended normally\n"
+           "  1  it could not start or run (no window, the data folder or a file unusable)\n"
+           "  2  a bad command line, script or trace file\n"
+           "  3  another copy of the game is using the same data folder\n";
+}
+
+const char* VersionText() {
+    return "tumbolunex " TL_VERSION "\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -54,6 +102,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         else if (a == "--dump-state") o.dumpState = true;
         else if (a == "--development") o.development = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--seed") {
             uint64_t s = 0;
             if (!value(v)) return std::nullopt;

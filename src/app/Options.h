@@ -24,6 +24,7 @@ struct Options {
     bool development = false;
     std::string start;              // "", "pong" or "story"
     bool help = false;
+    bool version = false;
     std::string screenshotPath;     // headless: write the frame at `screenshotAt` as PNG
     float screenshotAt = 0;         // seconds of unscaled time
     int width = 0, height = 0;      // --size: screenshot (default 1080x1920) or window (540x960)
@@ -36,6 +37,16 @@ struct Options {
 // Parses argv. On a bad argument returns nothing and sets `error` to a message for the user.
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
 
+// The usage block printed with a bad argument.
 const char* UsageText();
+// What --help prints: the controls, where the player's data is kept, every option, exit codes.
+const char* HelpText();
+const char* VersionText();
+
+// Exit codes of the game binary (HelpText lists them for players).
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitFolderInUse = 3;
 
 } // namespace app

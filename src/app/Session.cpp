@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/FolderLock.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
@@ -113,7 +114,18 @@ int Session::Setup(const Options& o) {
     const std::string dir = engine::ResolveDataFolder(o.dataDir);
     if (!engine::EnsureFolder(dir, &error)) {
         std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
-        return 1;
+        return kExitFailure;
+    }
+    // Two games on one folder would overwrite each other's saves: the second one refuses.
+    switch (_folderLock.Acquire(dir, error)) {
+    case engine::FolderLock::Result::Locked: break;
+    case engine::FolderLock::Result::InUse:
+        std::fprintf(stderr, "tumbolunex: %s; close it first, or play this one with --data-dir OTHER_FOLDER\n",
+                     error.c_str());
+        return kExitFolderInUse;
+    case engine::FolderLock::Result::Failed:
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return kExitFailure;
     }
     auto logWarning = [&e](const std::string& line) { e.log.Warning(line); };
     engine::PrefsKey key = ObtainKey(o, dir, true, error, logWarning);
@@ -139,6 +151,7 @@ int Session::Setup(const Options& o) {
     e.persistentDataPath = dir;
     APLNotifications::SetScheduleFile(dir + "/notifications.json");
     e.resourcePath = engine::FindAssetFolder();
+    e.log.Info("Assets: " + e.resourcePath);
     const std::string art = e.resourcePath + "/art";
     std::string problems;
     if (e.sprites().LoadFolder(art, &problems) == 0) e.log.Warning("No art found in " + art + "; nothing will be drawn");

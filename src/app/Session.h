@@ -13,6 +13,7 @@
 #include "app/Trace.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
+#include "engine/storage/FolderLock.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
 
@@ -66,6 +67,7 @@ private:
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
 
+    engine::FolderLock _folderLock; // declared first so it is released last, after the scene has saved
     std::unique_ptr<platform::FileAnalytics> _analytics;
     std::unique_ptr<engine::Engine> _engine; // torn down first (see ~Session): its objects report to the rest
     platform::NoHaptics _haptics;

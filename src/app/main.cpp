@@ -17,6 +17,12 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(app::UsageText(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(app::HelpText(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(app::VersionText(), stdout);
         return 0;
     }
     if (options->dumpState) return app::DumpState(*options);

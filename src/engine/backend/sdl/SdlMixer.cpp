@@ -43,7 +43,7 @@ void SdlMixer::Poll() {
     if (!_open) return;
     for (auto& note : _maker.TakeNotes())
         if (onNote) onNote(note);
-    if (!_pendingMusic.clip.empty() && IsMade(_pendingMusic.clip)) {
+    if (!_suspended && !_pendingMusic.clip.empty() && IsMade(_pendingMusic.clip)) {
         const PendingMusic p = std::exchange(_pendingMusic, {});
         PlayMusic(p.clip, p.loop);
     }
@@ -131,6 +131,20 @@ void SdlMixer::PauseMusic() {
 }
 void SdlMixer::ResumeMusic() {
     if (_open) Mix_ResumeMusic();
+}
+
+void SdlMixer::SetSuspended(bool suspended) {
+    if (!_open || suspended == _suspended) return;
+    _suspended = suspended;
+    if (suspended) {
+        _musicPausedBySuspend = Mix_PlayingMusic() && !Mix_PausedMusic();
+        if (_musicPausedBySuspend) Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+        if (_musicPausedBySuspend) Mix_ResumeMusic();
+        _musicPausedBySuspend = false;
+    }
 }
 
 } // namespace engine::sdl

@@ -45,6 +45,10 @@ public:
     void PauseMusic() override;
     void ResumeMusic() override;
 
+    // Silences everything while the window is away (minimised, in the background) and brings
+    // back exactly what was playing. Separate from the game's own music pause, which it keeps.
+    void SetSuspended(bool suspended);
+
     float musicVolume = 0.45f;   // under the effects
     float effectsVolume = 0.75f; // headroom for several effects at once
 
@@ -59,6 +63,8 @@ private:
     ClipProvider _provider;
     ClipMaker _maker;
     bool _open = false;
+    bool _suspended = false;
+    bool _musicPausedBySuspend = false;
     struct PendingMusic {
         std::string clip; // empty: none waiting
         bool loop = false;

@@ -190,6 +190,28 @@ bool SdlVideo::OpenWindow(const std::string& title, int width, int height, std::
     return InitCommon(error);
 }
 
+bool SdlVideo::SetWindowIcon(const std::string& svgPath, std::string& error) {
+    constexpr int kIconSize = 128; // pixels; the desktop scales it to what it shows
+    if (!_window) {
+        error = "no window";
+        return false;
+    }
+    SDL_RWops* in = SDL_RWFromFile(svgPath.c_str(), "rb");
+    if (!in) {
+        error = svgPath + ": " + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* icon = IMG_LoadSizedSVG_RW(in, kIconSize, kIconSize);
+    SDL_RWclose(in);
+    if (!icon) {
+        error = svgPath + ": " + IMG_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 bool SdlVideo::OpenImage(int width, int height, std::string& error) {
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!_surface) {

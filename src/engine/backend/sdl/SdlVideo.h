@@ -50,6 +50,8 @@ public:
 
     // A resizable, high-DPI aware window with a vsynced renderer.
     bool OpenWindow(const std::string& title, int width, int height, std::string& error);
+    // The window's icon from an SVG file; false with `error` when it cannot be drawn.
+    bool SetWindowIcon(const std::string& svgPath, std::string& error);
     // An image of the given size in memory, drawn by the software renderer.
     bool OpenImage(int width, int height, std::string& error);
 
