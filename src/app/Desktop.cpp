@@ -70,6 +70,32 @@ bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int 
     return video.SavePng(path, error);
 }
 
+namespace {
+FrameDrew DrewOf(const engine::sdl::SdlVideo& video) {
+    const auto& s = video.lastDraw();
+    return {s.sprites, s.turned, s.ui, s.rastersMade, s.covered};
+}
+} // namespace
+
+std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height) {
+    auto video = std::make_shared<engine::sdl::SdlVideo>();
+    auto open = std::make_shared<bool>(false);
+    return [video, open, width, height](engine::Engine& e) {
+        if (!*open) {
+            std::string error;
+            if (!video->OpenImage(width, height, error)) {
+                e.log.Warning("Frame stats: no image to draw into: " + error);
+                return FrameDrew{};
+            }
+            *open = true;
+        }
+        FitCamera(e, video->viewport());
+        video->Draw(engine::CollectDrawList(e), e.sprites());
+        video->Present();
+        return DrewOf(*video);
+    };
+}
+
 int RunDesktop(const Options& given) {
     Options o = given;
     o.headless = false;
@@ -228,8 +254,15 @@ int RunDesktop(const Options& given) {
             video->Present();
             continue;
         }
+        const Uint64 before = SDL_GetPerformanceCounter();
         session.Frame(dt);
+        const Uint64 stepped = SDL_GetPerformanceCounter();
         video->Draw(engine::CollectDrawList(e), e.sprites());
+        if (FrameStats* stats = session.frameStats()) {
+            const double msPerTick = 1000.0 / freq;
+            stats->Add({e.time.frameCount, e.time.unscaledTime, static_cast<double>(stepped - before) * msPerTick,
+                        static_cast<double>(SDL_GetPerformanceCounter() - stepped) * msPerTick, DrewOf(*video)});
+        }
         // A picture of the window itself at the moment asked for, then the game closes.
         if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {
             if (!video->SaveWindowPng(o.screenshotPath, error)) {
@@ -250,9 +283,10 @@ int RunDesktop(const Options& given) {
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     session.Shutdown();
+    const int statsCode = session.WriteFrameStats();
     video.reset();
     SDL_Quit();
-    return shotFailed ? 1 : 0;
+    return shotFailed ? 1 : statsCode;
 }
 
 } // namespace app

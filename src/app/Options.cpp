@@ -69,6 +69,9 @@ const char* HelpText() {
            "                            as soon as the start screen shows\n"
            "  --screenshot FILE.png     write a picture of the frame at --at SECONDS, then stop\n"
            "  --at SECONDS              when the screenshot is taken (default 0)\n"
+           "  --frame-stats FILE        write what the frames cost (median, 99th percentile, worst\n"
+           "                            frames and what they drew) as JSON when the game ends;\n"
+           "                            headless runs then draw every frame at --size\n"
            "  --dump-state              print the saved state of --data-dir DIR as JSON\n"
            "  --help                    this text\n"
            "  --version                 the game's version\n"
@@ -148,6 +151,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 error = "--ads: '" + o.ads + "' is not always, never or flaky";
                 return std::nullopt;
             }
+        } else if (a == "--frame-stats") {
+            if (!value(o.frameStatsPath)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--at") {

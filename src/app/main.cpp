@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
 
     app::Session session;
     session.screenshotWriter = app::WriteScreenshot;
+    if (!options->frameStatsPath.empty()) session.drawFrame = app::ImageDrawer(options->width, options->height);
     if (int code = session.Setup(*options); code != 0) return code;
     const int code = session.RunHeadless();
     session.Shutdown();
-    return code;
+    const int statsCode = session.WriteFrameStats();
+    return code != 0 ? code : statsCode;
 }

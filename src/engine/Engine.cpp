@@ -251,9 +251,11 @@ void Engine::DestroyPending() {
 }
 
 void Engine::DestroyNow(GameObject* go) {
-    auto it = std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; });
-    if (it == _objects.end()) return;
-    std::shared_ptr<GameObject> keep = *it; // alive until the end of this call
+    if (go->_removed) return;
+    // Looked for from the end: what goes is mostly what came last (enemies, sparks, bangs).
+    const auto found = std::find_if(_objects.rbegin(), _objects.rend(), [go](const auto& p) { return p.get() == go; });
+    if (found == _objects.rend()) return;
+    std::shared_ptr<GameObject> keep = *found; // alive until the end of this call
     // First every component hears that it goes (a callback may add components, so walk a copy),
     // then nothing it or its neighbours scheduled in those callbacks survives.
     const std::vector<std::shared_ptr<Component>> comps = go->components();
@@ -270,7 +272,7 @@ void Engine::DestroyNow(GameObject* go) {
         Component* comp = c.get();
         StopRoutinesOf(*comp);
         _tweens->KillByTarget(comp, false);
-        if (auto* col = dynamic_cast<Collider2D*>(comp)) _physics->Unregister(*col);
+        if (comp->_collider) _physics->Unregister(*static_cast<Collider2D*>(comp));
         comp->Kill();
     }
     _tweens->KillByTarget(go, false);
@@ -285,7 +287,10 @@ void Engine::DestroyNow(GameObject* go) {
     go->RefreshActive();
     ++_moves;
     go->Kill();
-    _objects.erase(std::find_if(_objects.begin(), _objects.end(), [go](const auto& p) { return p.get() == go; }));
+    go->_removed = true;
+    // The callbacks above may have added objects: look again, from the end.
+    const auto at = std::find_if(_objects.rbegin(), _objects.rend(), [go](const auto& p) { return p.get() == go; });
+    if (at != _objects.rend()) _objects.erase(std::next(at).base());
 }
 
 // ---- routines -------------------------------------------------------------------------------

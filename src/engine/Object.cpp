@@ -93,7 +93,10 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c, std::type_index) 
     _components.push_back(std::move(c));
     _lookups.clear();
     _engine->Relist(*raw);
-    if (auto* col = dynamic_cast<Collider2D*>(raw)) _engine->physics().Register(*col);
+    if (auto* col = dynamic_cast<Collider2D*>(raw)) {
+        raw->_collider = true;
+        _engine->physics().Register(*col);
+    }
     if (activeInHierarchy()) {
         raw->_awoken = true;
         raw->Awake();

@@ -118,6 +118,7 @@ private:
     bool _started = false;
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not
     bool _listed = false;        // in the engine's list of behaviours that a frame visits
+    bool _collider = false;      // a Collider2D (registered with the physics)
     uint32_t _index = 0;         // place among its object's components
 };
 
@@ -236,6 +237,7 @@ private:
     bool _templateCopy = false;
     uint64_t _seq = 0; // creation order among the engine's objects
     bool _destroyPending = false;
+    bool _removed = false; // destroyed, waiting to leave the engine's list
     bool _dontDestroyOnLoad = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
