@@ -276,8 +276,11 @@ int RunDesktop(const Options& given) {
         }
         video->Present();
         if (sound) {
-            if (!soundStarted) sound->MakeInBackground(ClipNames()); // the first frame is on screen
-            soundStarted = true;
+            // Once the first frame is on screen (and the game goes on past it).
+            if (!soundStarted && running && !session.finished()) {
+                sound->MakeInBackground(ClipNames());
+                soundStarted = true;
+            }
             sound->Poll();
         }
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -284,7 +285,11 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
     std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") +
                       (flipV ? "v" : "") + (grey ? "g" : "");
-    if (tinted) key += "t" + std::to_string(tint.r) + "." + std::to_string(tint.g) + "." + std::to_string(tint.b);
+    if (tinted) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "t%02x%02x%02x", tint.r, tint.g, tint.b);
+        key += suffix;
+    }
     if (auto it = _textures.find(key); it != _textures.end()) {
         _lru.splice(_lru.begin(), _lru, it->second.lru);
         return it->second.texture;
