@@ -1,6 +1,6 @@
-// The bare SDL2 program the game's cold start is measured against: it opens the same window,
-// renderer, audio device and fonts as the game, rasterises the art and renders the text lines
-// of the game's first frame (the start screen: the field's tile, the character, the logo, the
+// The bare SDL2 program the game's cold start is measured against: it opens the same window (with
+// its icon), renderer, audio device and fonts as the game, rasterises the art and renders the
+// text lines of the game's first frame (the start screen: the field's tile, the character, the logo, the
 // Play button and the first start's notice), draws them, and, as the game does with
 // --screenshot FILE --at 0, reads the window back into a PNG and quits.
 //
@@ -51,6 +51,17 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("TumboLunex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return Fail("window");
+    {
+        // The game's window icon, as the game sets it.
+        std::ifstream in(std::string(argv[2]) + "/icon/io.github.tumbolunex.TumboLunex.svg", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string svg = ss.str();
+        if (SDL_Surface* icon = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())), 128, 128)) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) return Fail("renderer");
