@@ -285,11 +285,11 @@ int RunDesktop(const Options& given) {
         }
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
-    session.Shutdown();
+    const int closed = session.Shutdown();
     const int statsCode = session.WriteFrameStats();
     video.reset();
     SDL_Quit();
-    return shotFailed ? 1 : statsCode;
+    return shotFailed ? 1 : closed != 0 ? closed : statsCode;
 }
 
 } // namespace app

@@ -23,6 +23,12 @@ bool ParseInt(const std::string& s, T& out) {
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
+// A frame shorter than a millisecond makes a run of any length take forever to step through;
+// one longer than a tenth of a second is more than the game ever steps at once.
+constexpr float kMinDt = 0.001f;   // seconds
+constexpr float kMaxDt = 0.1f;     // seconds
+constexpr float kMaxRunFor = 3600; // seconds: an hour of play is longer than any test or tool needs
+
 } // namespace
 
 const char* UsageText() {
@@ -116,14 +122,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.seed = s;
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseFloat(v, o.dt) || o.dt <= 0 || o.dt > 0.1f) {
-                error = "--dt: '" + v + "' is not a frame time in seconds (more than 0, at most 0.1)";
+            if (!ParseFloat(v, o.dt) || o.dt < kMinDt || o.dt > kMaxDt) {
+                error = "--dt: '" + v + "' is not a frame time in seconds (0.001 to 0.1)";
                 return std::nullopt;
             }
         } else if (a == "--run-for") {
             if (!value(v)) return std::nullopt;
-            if (!ParseFloat(v, o.runFor) || o.runFor < 0) {
-                error = "--run-for: '" + v + "' is not a number of seconds";
+            if (!ParseFloat(v, o.runFor) || o.runFor < 0 || o.runFor > kMaxRunFor) {
+                error = "--run-for: '" + v + "' is not a number of seconds (0 to 3600)";
                 return std::nullopt;
             }
             o.runForGiven = true;
@@ -157,8 +163,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--at") {
             if (!value(v)) return std::nullopt;
-            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0) {
-                error = "--at: '" + v + "' is not a number of seconds";
+            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0 || o.screenshotAt > kMaxRunFor) {
+                error = "--at: '" + v + "' is not a number of seconds (0 to 3600)";
                 return std::nullopt;
             }
         } else if (a == "--size") {

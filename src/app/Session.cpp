@@ -208,7 +208,9 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (webOpener) webOpener(url);
         else e.log.Info("Links: would open " + url);
     };
-    _scene.sp->startTrustedClock = true;
+    _scene.sp->startTrustedClock = [] {
+        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    };
     if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
@@ -316,10 +318,16 @@ int Session::WriteFrameStats() {
     return 0;
 }
 
-void Session::Shutdown() {
-    if (!_engine) return;
+int Session::Shutdown() {
+    if (!_engine) return 0;
     _engine->SendApplicationQuit();
     if (_engine->prefs().CanSave()) _engine->prefs().Save();
+    std::string error;
+    if (!_trace.Close(error)) {
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // ---- state dump ------------------------------------------------------------------------------

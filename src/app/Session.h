@@ -42,8 +42,9 @@ public:
     int RunHeadless();
     // Draws a frame into a PNG (the desktop backend supplies it).
     std::function<bool(engine::Engine&, const std::string&, int, int, std::string&)> screenshotWriter;
-    // Flushes the player state, as an application does when it quits.
-    void Shutdown();
+    // Flushes the player state, as an application does when it quits, and closes the trace.
+    // Returns 1 (having said why on stderr) when the trace could not be written, else 0.
+    int Shutdown();
 
     // With --frame-stats: the frame costs so far (null without it), and writing them out.
     // Headless runs draw every frame with `drawFrame` (the desktop backend supplies it) and

@@ -27,12 +27,26 @@ Trace::~Trace() {
 }
 
 bool Trace::Open(const std::string& path, std::string& error) {
-    _file = std::fopen(path.c_str(), "w");
+    _file = std::fopen(path.c_str(), "we"); // close-on-exec: no child of ours gets the trace
     if (!_file) {
         error = "cannot write the trace " + path + ": " + std::strerror(errno);
         return false;
     }
+    _path = path;
     return true;
+}
+
+bool Trace::Close(std::string& error) {
+    if (!_file) return true;
+    // A full disk shows only here (the writes are buffered): a short trace must not pass for
+    // a whole one.
+    const bool failed = std::ferror(_file) != 0 || std::fflush(_file) != 0;
+    const int err = errno;
+    const bool closeFailed = std::fclose(_file) != 0;
+    _file = nullptr;
+    if (!failed && !closeFailed) return true;
+    error = "cannot write the trace " + _path + ": " + std::strerror(failed ? err : errno);
+    return false;
 }
 
 void Trace::Event(const char* ev, nlohmann::json fields) {
@@ -99,7 +113,7 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     gm->onReviveOffered.Subscribe([this] { Event("revive", {{"offered", true}}); });
     gm->onReviveResult.Subscribe([this](bool revived) { Event("revive", {{"result", revived ? "revived" : "declined"}}); });
     gm->onTutorialStep.Subscribe([this](const std::string& step) { Event("tutorial", {{"step", step}}); });
-    if (auto* splash = GlobalSplash::instance.Get())
+    if (auto* splash = GlobalSplash::Instance())
         splash->onTransition.Subscribe([this](const std::string& what) { Event("splash", {{"op", what}}); });
     auto coinEvent = [this, gm, sp](const char* which) {
         Event("coin", {{"which", which}, {"score", gm->currentScore}, {"totalCoins", sp->TotalCoins()}});

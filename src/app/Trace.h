@@ -29,6 +29,9 @@ public:
 
     // Opens the file; false with `error` set when it cannot be written.
     bool Open(const std::string& path, std::string& error);
+    // Writes out what is buffered and closes the file; false with `error` set when any of the
+    // trace could not be written. Nothing is traced after it.
+    bool Close(std::string& error);
     // Hooks the log, so that lines written while the scene is being built are traced too.
     void AttachLog(engine::Engine& engine);
     // Hooks the trusted clock's readiness.
@@ -48,6 +51,7 @@ private:
     nlohmann::json Snapshot() const;
 
     std::FILE* _file = nullptr;
+    std::string _path;
     engine::Engine* _engine = nullptr;
     content::GameScene _scene;
 };

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     if (!options->frameStatsPath.empty()) session.drawFrame = app::ImageDrawer(options->width, options->height);
     if (int code = session.Setup(*options); code != 0) return code;
     const int code = session.RunHeadless();
-    session.Shutdown();
+    const int closed = session.Shutdown(); // non-zero when the trace could not be written
     const int statsCode = session.WriteFrameStats();
-    return code != 0 ? code : statsCode;
+    return code != 0 ? code : closed != 0 ? closed : statsCode;
 }

@@ -3,6 +3,7 @@
 // Object names follow the fields that refer to them ("GatesUp" for `_gatesUp`).
 #pragma once
 
+#include "content/FieldTemplates.h" // the shared templates, for the scene's users
 #include "engine/Engine.h"
 
 class MainGameManager;
@@ -44,10 +45,5 @@ struct GameScene {
 
 // `analytics` receives the attribution and revenue events (null: none).
 GameScene BuildGameScene(engine::Engine& engine, platform::Haptics* haptics, platform::Analytics* analytics = nullptr);
-
-// Templates.
-engine::GameObject* BuildEnemy(engine::Engine& engine, int kind);
-engine::GameObject* BuildBang(engine::Engine& engine);
-engine::GameObject* BuildCoin(engine::Engine& engine, engine::GameObject* parent = nullptr);
 
 } // namespace content

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "content/GameScene.h"
+#include "content/FieldTemplates.h"
 #include "content/HazardAnimControllers.h"
 #include "core/Constants.h"
 #include "engine/Animator.h"

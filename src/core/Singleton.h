@@ -6,13 +6,15 @@
 // singleton component has been destroyed (at application end) `Instance()` returns null and
 // creates nothing, so a late caller during shutdown cannot resurrect it.
 //
-// The per-type statics start afresh for every new engine, so each test (or a restarted game)
-// sees a clean slate. T must provide `static const char* FullTypeName()`.
+// Each type's instance and quitting flag are kept in the running engine's Toolbox, so they start
+// afresh with every new engine and each test (or a restarted game) sees a clean slate. T must
+// provide `static const char* FullTypeName()`.
 #pragma once
 
 #include <mutex>
 #include <string>
 
+#include "core/Toolbox.h"
 #include "engine/Engine.h"
 
 namespace detail {
@@ -21,19 +23,9 @@ struct SingletonStatics {
     engine::Ref<T> _instance;
     std::mutex _lock;
     bool applicationIsQuitting = false;
-    uint64_t engineSerial = 0;
 
-    static SingletonStatics& Get() {
-        static SingletonStatics s;
-        const engine::Engine* e = engine::Engine::Current();
-        const uint64_t serial = e ? e->Serial() : 0;
-        if (s.engineSerial != serial) {
-            s._instance.Reset();
-            s.applicationIsQuitting = false;
-            s.engineSerial = serial;
-        }
-        return s;
-    }
+    // Only called with an engine running.
+    static SingletonStatics& Get() { return Toolbox::Instance()->Slot<SingletonStatics>(); }
 };
 } // namespace detail
 
@@ -41,12 +33,12 @@ template <class T>
 class Singleton : public engine::Component {
 public:
     static T* Instance() {
-        auto& s = detail::SingletonStatics<T>::Get();
         engine::Engine* e = engine::Engine::Current();
-        if (s.applicationIsQuitting || !e) {
-            if (e)
-                e->log.Warning(std::string("[Singleton] Instance '") + T::FullTypeName() +
-                               "' already destroyed on application quit. Won't create again - returning null.");
+        if (!e) return nullptr;
+        auto& s = detail::SingletonStatics<T>::Get();
+        if (s.applicationIsQuitting) {
+            e->log.Warning(std::string("[Singleton] Instance '") + T::FullTypeName() +
+                           "' already destroyed on application quit. Won't create again - returning null.");
             return nullptr;
         }
         std::lock_guard<std::mutex> guard(s._lock);
@@ -70,7 +62,9 @@ public:
         return s._instance.Get();
     }
 
-    void OnDestroy() override { detail::SingletonStatics<T>::Get().applicationIsQuitting = true; }
+    void OnDestroy() override {
+        if (engine::Engine::Current()) detail::SingletonStatics<T>::Get().applicationIsQuitting = true;
+    }
 };
 
 namespace QB {
@@ -79,9 +73,10 @@ template <class T>
 class QBSingleton : public engine::Component {
 public:
     static T* Instance() {
-        auto& s = detail::SingletonStatics<T>::Get();
         engine::Engine* e = engine::Engine::Current();
-        if (s.applicationIsQuitting || !e) return nullptr;
+        if (!e) return nullptr;
+        auto& s = detail::SingletonStatics<T>::Get();
+        if (s.applicationIsQuitting) return nullptr;
         std::lock_guard<std::mutex> guard(s._lock);
         if (!s._instance) {
             s._instance = e->FindObjectOfType<T>();
@@ -94,7 +89,9 @@ public:
         return s._instance.Get();
     }
 
-    void OnDestroy() override { detail::SingletonStatics<T>::Get().applicationIsQuitting = true; }
+    void OnDestroy() override {
+        if (engine::Engine::Current()) detail::SingletonStatics<T>::Get().applicationIsQuitting = true;
+    }
 };
 
 } // namespace QB

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
@@ -9,9 +10,6 @@
 #include "engine/Engine.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
-#include "services/AdsManager.h"
-#include "services/GameCenterManager.h"
-#include "services/TimeManager.h"
 
 namespace {
 int DeviceLocalDayOfMonth() {
@@ -147,7 +145,7 @@ int StatePersister::GetVideosForCharIndex(int i) const {
 
 bool StatePersister::VideoViewedForChar(int i) {
     if (!ValidRow(i)) return false;
-    const int n = GetVideosForCharIndex(i) - 1;
+    const int n = engine::SubtractSaturated(GetVideosForCharIndex(i), 1);
     Prefs().SetInt(chars[i].name + "Videos", n);
     if (n <= 0) {
         OpenChar(chars[i].name);
@@ -186,7 +184,7 @@ void StatePersister::IncreaseTodayVideosCounter() {
     if (d == LastDayVideoShowed()) {
         // A missing day reads as today; store it, or the count would never start a new day.
         if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
-        SetVideosShowedToday(VideosShowedToday() + 1);
+        SetVideosShowedToday(engine::AddSaturated(VideosShowedToday(), 1));
     } else {
         SetLastDayVideoShowed(d);
         SetVideosShowedToday(1);
@@ -200,38 +198,35 @@ bool StatePersister::CanShowVideoToday() const {
 }
 
 void StatePersister::ReportScoreToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD_SCORE", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD_SCORE", value);
 }
 
 void StatePersister::ReportLevelToLeaderboard(int value) {
-    auto* tb = Toolbox::Instance();
-    if (tb && tb->gameCenterManager) tb->gameCenterManager->ReportScore("SCORE_LEADERBOARD", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD", value);
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void StatePersister::Awake() {
     gameObject().MarkDontDestroyOnLoad();
-    if (auto* tb = Toolbox::Instance()) tb->statePersister = this;
+    Toolbox::Instance()->statePersister = this;
 }
 
 void StatePersister::OnEnable() {
-    _timeTokenUpdated = QB::TimeManager::OnTimeManagerUpdated().Subscribe([](QB::TimeManager&) {});
-    // Game time stands still while a rewarded video plays.
-    _adStartedToken = AdsManager::OnAdVideoStarted().Subscribe([this] { engine().time.timeScale = 0; });
-    _adFinishedToken = AdsManager::OnAdVideoFinished().Subscribe([this] { engine().time.timeScale = 1; });
+    // Game time stands still while a rewarded video plays (the ad service raises these).
+    Toolbox& tb = *Toolbox::Instance();
+    _adStartedToken = tb.onAdVideoStarted.Subscribe([this] { engine().time.timeScale = 0; });
+    _adFinishedToken = tb.onAdVideoFinished.Subscribe([this] { engine().time.timeScale = 1; });
 }
 
 void StatePersister::OnDisable() {
-    QB::TimeManager::OnTimeManagerUpdated().Unsubscribe(_timeTokenUpdated);
-    AdsManager::OnAdVideoStarted().Unsubscribe(_adStartedToken);
-    AdsManager::OnAdVideoFinished().Unsubscribe(_adFinishedToken);
+    Toolbox& tb = *Toolbox::Instance();
+    tb.onAdVideoStarted.Unsubscribe(_adStartedToken);
+    tb.onAdVideoFinished.Unsubscribe(_adFinishedToken);
 }
 
 void StatePersister::Start() {
-    if (startTrustedClock)
-        if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
+    if (startTrustedClock) startTrustedClock();
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());
     // Whatever was left scheduled when the game last went away is moot now that it is back.
@@ -241,14 +236,19 @@ void StatePersister::Start() {
         firstStartDontShowUI = true;
         SetFirstStart(false);
     }
-    SetSessionCounter(SessionCounter() + 1);
+    SetSessionCounter(engine::AddSaturated(SessionCounter(), 1));
 }
 
 void StatePersister::OnApplicationPause(bool paused) {
     // Away: remind the player to come back. Back: the reminders have done their job.
     if (paused) SetReturnNotifications();
     else ClearNotifications();
+    // A game in the background may be killed without another word (phones and browsers do it
+    // routinely), so everything only written so far goes to the disk now.
+    if (paused) SaveSettings();
 }
+
+void StatePersister::OnApplicationQuit() { SaveSettings(); }
 
 // ---- remote tunables -------------------------------------------------------------------------
 

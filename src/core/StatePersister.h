@@ -18,7 +18,6 @@
 #include "core/GameTypes.h"
 #include "engine/Object.h"
 
-class StartUIController;
 namespace engine {
 class PrefsStore;
 }
@@ -30,7 +29,7 @@ public:
     int gameInDay = 0;                  // runs started since launch, both modes
     int currentCharType = 0;            // row of `chars` played in the current run
     bool canContinueStart = true;       // the start sequence waits while false
-    engine::Ref<StartUIController> uiController;
+    engine::Ref<engine::Component> uiController; // the start screen (a layer above; set by it)
     bool firstStartDontShowUI = false;  // first start ever: the start screen hides most buttons once
     GameType gameType = GameType::Pong; // mode of the current or last run
     bool openAllChars = false;          // development builds: every character counts as open
@@ -41,9 +40,10 @@ public:
     bool canContinueAfterRevive = false;
     bool reviveSuccessful = false;
 
-    // Whether the start asks the trusted clock to set itself (the game does; component tests
-    // that build a scene leave it off, so that they never reach for the network).
-    bool startTrustedClock = false;
+    // Called at the start to have the trusted clock set itself (the game hands over the clock's
+    // Initialize; component tests that build a scene leave it empty, so that they never reach
+    // for the network). The clock is a service of the layer above the store.
+    std::function<void()> startTrustedClock;
 
     // Day of the month of the device's local date; replaceable for tests.
     std::function<int()> localDayOfMonth;
@@ -147,7 +147,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void OnApplicationPause(bool paused) override;
+    void OnApplicationPause(bool paused) override; // going away saves the store
+    void OnApplicationQuit() override;             // so does quitting
     bool WantsUpdate() const override { return false; }
 
 private:
@@ -160,7 +161,6 @@ private:
     int Today() const;
     bool ValidRow(int i) const { return i >= 0 && i < static_cast<int>(chars.size()); }
 
-    int _timeTokenUpdated = 0;
     int _adStartedToken = 0;
     int _adFinishedToken = 0;
 };

@@ -1,19 +1,22 @@
 // The state store's side of the local notifications: which phrases, after how long, and
-// whether the player wants them at all. The platform side is APLNotifications.
+// whether the player wants them at all. The system's side is the Toolbox's notification service
+// (APLNotifications in the game); without one, nothing is scheduled.
 //
 // Return reminders are scheduled when the game goes to the background and everything is
 // cancelled when it comes back or starts (see Start and OnApplicationPause); the start screen
 // adds the chest reminders while the free gift is still counting down.
-#include <chrono>
-
 #include "core/Constants.h"
 #include "core/StatePersister.h"
+#include "core/Toolbox.h"
 #include "engine/Engine.h"
-#include "services/APLNotifications.h"
+
+namespace {
+NotificationService* Notifications() { return Toolbox::Instance()->notifications; }
+} // namespace
 
 void StatePersister::ScheduleLocalNotification(const std::string& text, double seconds) {
     if (!NotificationsEnabledByUser() || !NotificationEnabledInSystem()) return;
-    APLNotifications::ScheduleNotification(text, std::chrono::duration<double>(seconds));
+    Notifications()->ScheduleNotification(text, seconds);
 }
 
 void StatePersister::SetReturnNotifications() {
@@ -34,9 +37,11 @@ void StatePersister::SetChestNotification(int seconds) {
 }
 
 void StatePersister::AskForNotifications() {
-    if (NotificationsEnabledByUser()) APLNotifications::RegisterForNotifications();
+    if (NotificationsEnabledByUser() && Notifications()) Notifications()->RegisterForNotifications();
 }
 
-void StatePersister::ClearNotifications() { APLNotifications::CancelAllNotifications(); }
+void StatePersister::ClearNotifications() {
+    if (auto* n = Notifications()) n->CancelAllNotifications();
+}
 
-bool StatePersister::NotificationEnabledInSystem() const { return APLNotifications::NotificationsEnabled(); }
+bool StatePersister::NotificationEnabledInSystem() const { return Notifications() && Notifications()->NotificationsEnabled(); }

@@ -14,8 +14,7 @@
 namespace engine {
 
 Engine::Engine()
-    : _serial(++s_serialCounter),
-      _previous(s_current),
+    : _previous(s_current),
       _tweens(std::make_unique<tween::TweenManager>()),
       _prefs(std::make_unique<PrefsStore>()),
       _remote(std::make_unique<RemoteSettings>()),
@@ -37,6 +36,9 @@ Engine::~Engine() {
         if (r.handle) r.handle.destroy();
     _routines.clear();
     _tweens->KillAll();
+    // What the game attached goes last, while this engine is still the current one.
+    auto attached = std::move(_attached);
+    attached.clear();
     if (s_current == this) s_current = _previous;
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Event.h"
@@ -47,10 +48,10 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the running code belongs to; null when none exists.
+    // The engine the running code belongs to; null when none exists. This is the one global of
+    // the program: everything else that is shared hangs off the current engine (the game's
+    // through its service locator, see Attached below).
     static Engine* Current();
-    // Different for every engine made in this process (singletons use it to start afresh).
-    uint64_t Serial() const { return _serial; }
 
     // --- objects ---------------------------------------------------------------------------
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
@@ -141,6 +142,16 @@ public:
     Camera* mainCamera() const;
     void SetMainCamera(Camera* c);
 
+    // One T for this engine, made on first use and destroyed with the engine after every object
+    // has gone. The game keeps its service locator here (core/Toolbox.h), so nothing it shares
+    // outlives the engine or leaks into the next one (a test's, a restarted game's).
+    template <class T>
+    T& Attached() {
+        std::shared_ptr<void>& slot = _attached[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Observers of named objects, used by the trace.
     Event<GameObject&> onActiveChanged;
     // Raised at the start of every frame, once the clock has advanced.
@@ -182,8 +193,6 @@ private:
     void DestroyNow(GameObject* go);
 
     static inline Engine* s_current = nullptr;
-    static inline uint64_t s_serialCounter = 0;
-    uint64_t _serial;
     int _instantiating = 0; // nesting depth of template builds in progress
     Engine* _previous;
 
@@ -209,6 +218,7 @@ private:
     std::unique_ptr<AudioMixer> _mixer;
     std::unique_ptr<SpriteCatalog> _sprites;
     std::unique_ptr<ui::UiSystem> _ui;
+    std::map<std::type_index, std::shared_ptr<void>> _attached;
 };
 
 } // namespace engine

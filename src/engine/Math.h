@@ -52,4 +52,18 @@ inline constexpr Color Lerp(Color a, Color b, float t) {
 }
 inline constexpr float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// Integer sums and differences that stop at the ends of the int range instead of overflowing:
+// for counters and balances that come from the player's file or the remote settings, which may
+// hold any value at all.
+inline constexpr int AddSaturated(int a, int b) {
+    int r = 0;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? __INT_MAX__ : -__INT_MAX__ - 1;
+}
+inline constexpr int SubtractSaturated(int a, int b) {
+    int r = 0;
+    if (!__builtin_sub_overflow(a, b, &r)) return r;
+    return b < 0 ? __INT_MAX__ : -__INT_MAX__ - 1;
+}
+
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "frontend/ReviveController.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/Math.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
 #include "core/StatePersister.h"
@@ -22,7 +24,8 @@ void ReviveController::Awake() {
     if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
 }
 
-int ReviveController::Price() const { return _sp ? _sp->CoinsForRevive() : 0; }
+// A price below nothing (a remote setting may say anything) would pay the player for a revive.
+int ReviveController::Price() const { return _sp ? std::max(0, _sp->CoinsForRevive()) : 0; }
 
 void ReviveController::OnEnable() {
     if (auto* s = Sound()) s->PlayPopupSound();
@@ -116,7 +119,7 @@ void ReviveController::OnCoinsShopClosed() {
 }
 
 void ReviveController::SpendCoinsToReviveAndClose() {
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() - Price());
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::SubtractSaturated(sp->TotalCoins(), Price()));
     Close(true);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
@@ -160,7 +161,7 @@ void StartUIController::PongButtonPressed() {
 void StartUIController::SetPlayText(const std::string& t) { SetText(_playText, t); }
 
 void StartUIController::UpdateLevelString() {
-    if (StatePersister* sp = _sp.Get()) SetText(_levelText, "LEVEL " + std::to_string(sp->CurrentLevel() + 1));
+    if (StatePersister* sp = _sp.Get()) SetText(_levelText, "LEVEL " + std::to_string(engine::AddSaturated(sp->CurrentLevel(), 1)));
 }
 
 void StartUIController::ShowEndGameNode(bool storyVictory) {
@@ -283,7 +284,7 @@ void StartUIController::DebugMinusLevel() {
 }
 
 void StartUIController::DebugPlusLevel() {
-    if (StatePersister* sp = _sp.Get()) sp->SetCurrentLevel(sp->CurrentLevel() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetCurrentLevel(engine::AddSaturated(sp->CurrentLevel(), 1));
     UpdateLevelString();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "gameplay/RunScreens.h"
 
 class MainGameManager;
 class StatePersister;
@@ -28,7 +29,7 @@ class Haptics;
 class ShareSheet;
 } // namespace platform
 
-class StartUIController : public engine::Component {
+class StartUIController : public engine::Component, public RunScreens {
 public:
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
@@ -80,6 +81,8 @@ public:
     engine::Ref<engine::ui::RectTransform> _settingsBG;
     engine::Ref<engine::ui::RectTransform> _settingsButContainer;
     bool hapticsSupported = true; // the device supports haptics
+    bool HapticsSupported() const override { return hapticsSupported; }
+    std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
     // Platform services the scene hands over (none: that service is missing here).
     platform::Haptics* haptics = nullptr;
@@ -92,15 +95,15 @@ public:
     engine::Event<> OnCoinsShopClosed; // the coins window closed
 
     // ---- menu flow -----------------------------------------------------------------------
-    void ShowUI();
-    void HideUI();
+    void ShowUI() override;
+    void HideUI() override;
     void PlayButtonPressed();
     void PongButtonPressed();
     void UpdateLevelString();
-    void ShowEndGameNode(bool storyVictory);
+    void ShowEndGameNode(bool storyVictory) override;
     // Offers the end-of-game chest. The chest window is not part of this build: the run end
     // goes on at once.
-    void ShowChestAfterGame();
+    void ShowChestAfterGame() override;
     void CloseAllWindows();
     void OpenGC();
     void ShowBackCounter();

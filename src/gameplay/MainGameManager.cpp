@@ -1,12 +1,12 @@
 #include "gameplay/MainGameManager.h"
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Renderers.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
 #include "gameplay/GatesController.h"
@@ -98,7 +98,7 @@ void MainGameManager::Touched() {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
     if (!sp->TutorialFinished() && !_waitingForTouch) return;
-    if (_uiController && _uiController->hapticsSupported && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
+    if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
     if (auto* c = _charController.Get()) c->ChangeDirection();
     _waitingForTouch = false;
 }
@@ -113,7 +113,7 @@ void MainGameManager::StartPongMode() {
     if (auto* g = _pongContainer.Get()) g->SetActive(true);
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     sp->gameInDay++;
-    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
     if (_scoreText) _scoreText->gameObject().SetActive(true);
     ShowGates();
     if (_coinUpController) _coinUpController->gameObject().SetActive(true);
@@ -294,9 +294,9 @@ engine::Routine MainGameManager::AfterDieActions() {
     // Step A: the bang, the death count, the character gone.
     MyDebug::Log("[MGM] AfterDieActions");
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
-    sp->SetDeathsCounter(sp->DeathsCounter() + 1);
+    sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
-    if (_uiController && _uiController->hapticsSupported && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
+    if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
     if (auto* c = _charController.Get()) c->DieAndHideChar();
     co_await engine::WaitForSeconds(bangShowTime);
@@ -348,7 +348,7 @@ engine::Routine MainGameManager::AfterDieActions() {
         if (!revived) {
             // Step F: the level goes away behind the curtain.
             MyDebug::Log("[MGM] 4");
-            if (auto* s = GlobalSplash::instance.Get()) s->CloseSplash(0.5f);
+            if (auto* s = GlobalSplash::Instance()) s->CloseSplash(0.5f);
             co_await engine::WaitForSeconds(0.5f);
             if (auto* cam = _mainCamera.Get()) cam->gameObject().SetPosition(_cameraDefPos);
             if (auto* g = _storyContainer.Get()) g->SetActive(false);
@@ -365,7 +365,7 @@ engine::Routine MainGameManager::AfterDieActions() {
 
     // Step G: the end-of-game chest when it is due, then the end-of-game node.
     MyDebug::Log("[MGM] 5");
-    if (auto* s = GlobalSplash::instance.Get()) s->OpenSplash(0.5f);
+    if (auto* s = GlobalSplash::Instance()) s->OpenSplash(0.5f);
     if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
@@ -414,10 +414,10 @@ void MainGameManager::CoinCatchedNotif(CoinController* cc, const std::string&) {
         if (_coinUpController) _coinUpController->Show();
     }
     currentScore++;
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::AddSaturated(sp->TotalCoins(), 1));
     UpdateScoreOnGameField();
 }
 
 void MainGameManager::OnGotStoryCoin() {
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(sp->TotalCoins() + 1);
+    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::AddSaturated(sp->TotalCoins(), 1));
 }

@@ -14,6 +14,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/GameTypes.h"
+#include "gameplay/PongEnemyController.h"
+#include "gameplay/RunScreens.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -29,13 +31,14 @@ class GatesController;
 class ProgressBarController;
 class StoryBGController;
 class StatePersister;
-class StartUIController;
 namespace platform {
 class Haptics;
 }
 
-class MainGameManager : public engine::Component {
+class MainGameManager : public engine::Component, public EnemyLanes {
 public:
+    std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
+
     static constexpr const char* kJsonFieldType = "type";
     static constexpr const char* kJsonFieldSpeed = "speed";
     static constexpr const char* kJsonFieldOffset = "offset";
@@ -44,7 +47,7 @@ public:
 
     // ---- scene references and settings ---------------------------------------------------
     engine::Ref<CharController> _charController;
-    engine::Ref<StartUIController> _uiController;
+    engine::Ref<RunScreens> _uiController;       // the start screen
     engine::Ref<ProgressBarController> _progressBar;
     engine::Ref<engine::GameObject> _revivePopup;
     engine::Ref<engine::GameObject> _pongContainer;
@@ -105,7 +108,7 @@ public:
     int GetNewEnemyLane();
     void StartNewEnemyPongMode();
     void SetEnemyScriptParametersPongMode(engine::GameObject& enemy, int lane);
-    void EnemyGone(int lane);
+    void EnemyGone(int lane) override;
     void DebugDrawLanes();
     void OnLinkSelection(const std::string& linkId, const std::string& linkText, int linkIndex);
     void StopMusicOnAds();

@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
-#include "frontend/StartUIController.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/BumperController.h"
@@ -36,10 +36,10 @@ constexpr float kBumperWallGap = 1.56f; // the bumper's sweep stops this far fro
 constexpr int kTutorialLane = 4;        // segment 0, cell 4
 
 void CloseSplash(float t) {
-    if (auto* s = GlobalSplash::instance.Get()) s->CloseSplash(t);
+    if (auto* s = GlobalSplash::Instance()) s->CloseSplash(t);
 }
 void OpenSplash(float t) {
-    if (auto* s = GlobalSplash::instance.Get()) s->OpenSplash(t);
+    if (auto* s = GlobalSplash::Instance()) s->OpenSplash(t);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     _deathsCounter = 0;
     _touchesDisabledByFinish = false;
     sp->gameInDay++;
-    sp->SetMatchesCount(sp->MatchesCount() + 1);
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
 
     LevelsDBManager* db = nullptr;
     if (auto* tb = Toolbox::Instance()) db = tb->levelsDbManager.Get();
@@ -334,7 +334,7 @@ void MainGameManager::FinishStoryPhase1() {
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(false);
     if (auto* pb = _progressBar.Get()) pb->gameObject().SetActive(false);
     if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlayFinishSound();
-    sp->SetCurrentLevel(sp->CurrentLevel() + 1);
+    sp->SetCurrentLevel(engine::AddSaturated(sp->CurrentLevel(), 1));
     if (auto* anim = _bgBlocLastAnimator.Get()) anim->SetTrigger(kAnimFinish);
     if (auto* brg = _bigRedGuy.Get()) brg->canMove = false;
     onFinish.Raise();

@@ -4,7 +4,6 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/tween/TweenManager.h"
-#include "gameplay/MainGameManager.h"
 
 namespace {
 const int kAnimFall = engine::Animator::StringToHash("Fall");

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "engine/Math.h"
+
 void ProgressBarController::Awake() {
     if (_startPoint && _endPoint) _centerProgressVector = _endPoint->anchoredPosition - _startPoint->anchoredPosition;
 }
 
 void ProgressBarController::InitWithLevelNumber(int levelNumber) {
-    if (auto* t = _prevLevelNumber.Get()) t->SetText(std::to_string(levelNumber + 1));
-    if (auto* t = _nextLevelNumber.Get()) t->SetText(std::to_string(levelNumber + 2));
+    if (auto* t = _prevLevelNumber.Get()) t->SetText(std::to_string(engine::AddSaturated(levelNumber, 1)));
+    if (auto* t = _nextLevelNumber.Get()) t->SetText(std::to_string(engine::AddSaturated(levelNumber, 2)));
 }
 
 void ProgressBarController::SetProgress(float progress) {

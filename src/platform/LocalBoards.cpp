@@ -83,6 +83,18 @@ bool ParseBoards(const nlohmann::json& doc, std::vector<Board>& out, std::string
 
 } // namespace
 
+bool LocalBoards::Parse(std::string_view text, std::vector<Board>& out, std::string* error) {
+    out.clear();
+    nlohmann::json doc;
+    std::string why;
+    if (!engine::ParseJson(text, doc, &why) || !ParseBoards(doc, out, why)) {
+        out.clear();
+        if (error) *error = why;
+        return false;
+    }
+    return true;
+}
+
 LocalBoards::Config LocalBoards::ConfigFrom(const engine::RemoteSettings& settings, const std::string& dataFolder) {
     Config c;
     if (!dataFolder.empty()) c.path = dataFolder + "/" + kFileName;
@@ -108,17 +120,11 @@ bool LocalBoards::Load() {
     const engine::ReadStatus status = engine::ReadWholeFile(_config.path, kMaxFileSize, bytes, &error);
     if (status == engine::ReadStatus::Missing) return true;
     if (status == engine::ReadStatus::Ok) {
-        nlohmann::json doc;
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        std::string where;
-        if (engine::ParseJson(text, doc, &where)) {
-            std::vector<Board> parsed;
-            if (ParseBoards(doc, parsed, error)) {
-                _boards = std::move(parsed);
-                return true;
-            }
-        } else {
-            error = where;
+        std::vector<Board> parsed;
+        if (Parse(text, parsed, &error)) {
+            _boards = std::move(parsed);
+            return true;
         }
     }
     // Unusable: keep the file for a look later and start from empty boards.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -66,6 +67,9 @@ public:
     // Reads the boards file. A missing file gives empty boards; a broken one is moved aside and
     // gives empty boards. Returns false when the file was broken or could not be read.
     bool Load();
+    // Reads the text of a boards file; on a fault returns false with `error` naming the place
+    // or the field.
+    static bool Parse(std::string_view text, std::vector<Board>& out, std::string* error);
 
     // The service's own chatter about each call; the game switches it off.
     void SetDebugLog(bool on) { _debugLog = on; }

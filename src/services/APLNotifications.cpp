@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 
+#include "core/Toolbox.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -14,29 +15,38 @@ void Warn(const std::string& line) {
     if (auto* e = engine::Engine::Current()) e->log.Warning(line);
 }
 
-// The wrapper's state for the engine that is running now; a new engine finds it fresh.
+// The wrapper's state for the engine that is running now, kept in its Toolbox; a new engine
+// finds it fresh. Without an engine (nothing should call then) a throwaway state takes the call.
 struct State {
-    uint64_t engineSerial = 0;
     std::unique_ptr<platform::NotificationSchedule> schedule = std::make_unique<platform::NotificationSchedule>();
     std::function<int64_t()> now;
     APLNotifications::NotifyEvent onNotify;
 
     static State& Get() {
-        static State s;
-        const engine::Engine* e = engine::Engine::Current();
-        const uint64_t serial = e ? e->Serial() : 0;
-        if (s.engineSerial != serial) {
-            s.engineSerial = serial;
-            s.schedule = std::make_unique<platform::NotificationSchedule>();
-            s.now = nullptr;
-            s.onNotify.Clear();
-        }
-        return s;
+        if (Toolbox* tb = Toolbox::Instance()) return tb->Slot<State>();
+        static State none;
+        return none;
     }
     int64_t Now() const { return now ? now() : DeviceNow(); }
 };
 
+// The static operations as the state store's notification service.
+class StoreNotificationService final : public NotificationService {
+public:
+    void RegisterForNotifications() override { APLNotifications::RegisterForNotifications(); }
+    bool NotificationsEnabled() const override { return APLNotifications::NotificationsEnabled(); }
+    void ScheduleNotification(const std::string& text, double seconds) override {
+        APLNotifications::ScheduleNotification(text, std::chrono::duration<double>(seconds));
+    }
+    void CancelAllNotifications() override { APLNotifications::CancelAllNotifications(); }
+};
+
 } // namespace
+
+NotificationService& APLNotifications::Service() {
+    static StoreNotificationService service; // holds no state: every call goes to the running engine's
+    return service;
+}
 
 void APLNotifications::RegisterForNotifications() {
     State::Get().schedule->RegisterChannel({kChannelId, kChannelName, kChannelDescription, kChannelImportance});

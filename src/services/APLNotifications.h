@@ -1,11 +1,12 @@
 // The game's wrapper over the system's local notification service: one channel, one title,
 // fixed icons, and fire times counted from the device's clock.
 //
-// All static, as the state store calls it. What it talks to belongs to the running engine:
-// the desktop stand-in schedule (platform/NotificationSchedule.h), in memory until the app
-// gives it a file in the data folder with SetScheduleFile, and a clock that tests may replace.
-// Like the singletons, that state starts afresh with every new engine, so a test or a
-// restarted game never sees another one's schedule. Main thread only.
+// All static. What it talks to belongs to the running engine and is kept in its Toolbox: the
+// desktop stand-in schedule (platform/NotificationSchedule.h), in memory until the app gives it
+// a file in the data folder with SetScheduleFile, and a clock that tests may replace. So that
+// state starts afresh with every new engine, and a test or a restarted game never sees another
+// one's schedule. The state store reaches it as the Toolbox's notification service (Service()
+// below, put there by the game scene). Main thread only.
 //
 // Every schedule and cancel is announced on OnNotify (the trace listens there).
 #pragma once
@@ -15,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "core/StoreServices.h"
 #include "engine/Event.h"
 #include "platform/NotificationSchedule.h"
 
@@ -43,6 +45,8 @@ public:
     static void CancelAllNotifications();
 
     // ---- wiring -----------------------------------------------------------------------------
+    // These operations as the state store's notification service (for Toolbox::notifications).
+    static NotificationService& Service();
     // Keeps the schedule in this file from now on (read now; written on every change). Call it
     // once the engine exists; "" goes back to an in-memory schedule.
     static void SetScheduleFile(const std::string& path);

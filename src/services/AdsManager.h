@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Singleton.h"
+#include "core/Toolbox.h"
 #include "engine/Event.h"
 #include "platform/Analytics.h"
 #include "platform/LocalAdNetwork.h"
@@ -42,9 +43,10 @@ public:
     // logged. The local network needs none.
     std::string sdkKey;
 
-    // Raised just before a video is shown, and when a shown video has closed (or failed).
-    static engine::Event<>& OnAdVideoStarted() { return Events().started; }
-    static engine::Event<>& OnAdVideoFinished() { return Events().finished; }
+    // Raised just before a video is shown, and when a shown video has closed (or failed). They
+    // belong to the running engine (its Toolbox): a new engine starts with no listeners.
+    static engine::Event<>& OnAdVideoStarted() { return Toolbox::Instance()->onAdVideoStarted; }
+    static engine::Event<>& OnAdVideoFinished() { return Toolbox::Instance()->onAdVideoFinished; }
 
     // What the service does, for the trace: "load", "loaded", "failed" (a load failed; the
     // reload follows after `retryIn` seconds), "show", "reward" (the network granted the
@@ -98,15 +100,6 @@ private:
     bool _videoShowing = false;         // OnAdVideoStarted raised, OnAdVideoFinished not yet
     bool _callbacksHooked = false;
     std::unique_ptr<platform::AdNetwork> _network;
-
-    struct StaticEvents {
-        engine::Event<> started;
-        engine::Event<> finished;
-    };
-    static StaticEvents& Events() {
-        static StaticEvents e;
-        return e;
-    }
 };
 
 namespace QB {

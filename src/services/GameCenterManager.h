@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/StoreServices.h"
 #include "engine/Event.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ struct Leaderboard {
     std::string title;            // what the boards screen calls the board
 };
 
-class GameCenterManager : public QB::QBSingleton<GameCenterManager> {
+class GameCenterManager : public QB::QBSingleton<GameCenterManager>, public ScoreReporter {
 public:
     static const char* FullTypeName() { return "GameCenterManager"; }
     bool WantsUpdate() const override { return false; }
@@ -62,7 +63,7 @@ public:
     std::optional<std::string> Username() const;
     void InitPlatform();
     void Authenticate(const std::function<void(bool success, const std::string& message)>& done);
-    void ReportScore(const std::string& leaderboardName, int64_t score);
+    void ReportScore(const std::string& leaderboardName, int64_t score) override;
     // Reports under the first row's name, when there is a row.
     void ReportScore(int64_t score);
     // Opens the boards overlay when signed in; otherwise nothing.
@@ -72,6 +73,8 @@ public:
     std::string BoardIdFor(const std::string& leaderboardName) const;
 
     engine::Event<const std::string&, int64_t> OnReported; // name reported under, score
+
+    std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
 private:
     std::shared_ptr<platform::LocalBoards> _service;

@@ -3,16 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/MyDebug.h"
+#include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/storage/RemoteSettings.h"
 #include "platform/Analytics.h"
 
 namespace {
-
-struct LinkStatics {
-    uint64_t engineSerial = 0;
-    AppLinks links;
-};
 
 // Control characters of an outside link shown as '?', so a link cannot forge log lines.
 std::string Printable(const std::string& text) {
@@ -25,15 +21,9 @@ std::string Printable(const std::string& text) {
 } // namespace
 
 AppLinks& AppLinks::Current() {
-    static LinkStatics s;
-    const engine::Engine* e = engine::Engine::Current();
-    const uint64_t serial = e ? e->Serial() : 0;
-    if (s.engineSerial != serial) {
-        s.links.absoluteURL.clear();
-        s.links.deepLinkActivated.Clear();
-        s.engineSerial = serial;
-    }
-    return s.links;
+    if (Toolbox* tb = Toolbox::Instance()) return tb->Slot<AppLinks>();
+    static AppLinks none; // no engine: nothing listens
+    return none;
 }
 
 void AppLinks::Deliver(const std::string& url) {

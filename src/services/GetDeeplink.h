@@ -16,7 +16,7 @@ namespace platform {
 class Analytics;
 }
 
-// The application's links, kept per engine (a new engine starts with none).
+// The application's links, kept in the running engine's Toolbox (a new engine starts with none).
 class AppLinks {
 public:
     static AppLinks& Current();

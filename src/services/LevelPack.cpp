@@ -1,6 +1,9 @@
 #include "services/LevelPack.h"
 
+#include <limits>
+
 #include "core/Constants.h"
+#include "engine/storage/Json.h"
 
 namespace levels {
 
@@ -30,13 +33,26 @@ std::string CheckCell(const nlohmann::json& c, const std::string& file, int leve
     return {};
 }
 
+// The project's own reader: depth-bounded, and it never throws, whatever the text holds (a
+// number too large for a double is an error with its place, like any other).
 std::optional<nlohmann::json> Parse(const std::string& text, const std::string& file, std::string& error) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": not JSON (" + e.what() + ")";
+    nlohmann::json doc;
+    std::string why;
+    if (!engine::ParseJson(text, doc, &why)) {
+        error = file + ": not JSON (" + why + ")";
         return std::nullopt;
     }
+    return doc;
+}
+
+// A number of a cell as a float; magnitudes beyond the float range clamp to its ends rather
+// than converting out of range.
+float CellNumber(const nlohmann::json& v) {
+    const double d = v.get<double>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (d > kMax) return std::numeric_limits<float>::max();
+    if (d < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
 }
 
 } // namespace
@@ -84,7 +100,7 @@ Cell ReadCell(const nlohmann::json& c) {
     if (!c.is_object()) return out;
     auto num = [&c](const char* key) {
         auto it = c.find(key);
-        return it != c.end() && it->is_number() ? it->get<float>() : 0.0f;
+        return it != c.end() && it->is_number() ? CellNumber(*it) : 0.0f;
     };
     if (auto t = c.find("type"); t != c.end() && t->is_string()) ParseObstaclesType(t->get<std::string>(), out.type);
     out.speed = num("speed");

@@ -27,6 +27,7 @@
 
 #include "core/Constants.h"
 #include "core/Singleton.h"
+#include "core/Toolbox.h"
 #include "engine/Event.h"
 
 namespace engine {
@@ -58,9 +59,9 @@ public:
     static constexpr const char* kServerAddress = kServerAddressText.chars; // HTTP time source
 
     // Raised once initialisation has finished, with the clock.
+    // Kept in the running engine's Toolbox, so a new engine starts with no listeners.
     static engine::Event<TimeManager&>& OnTimeManagerUpdated() {
-        static engine::Event<TimeManager&> e;
-        return e;
+        return Toolbox::Instance()->Slot<engine::Event<TimeManager&>>();
     }
     // Raised at the same moment for the trace: whether network time was used, trusted minus
     // device time in seconds, and the server that answered ("" when none did).

@@ -1,19 +1,28 @@
 #include "ui/GlobalSplash.h"
 
+#include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
-engine::Ref<GlobalSplash> GlobalSplash::instance;
-
 namespace {
 constexpr float kCanvasPixelsPerUnit = 100; // the reference canvas over the 19.2-unit view
+
+struct SharedSplash {
+    engine::Ref<GlobalSplash> instance;
+};
+} // namespace
+
+GlobalSplash* GlobalSplash::Instance() {
+    Toolbox* tb = Toolbox::Instance();
+    return tb ? tb->Slot<SharedSplash>().instance.Get() : nullptr;
 }
 
 void GlobalSplash::Awake() {
-    if (!instance) {
-        instance = this;
+    auto& shared = Toolbox::Instance()->Slot<SharedSplash>();
+    if (!shared.instance) {
+        shared.instance = this;
         gameObject().MarkDontDestroyOnLoad();
     }
     JustOpen();

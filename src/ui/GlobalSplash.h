@@ -20,7 +20,8 @@ struct SplashMaterial {
 
 class GlobalSplash : public engine::Component {
 public:
-    static engine::Ref<GlobalSplash> instance;
+    // The shared cover of the running engine (kept in its Toolbox); null before one woke.
+    static GlobalSplash* Instance();
 
     SplashMaterial mat;
     engine::Ref<engine::GameObject> splash; // the cover picture, a child of the camera

@@ -1,5 +1,6 @@
 #include "core/StatePersister.h"
 
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -249,6 +250,62 @@ TEST_F(StatePersisterTest, AdVideosStopGameTime) {
     EXPECT_EQ(e.time.timeScale, 0);
     AdsManager::OnAdVideoFinished().Raise();
     EXPECT_EQ(e.time.timeScale, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A phone or a browser kills a game in the background without warning: whatever was only
+// written in memory must be on the disk once the game has been sent away, or has quit.
+TEST_F(StatePersisterTest, GoingToTheBackgroundOrQuittingSavesWhatWasOnlyWritten) {
+    struct Case {
+        const char* label;
+        std::function<void(engine::Engine&)> send;
+    };
+    const Case cases[] = {
+        {"pause", [](engine::Engine& en) { en.SendApplicationPause(true); }},
+        {"quit", [](engine::Engine& en) { en.SendApplicationQuit(); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!sp) {
+            MakeStore();
+            Frames(1);
+        }
+        ++round;
+        sp->SetTotalCoins(100 + round);
+        sp->SetMatchesCount(30 + round);
+        sp->SetDeathsCounter(7 + round);
+        sp->SetSoundEnabled(round % 2 == 0);
+        ASSERT_NE(OnDisk().GetInt("TotalScore", -1), 100 + round) << "only written, not yet saved";
+        c.send(e);
+        const engine::PrefsStore disk = OnDisk();
+        EXPECT_EQ(disk.GetInt("TotalScore", -1), 100 + round);
+        EXPECT_EQ(disk.GetInt("MatchesCount", -1), 30 + round);
+        EXPECT_EQ(disk.GetInt("DeathsCounter", -1), 7 + round);
+        EXPECT_EQ(disk.GetBool("SoundEnabled", round % 2 != 0), round % 2 == 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tampered or very old file may hold any number at all; counting on from it must not wrap.
+TEST_F(StatePersisterTest, CountersStoredAtTheEndsOfTheRangeDoNotWrap) {
+    e.prefs().SetInt("SessionCounter", INT_MAX);
+    e.prefs().SetInt("VideosShowedToday", INT_MAX);
+    e.prefs().SetInt("LastDayVideoShowed", today);
+    e.prefs().SetInt("VidVideos", INT_MIN);
+    MakeStore();
+    Frames(1); // the start counts the session
+    EXPECT_EQ(sp->SessionCounter(), INT_MAX);
+    sp->IncreaseTodayVideosCounter();
+    EXPECT_EQ(sp->VideosShowedToday(), INT_MAX);
+    EXPECT_TRUE(sp->VideoViewedForChar(1)) << "a count below zero opens the character";
+    EXPECT_EQ(e.prefs().GetInt("VidVideos", 0), INT_MIN);
 }
 
 } // namespace

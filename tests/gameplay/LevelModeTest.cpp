@@ -260,15 +260,15 @@ TEST_F(LevelModeTest, TouchingTheFinishWinsOnceAndReturnsBehindTheCurtain) {
     EXPECT_EQ(scene.sp->gameState, GameState::GameRunning);
     Seconds(0.2f);
     EXPECT_EQ(scene.sp->gameState, GameState::GameDead);
-    EXPECT_GT(GlobalSplash::instance->closeValue(), 0);
+    EXPECT_GT(GlobalSplash::Instance()->closeValue(), 0);
     Seconds(1.1f);
     EXPECT_EQ(scene.sp->CurrentLevel(), 1) << "raised once";
     EXPECT_EQ(Obstacles(), 0);
     EXPECT_FLOAT_EQ(e.mainCamera()->gameObject().position().y, 0);
     EXPECT_FALSE(gm->_storyContainer->activeSelf());
-    EXPECT_TRUE(gm->_uiController->uiShown());
-    EXPECT_EQ(gm->_uiController->lastEndGameVictory(), 1);
-    EXPECT_FLOAT_EQ(GlobalSplash::instance->closeValue(), 0);
+    EXPECT_TRUE(scene.ui->uiShown());
+    EXPECT_EQ(scene.ui->lastEndGameVictory(), 1);
+    EXPECT_FLOAT_EQ(GlobalSplash::Instance()->closeValue(), 0);
 }
 
 TEST_F(LevelModeTest, ALevelIndexWithoutALevelGoesBackToTheStartScreen) {
@@ -277,9 +277,9 @@ TEST_F(LevelModeTest, ALevelIndexWithoutALevelGoesBackToTheStartScreen) {
     gm->StartStoryMode();
     Seconds(1.5f);
     EXPECT_EQ(scene.sp->gameState, GameState::GameStartScreen);
-    EXPECT_TRUE(gm->_uiController->uiShown());
+    EXPECT_TRUE(scene.ui->uiShown());
     EXPECT_FALSE(gm->_storyContainer->activeSelf());
-    EXPECT_FLOAT_EQ(GlobalSplash::instance->closeValue(), 0);
+    EXPECT_FLOAT_EQ(GlobalSplash::Instance()->closeValue(), 0);
     EXPECT_TRUE(Logged("no level -1 to play"));
 }
 
@@ -336,8 +336,8 @@ TEST_F(LevelRunEndTest, PayingForTheReviveClearsTheViewAndRunsOnAfterThreeSecond
     ASSERT_EQ(scene.sp->gameState, GameState::GameDead);
     Seconds(3);
     EXPECT_EQ(offers, 1);
-    EXPECT_TRUE(gm->_uiController->uiShown());
-    EXPECT_EQ(gm->_uiController->lastEndGameVictory(), 0);
+    EXPECT_TRUE(scene.ui->uiShown());
+    EXPECT_EQ(scene.ui->lastEndGameVictory(), 0);
     EXPECT_EQ(Obstacles(), 0);
     EXPECT_EQ(scene.sp->DeathsCounter(), 2);
 }
@@ -357,7 +357,7 @@ TEST_F(LevelRunEndTest, NoThanksOnlyAfterThreeSecondsThenTheLevelGoesAway) {
     EXPECT_EQ(Obstacles(), 0);
     EXPECT_FALSE(gm->_bigRedGuy->canMove);
     EXPECT_FLOAT_EQ(gm->_bigRedGuy->gameObject().position().y, gm->_bigRedGuy->_startPosition->position().y);
-    EXPECT_TRUE(gm->_uiController->uiShown());
+    EXPECT_TRUE(scene.ui->uiShown());
     EXPECT_EQ(scene.sp->gameState, GameState::GameDead);
 }
 

@@ -212,6 +212,11 @@ TEST_F(HeadlessRunTest, BadInputStopsWithExitCodeTwo) {
     const std::vector<Case> cases = {
         {"--headless --script " + bad, "script:2:"},
         {"--headless --dt fast", "--dt"},
+        // A frame of next to nothing made a one-second run step forever.
+        {"--headless --dt 1e-30 --run-for 1", "--dt: '1e-30' is not a frame time in seconds (0.001 to 0.1)"},
+        {"--headless --dt 0.2", "(0.001 to 0.1)"},
+        {"--headless --run-for 1e9", "--run-for: '1e9' is not a number of seconds (0 to 3600)"},
+        {"--headless --run-for -1", "(0 to 3600)"},
         {"--headless --seed -4", "--seed"},
         {"--headless --start sideways", "--start"},
         {"--headless --trace-every 0", "--trace-every"},
@@ -225,6 +230,13 @@ TEST_F(HeadlessRunTest, BadInputStopsWithExitCodeTwo) {
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " said: " << r.err;
     }
+}
+
+TEST_F(HeadlessRunTest, ATraceThatCannotBeWrittenFailsTheRun) {
+    // A full disk: the trace came out short and the run still said it went well.
+    Result r = Run("--headless --run-for 1 --trace /dev/full --data-dir " + data);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write the trace /dev/full: No space left on device"), std::string::npos) << r.err;
 }
 
 TEST_F(HeadlessRunTest, TheDemoPlaysARunAndReportsIt) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ TEST(LevelPack, NamesTheFaultyPlace) {
     std::string error;
     EXPECT_FALSE(levels::ParsePack("[[[{]]]", "pack.txt", error));
     EXPECT_EQ(error.rfind("pack.txt: not JSON", 0), 0u) << error;
+    // Numbers out of a double's range are refused with their place; out of a float's, clamped.
+    EXPECT_FALSE(levels::ParsePack("[[[{\"speed\":-1e400}]]]", "pack.txt", error));
+    EXPECT_EQ(error.rfind("pack.txt: not JSON (line 1, column ", 0), 0u) << error;
+    EXPECT_EQ(levels::ReadCell(nlohmann::json::parse(R"({"speed":1e300})")).speed, std::numeric_limits<float>::max());
 }
 
 TEST(LevelPack, CellsReadMissingValuesAsZero) {
@@ -92,6 +97,8 @@ TEST_F(LevelsDBManagerTest, AGoodOverrideWinsABrokenOneFallsBackAndAnEmptyOneLoa
         {R"([[[{}]],[[{}]],[[{}]]])", 3, ""},
         {R"([[[{"type":"Dragon"}]]])", 2, "level 0, segment 0, cell 0: \"type\" is \"Dragon\", not a kind of obstacle; using the built-in pack instead"},
         {"not json", 2, "not JSON"},
+        // A number no double holds was an uncaught exception at every start.
+        {R"([[[{"type":"Coin","speed":1e400}]]])", 2, "levelPack.txt: not JSON (line 1, column 31: number overflow parsing '1e400'); using the built-in pack instead"},
         {"", 0, "is empty; no levels loaded"},
     };
     for (const auto& c : cases) {

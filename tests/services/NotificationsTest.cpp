@@ -13,6 +13,7 @@
 
 #include "core/Constants.h"
 #include "core/StatePersister.h"
+#include "core/Toolbox.h"
 #include "engine/storage/RemoteSettings.h"
 #include "platform/NotificationSchedule.h"
 #include "support/GameFixture.h"
@@ -30,6 +31,7 @@ struct Notified {
 class NotificationsTest : public tltest::EngineFixture {
 protected:
     NotificationsTest() {
+        Toolbox::Instance()->notifications = &APLNotifications::Service(); // as the game scene wires it
         APLNotifications::SetClock([] { return kNow; });
         APLNotifications::OnNotify().Subscribe([this](const std::string& op, const std::string& text, int64_t s) {
             notified.push_back({op, text, s});

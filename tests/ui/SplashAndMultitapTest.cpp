@@ -17,12 +17,11 @@ protected:
         splash->splash = pic;
         go->SetActive(true);
     }
-    void TearDown() override { GlobalSplash::instance.Reset(); }
     GlobalSplash* splash = nullptr;
 };
 
 TEST_F(SplashTest, ClosesAndOpensOverTimeAndParksWhenOpen) {
-    EXPECT_EQ(GlobalSplash::instance.Get(), splash);
+    EXPECT_EQ(GlobalSplash::Instance(), splash);
     EXPECT_TRUE(splash->gameObject().dontDestroyOnLoad());
     EXPECT_EQ(splash->closeValue(), 0);
     EXPECT_EQ(splash->anchoredPosition(), (engine::Vec2{-3000, 0}));
@@ -52,7 +51,7 @@ TEST_F(SplashTest, JustCloseKillsARunningOpen) {
 
 TEST_F(SplashTest, ASecondSplashOpensButDoesNotReplaceTheShared) {
     auto* other = e.CreateObject("Other")->AddComponent<GlobalSplash>();
-    EXPECT_EQ(GlobalSplash::instance.Get(), splash);
+    EXPECT_EQ(GlobalSplash::Instance(), splash);
     EXPECT_FALSE(other->gameObject().dontDestroyOnLoad());
     EXPECT_EQ(other->closeValue(), 0);
 }

@@ -1,0 +1,22 @@
+// What an NTP server (or anyone on the path) can send back, and the server list of the
+// settings: the reply checks and the time read from a reply, and the parse of each entry.
+#include "FuzzTarget.h"
+#include "platform/Ntp.h"
+
+TL_FUZZ_TARGET {
+    const std::span<const std::uint8_t> reply(data, size);
+    for (bool fromServer : {false, true}) {
+        const platform::NtpReplyFault fault = platform::CheckNtpReply(reply, fromServer);
+        if (fault == platform::NtpReplyFault::None) {
+            fuzz::Check(fromServer && size >= platform::kNtpPacketSize, "only a full reply from the server passes");
+            const std::uint64_t ms = platform::NtpTransmitMilliseconds(reply);
+            fuzz::Check(ms >= static_cast<std::uint64_t>(platform::kNtpEpochToUnixSeconds) * 1000, "a passed reply is after 1970");
+        }
+    }
+    // The same bytes as one entry of the server list, and as the list itself.
+    const std::string text(fuzz::Text(data, size));
+    if (const auto a = platform::ParseNtpServer(text)) {
+        fuzz::Check(!a->host.empty() && a->port != 0, "an accepted entry has a host and a port");
+    }
+    return 0;
+}

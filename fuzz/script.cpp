@@ -1,0 +1,22 @@
+// Input scripts of headless runs: any text is either refused with its line or gives actions in
+// time order.
+#include "FuzzTarget.h"
+#include "app/Script.h"
+
+#include <cmath>
+
+TL_FUZZ_TARGET {
+    std::string error;
+    const auto actions = app::ParseScript(std::string(fuzz::Text(data, size)), error);
+    if (!actions) {
+        fuzz::Check(error.rfind("script:", 0) == 0, "a refusal names the line");
+        return 0;
+    }
+    double last = -INFINITY;
+    for (const auto& a : *actions) {
+        fuzz::Check(std::isfinite(a.time) && a.time >= 0, "times are finite and not negative");
+        fuzz::Check(a.time >= last, "actions come in time order");
+        last = a.time;
+    }
+    return 0;
+}

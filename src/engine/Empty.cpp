@@ -1,1 +1,0 @@
-// Keeps a layer with no sources yet linkable.
