@@ -626,14 +626,7 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         // A tint held from one frame to the next is baked into a raster of its own: a tinted copy
         // is the slowest blit a software renderer has. Tints that change every frame (fades)
         // stay a modulation.
-        SDL_Color tint{255, 255, 255, 255};
-        if (c.r != 255 || c.g != 255 || c.b != 255) {
-            const uint64_t seen = (static_cast<uint64_t>(std::hash<std::string>{}(d.sprite)) << 24) ^
-                                  (static_cast<uint64_t>(c.r) << 16 | static_cast<uint64_t>(c.g) << 8 | c.b) ^
-                                  (static_cast<uint64_t>(RasterStep(rw)) << 40) ^ (static_cast<uint64_t>(RasterStep(rh)) << 52);
-            _tintsSeen.insert(seen);
-            if (_tintsSeenBefore.count(seen)) tint = {c.r, c.g, c.b, 255};
-        }
+        const SDL_Color tint = HeldTint(d.sprite, RasterStep(rw), RasterStep(rh), c);
         p.tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV, false, tint);
         if (!p.tex) continue;
         const bool baked = tint.r != 255 || tint.g != 255 || tint.b != 255;
@@ -652,6 +645,15 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
             p.opaqueCopy = mode == SDL_BLENDMODE_NONE;
         }
     }
+}
+
+SDL_Color SdlVideo::HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c) {
+    if (c.r == 255 && c.g == 255 && c.b == 255) return c;
+    const uint64_t seen = (static_cast<uint64_t>(std::hash<std::string>{}(sprite)) << 24) ^
+                          (static_cast<uint64_t>(c.r) << 16 | static_cast<uint64_t>(c.g) << 8 | c.b) ^
+                          (static_cast<uint64_t>(pxW) << 40) ^ (static_cast<uint64_t>(pxH) << 52);
+    _tintsSeen.insert(seen);
+    return _tintsSeenBefore.count(seen) ? SDL_Color{c.r, c.g, c.b, 255} : SDL_Color{255, 255, 255, 255};
 }
 
 bool SdlVideo::TilesCover(const Viewport& v) const {
@@ -711,6 +713,9 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
     const float w = d.size.x * sx, h = d.size.y * sy;
     if (w < 0.5f || h < 0.5f) return;
     const bool grey = d.look == ui::Look::BlackAndWhite;
+    const bool whole = d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1;
+    SDL_Color c = ToSdl(d.color);
+    SDL_Color tint{255, 255, 255, 255};
     SDL_Texture* tex = nullptr;
     if (!d.sprite.empty()) {
         const SpriteInfo* info = sprites.Find(d.sprite);
@@ -722,14 +727,15 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             rw = w;
             rh = h;
         }
-        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, grey, SDL_Color{255, 255, 255, 255});
+        // A whole image's held tint is baked like the field's (a fill's triangles carry it).
+        tint = whole ? HeldTint(d.sprite + (grey ? "/g" : ""), RasterStep(rw), RasterStep(rh), c) : tint;
+        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, grey, tint);
         if (!tex) return;
+        if (tint.r != 255 || tint.g != 255 || tint.b != 255) c = {255, 255, 255, c.a};
     }
-    SDL_Color c = ToSdl(d.color);
     if (grey && !tex) c.r = c.g = c.b = static_cast<Uint8>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
     const SDL_FPoint centre{d.centre.x * sx, viewH - d.centre.y * sy};
     const bool turned = std::fabs(d.rotation) > 0.01f;
-    const bool whole = d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1;
 
     if (whole && !tex) {
         FillTurnedRect(_renderer, centre, w, h, d.rotation, c);
@@ -743,7 +749,14 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-        if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+        int texW = 0, texH = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+        if (!turned && !d.mirrored && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1) {
+            // Drawn at the raster's own size: a plain copy to whole pixels, not a scaled one
+            // (a size a hair off the raster's would send every pixel through the scaler).
+            const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW, texH};
+            SDL_RenderCopy(_renderer, tex, nullptr, &exact);
+        } else if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         else
             SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr,
                               d.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

@@ -131,6 +131,9 @@ private:
     // negative) and where it goes, into _placed.
     void PlaceField(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, double budgetMs);
     bool TilesCover(const Viewport& v) const;
+    // The tint to bake into a raster of `sprite` at this size: `c` itself when the same tint was
+    // drawn the frame before (it is held), else white (a fade changes every frame: modulated).
+    SDL_Color HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c);
     // The topmost interface item that hides the whole view, or -1.
     static int OpaqueCover(const DrawList& list, const Viewport& v);
     static SDL_Color UiFillColor(const UiDrawItem& d);
