@@ -65,7 +65,12 @@ bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int 
     engine::sdl::SdlVideo video;
     if (!video.OpenImage(width, height, error)) return false;
     FitCamera(e, video.viewport());
-    video.Draw(engine::CollectDrawList(e), e.sprites());
+    // Drawn twice, as a frame in play follows the one before it: tints held over frames come
+    // out of their baked rasters, as on screen.
+    const engine::DrawList list = engine::CollectDrawList(e);
+    video.Draw(list, e.sprites());
+    video.Present();
+    video.Draw(list, e.sprites());
     video.Present();
     return video.SavePng(path, error);
 }
