@@ -65,15 +65,21 @@ struct Field {
     }
 };
 
-void BM_GameFrame1080(benchmark::State& state) {
-    Field f;
-    engine::sdl::SdlVideo video;
+// The game's renderer drawing into a 1080x1920 image, the field's camera fitted to it.
+bool OpenVideo(Field& f, engine::sdl::SdlVideo& video, benchmark::State& state) {
     std::string error;
     if (!video.OpenImage(kW, kH, error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
     f.e->mainCamera()->aspect = video.viewport().aspect();
+    return true;
+}
+
+void BM_GameFrame1080(benchmark::State& state) {
+    Field f;
+    engine::sdl::SdlVideo video;
+    if (!OpenVideo(f, video, state)) return;
     size_t items = 0;
     for (auto _ : state) {
         f.e->Step(1.0f / 60);
@@ -168,12 +174,7 @@ double Median(std::vector<double> v) {
 void BM_GameFrameVsBare1080(benchmark::State& state) {
     Field f;
     engine::sdl::SdlVideo video;
-    std::string error;
-    if (!video.OpenImage(kW, kH, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    f.e->mainCamera()->aspect = video.viewport().aspect();
+    if (!OpenVideo(f, video, state)) return;
     const engine::DrawList first = engine::CollectDrawList(*f.e);
     BareLoop tinted(first, f.e->sprites(), true), plain(first, f.e->sprites(), false);
     using Clock = std::chrono::steady_clock;

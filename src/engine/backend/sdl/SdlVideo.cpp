@@ -92,38 +92,37 @@ bool IsOpaque(SDL_Surface* s) {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
-// The surface in shades of grey (perceived brightness), alpha kept; null when it cannot be read.
-SDL_Surface* Greyscale(SDL_Surface* s) {
+// A copy of the surface in RGBA with `fn` applied to every pixel's four bytes; null when it
+// cannot be read.
+template <class Fn>
+SDL_Surface* MapPixels(SDL_Surface* s, Fn fn) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return nullptr;
     for (int y = 0; y < rgba->h; ++y) {
         Uint8* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            Uint8* p = row + x * 4;
-            const int l = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-            p[0] = p[1] = p[2] = static_cast<Uint8>(l);
-        }
+        for (int x = 0; x < rgba->w; ++x) fn(row + x * 4);
     }
     return rgba;
+}
+
+// The surface in shades of grey (perceived brightness), alpha kept.
+SDL_Surface* Greyscale(SDL_Surface* s) {
+    return MapPixels(s, [](Uint8* p) {
+        const int l = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+        p[0] = p[1] = p[2] = static_cast<Uint8>(l);
+    });
 }
 
 SDL_Color ToSdl(Color c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 // The surface with its colour multiplied by `tint` exactly as a colour-modulated copy would
-// (c * m / 255, rounded down), alpha kept; null when it cannot be read.
+// (c * m / 255, rounded down), alpha kept.
 SDL_Surface* Tinted(SDL_Surface* s, SDL_Color tint) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return nullptr;
-    for (int y = 0; y < rgba->h; ++y) {
-        Uint8* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            Uint8* p = row + x * 4;
-            p[0] = static_cast<Uint8>(p[0] * tint.r / 255);
-            p[1] = static_cast<Uint8>(p[1] * tint.g / 255);
-            p[2] = static_cast<Uint8>(p[2] * tint.b / 255);
-        }
-    }
-    return rgba;
+    return MapPixels(s, [tint](Uint8* p) {
+        p[0] = static_cast<Uint8>(p[0] * tint.r / 255);
+        p[1] = static_cast<Uint8>(p[1] * tint.g / 255);
+        p[2] = static_cast<Uint8>(p[2] * tint.b / 255);
+    });
 }
 
 // A point `dx`, `dy` drawn pixels (x right, y up) from `centre`, the offset turned by the angle
