@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
+#include "engine/FixedStep.h"
 #include "engine/Sprites.h"
 #include "engine/backend/sdl/SdlMixer.h"
 #include "engine/backend/sdl/SdlVideo.h"
@@ -25,7 +27,7 @@ namespace app {
 
 namespace {
 
-constexpr float kMaxFrame = 0.1f; // seconds; a longer stall is played as this much
+constexpr double kMaxCatchUp = 0.1; // seconds of steps run after a stall; the rest is dropped
 constexpr const char* kWindowClass = "tumbolunex";
 constexpr const char* kIconFile = "/icon/io.github.tumbolunex.TumboLunex.svg"; // under the assets
 constexpr Uint32 kAwayWaitMs = 100; // how long to sleep on events while the window is away
@@ -150,8 +152,9 @@ int RunDesktop(const Options& given) {
     };
 
     Controllers pads;
-    Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    // The same fixed steps as a headless run: the window only decides how many are due.
+    engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
     bool running = true, paused = false, shotFailed = false;
     bool soundStarted = false;
     WindowPresence presence;
@@ -250,23 +253,27 @@ int RunDesktop(const Options& given) {
             if (!tapped) e.input.pointerPos = releaseAt;
         }
 
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = std::min(kMaxFrame, static_cast<float>(static_cast<double>(now - last) / freq));
-        last = now;
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
         if (paused) {
             // Frozen: no step, no time passes for the run; the window is still repainted.
+            clock.Reset();
             video->Draw(engine::CollectDrawList(e), e.sprites());
             video->Present();
             continue;
         }
         const Uint64 before = SDL_GetPerformanceCounter();
-        session.Frame(dt);
-        const Uint64 stepped = SDL_GetPerformanceCounter();
+        // This turn's input goes to the first step that runs; with none due yet it waits.
+        const int stepped = session.StepDue(clock, now);
+        if (stepped == 0) {
+            SDL_Delay(1); // nothing new to draw before the next step is due
+            continue;
+        }
+        const Uint64 afterStep = SDL_GetPerformanceCounter();
         video->Draw(engine::CollectDrawList(e), e.sprites());
         if (FrameStats* stats = session.frameStats()) {
             const double msPerTick = 1000.0 / freq;
-            stats->Add({e.time.frameCount, e.time.unscaledTime, static_cast<double>(stepped - before) * msPerTick,
-                        static_cast<double>(SDL_GetPerformanceCounter() - stepped) * msPerTick, DrewOf(*video)});
+            stats->Add({e.time.frameCount, e.time.unscaledTime, static_cast<double>(afterStep - before) * msPerTick,
+                        static_cast<double>(SDL_GetPerformanceCounter() - afterStep) * msPerTick, DrewOf(*video)});
         }
         // A picture of the window itself at the moment asked for, then the game closes.
         if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {

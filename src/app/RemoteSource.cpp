@@ -4,22 +4,78 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <cctype>
 
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/Json.h"
 #include "engine/storage/RemoteSettings.h"
 
 namespace app {
 
 namespace {
 constexpr long kFetchTimeoutMs = 8000;
+
+// The kept copy is {"source": ADDRESS, "settings": {...}}: what arrived, and from where. A copy
+// kept by an earlier version is the settings object alone, with no source.
+struct KeptCopy {
+    bool ok = false;
+    std::string source; // "" when the copy does not say
+    std::string settingsText;
+    std::string error;
+};
+
+KeptCopy ReadKeptCopy(const std::string& path) {
+    KeptCopy k;
+    std::string text;
+    switch (engine::ReadTextFile(path, engine::RemoteSettings::kMaxFileSize, text, &k.error, engine::Links::Refuse)) {
+    case engine::ReadStatus::Missing: k.error = "no copy kept"; return k;
+    case engine::ReadStatus::Failed: return k;
+    case engine::ReadStatus::Ok: break;
+    }
+    nlohmann::json doc;
+    if (!engine::ParseJson(text, doc, &k.error)) return k;
+    const auto source = doc.is_object() ? doc.find("source") : doc.end();
+    const auto settings = doc.is_object() ? doc.find("settings") : doc.end();
+    if (doc.is_object() && doc.size() == 2 && source != doc.end() && source->is_string() && settings != doc.end() &&
+        settings->is_object()) {
+        k.source = source->get<std::string>();
+        k.settingsText = settings->dump();
+    } else {
+        k.settingsText = text;
+    }
+    k.ok = true;
+    return k;
 }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
 
 // A fetch still running when the game quits is stopped and joined at exit (RunInBackground).
 RemoteSource::~RemoteSource() = default;
 
 bool RemoteSource::IsAddress(const std::string& source) {
-    return source.rfind("https://", 0) == 0 || source.rfind("http://", 0) == 0;
+    // Schemes compare without case ("HTTPS://" is an address too, never a file name).
+    const std::string s = Lower(source.substr(0, 8));
+    return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0;
+}
+
+bool RemoteSource::UseKeptCopy(engine::Engine& e, const std::string& why) {
+    const KeptCopy k = _cacheFile.empty() ? KeptCopy{} : ReadKeptCopy(_cacheFile);
+    std::string error = k.error;
+    if (k.ok && e.remote().ApplyJsonText(k.settingsText, &error)) {
+        e.log.Warning("Remote settings: " + why + "; using the copy kept in " + _cacheFile + " (from " +
+                      (k.source.empty() ? std::string("an address not recorded") : k.source) + ")");
+        return true;
+    }
+    e.remote().Clear();
+    e.log.Warning("Remote settings: " + why + "; using defaults" +
+                  (_cacheFile.empty() ? std::string() : " (" + _cacheFile + ": " + error + ")"));
+    return false;
 }
 
 void RemoteSource::Start(engine::Engine& e, const std::string& source, const std::string& cacheFile) {
@@ -28,17 +84,24 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
         e.remote().LoadFile(source, log);
         return;
     }
-    std::string why;
-    if (!platform::IsFetchableUrl(source, &why)) {
-        e.log.Warning("Remote settings: " + source + ": " + why + "; using defaults");
-        return;
-    }
     _url = source;
     _cacheFile = cacheFile;
+    std::string why;
+    if (!platform::IsFetchableUrl(source, &why)) {
+        UseKeptCopy(e, source + ": " + why);
+        return;
+    }
     // The last copy that arrived serves until the fetch is back (or for good when offline).
     std::error_code ec;
-    if (!cacheFile.empty() && std::filesystem::exists(cacheFile, ec))
-        e.remote().LoadFile(cacheFile, [&e](const std::string& line) { e.log.Info("(cached) " + line); });
+    if (!cacheFile.empty() && std::filesystem::exists(cacheFile, ec)) {
+        const KeptCopy k = ReadKeptCopy(cacheFile);
+        std::string error = k.error;
+        if (k.ok && e.remote().ApplyJsonText(k.settingsText, &error))
+            e.log.Info("(cached) Remote settings: the copy kept from " + (k.source.empty() ? std::string("an address not recorded") : k.source) +
+                       " serves until the fetch is back");
+        else
+            e.log.Warning("Remote settings: " + cacheFile + ": " + error + "; the kept copy is not used");
+    }
     platform::HttpRequest req;
     req.url = source;
     req.timeoutMs = kFetchTimeoutMs;
@@ -63,20 +126,23 @@ void RemoteSource::Poll(engine::Engine& e) {
     if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     const platform::HttpResult r = _pending.get();
     if (!r.ok) {
-        e.log.Warning("Remote settings: " + _url + ": " + r.error + "; keeping what there was");
+        UseKeptCopy(e, _url + ": " + r.error);
         return;
     }
     std::string error;
     if (!e.remote().ApplyJsonText(r.body, &error)) {
-        e.log.Warning("Remote settings: " + _url + ": " + error + "; keeping what there was");
-        if (!_cacheFile.empty()) e.remote().LoadFile(_cacheFile, nullptr);
+        UseKeptCopy(e, _url + ": " + error);
         return;
     }
     e.log.Info("Remote settings: applied the settings from " + _url);
     if (_cacheFile.empty()) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(r.body.data());
+    nlohmann::json settings;
+    if (!engine::ParseJson(r.body, settings, &error)) return; // applied above, so it parses
+    const std::string kept = nlohmann::json{{"source", _url}, {"settings", settings}}.dump(
+                                 -1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(kept.data());
     std::string err;
-    if (!engine::WriteFileAtomically(_cacheFile, {bytes, r.body.size()}, {}, &err))
+    if (!engine::WriteFileAtomically(_cacheFile, {bytes, kept.size()}, {}, &err))
         e.log.Warning("Remote settings: could not keep a copy: " + err);
 }
 

@@ -33,6 +33,10 @@ public:
     static bool IsAddress(const std::string& source);
 
 private:
+    // Every failure of an address falls back to the copy kept from the last fetch, and the log
+    // says why and where that copy came from; without one, every setting reads its default.
+    bool UseKeptCopy(engine::Engine& e, const std::string& why);
+
     std::future<platform::HttpResult> _pending;
     std::string _url;
     std::string _cacheFile;

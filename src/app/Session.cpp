@@ -40,6 +40,8 @@ constexpr const char* kPrefsFile = "prefs.dat";
 constexpr const char* kKeyFile = "prefs.key";
 constexpr const char* kKeyEnv = "TUMBOLUNEX_PREFS_KEY";
 constexpr const char* kRemoteCacheFile = "remote-settings.json"; // the last settings fetched
+constexpr const char* kShareImageFile = "icon.jpg";               // the picture a share attaches
+constexpr const char* kClipboardFile = "clipboard.txt";           // headless runs: the shared text
 
 constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
 constexpr const char* kGameSceneName = "Game";
@@ -128,6 +130,10 @@ int Session::Setup(const Options& o) {
         std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
         return kExitFailure;
     }
+    // What writes cut short by a kill left behind; the store, the key, the boards and the
+    // schedule clear their own as they open.
+    for (const char* file : {kShareImageFile, kClipboardFile, kRemoteCacheFile})
+        engine::RemoveStaleTemporaries(dir + "/" + file);
     auto logWarning = [&e](const std::string& line) { e.log.Warning(line); };
     engine::PrefsKey key = ObtainKey(o, dir, true, error, logWarning);
     if (!key.IsValid()) {
@@ -189,13 +195,13 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _shareSheet.copyToClipboard = [this, &e](const std::string& text) {
         if (clipboard) return clipboard(text);
         std::string why;
-        const std::string path = e.persistentDataPath + "/clipboard.txt";
+        const std::string path = e.persistentDataPath + "/" + kClipboardFile;
         const bool ok = engine::WriteFileAtomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), {}, &why);
         if (!ok) e.log.Warning("Share: " + why);
         return ok;
     };
     _shareSheet.confirm = [this, ui](const std::string& message) {
-        const platform::ShareRequest& r = _shareSheet.shared().back();
+        const platform::ShareRequest& r = *_shareSheet.last(); // confirmed from inside Share
         _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", message}});
         ui->ShowToast(message);
     };
@@ -267,6 +273,12 @@ void Session::Frame(float dt) {
     }
 }
 
+int Session::StepDue(engine::FixedStep& clock, double now) {
+    return clock.Tick(now, [this](float dt) {
+        if (!_quit) Frame(dt);
+    });
+}
+
 int Session::RunHeadless() {
     engine::Engine& e = *_engine;
     const bool shot = !_options.screenshotPath.empty();
@@ -276,6 +288,9 @@ int Session::RunHeadless() {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     while (!_quit && e.time.unscaledTime + 1e-9 < runFor) {
+        // Frames never wait on the network; a headless run waits between them instead, so that
+        // it plays the same however fast it steps.
+        if (auto* clock = _scene.sp ? QB::TimeManager::Instance() : nullptr) clock->WaitForNetwork();
         const auto t0 = Clock::now();
         Frame();
         if (_frameStats) {

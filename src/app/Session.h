@@ -14,6 +14,7 @@
 #include "app/Trace.h"
 #include "content/GameScene.h"
 #include "engine/Engine.h"
+#include "engine/FixedStep.h"
 #include "engine/storage/FolderLock.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -35,8 +36,12 @@ public:
     int Setup(const Options& options);
     // Steps one frame: script actions due now, the frame, the trace.
     void Frame();
-    // The same with a frame time measured by the caller (the desktop loop).
+    // The same with another frame time.
     void Frame(float dt);
+    // A real-time front end's turn (the window's loop): runs the fixed steps that `clock` has
+    // due at real time `now`, each one Frame; returns how many ran. The input gathered since
+    // the last turn goes to the first of them.
+    int StepDue(engine::FixedStep& clock, double now);
     // Runs headless until the run length is used up or the script quits.
     // Returns 0, or an exit code when a screenshot could not be written.
     int RunHeadless();

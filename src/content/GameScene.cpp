@@ -131,12 +131,14 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     links->AddComponent<GetDeeplink>()->analytics = analytics;
     links->SetActive(true);
 
-    // The field the camera must show: 10.8 by 19.2, the view of the reference screen. Narrower
-    // screens see its full height and lose a little of its sides; wider ones get a column.
+    // The field the camera must show: its full width, 10.8, on every screen, so that nothing
+    // the corridor's walls hold is cut off. The reference screen (9:16) sees 19.2 of its height;
+    // narrower ones, down to the tallest phones (9:21), see more of it above and below; wider
+    // ones get a 9:16 column.
     engine::GameObject* frame = e.CreateObject("FieldFrame");
     auto* frameSpr = frame->AddComponent<engine::SpriteRenderer>();
     frameSpr->sprite = "bg_tile";
-    frameSpr->size = {10.8f, 19.2f};
+    frameSpr->size = {10.8f, 10.8f * 21.0f / 9.0f};
     frameSpr->color.a = 0; // a measure, never drawn
 
     engine::GameObject* camObj = e.CreateObject("Main Camera");

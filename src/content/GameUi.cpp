@@ -46,7 +46,9 @@ engine::GameObject* BuildUiCanvas(engine::Engine& e, const char* name, int sorti
     engine::GameObject* g = e.CreateObject(name);
     auto* c = g->AddComponent<ui::Canvas>();
     c->referenceResolution = {1080, 1920};
-    c->matchWidthOrHeight = 1; // portrait: the height decides, like the field's view
+    // The reference layout always fits: a screen narrower than 9:16 fits its width (and has
+    // room to spare above and below), a wider one its height, so no button or card is cut off.
+    c->fitInside = true;
     c->sortingOrder = sortingOrder;
     return g;
 }
@@ -134,7 +136,7 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     AddImage(UiElement(e, "ReviveHeart", window, {0.5f, 0.5f}, {0, 150}, {200, 200}), "ui_heart", {1, 1, 1, 1});
 
     ui::Button* coins = AddButton(e, "CoinsContinueButton", window, {0, -190}, {620, 170}, "ui_button", kGold);
-    AddImage(UiElement(e, "CoinIcon", &coins->gameObject(), {0.5f, 0.5f}, {-170, 0}, {100, 100}), "coin", {1, 1, 1, 1});
+    ui::Image* coinIcon = AddImage(UiElement(e, "CoinIcon", &coins->gameObject(), {0.5f, 0.5f}, {-170, 0}, {100, 100}), "coin", {1, 1, 1, 1});
     ui::Text* price = AddText(e, "CoinsText", &coins->gameObject(), {50, 0}, {360, 140}, 84, "100");
     price->color = {0.11f, 0.11f, 0.18f, 1};
 
@@ -153,6 +155,8 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     rc->_noThanxButton = noThanks;
     rc->_circleImage = ring;
     rc->_coinsText = price;
+    rc->_coinsContinueButton = coins;
+    rc->_coinsIcon = coinIcon;
     engine::Ref<ReviveController> ref = rc;
     coins->onClick.Subscribe([ref] {
         if (auto* r = ref.Get()) r->ContinueCoinsPressed();

@@ -194,12 +194,25 @@ engine::GameObject* BuildBigRedGuy(engine::Engine& e) {
     spr->sprite = "big_red_guy";
     spr->size = {kChaserWidth, kChaserHeight};
     spr->sortingOrder = 20;
+    // The body fills the view below the face, so no field shows under the chaser wherever the
+    // camera lags; it covers the face's lower edge so no seam shows between the two.
+    engine::GameObject* body = e.CreateObject("Body", g);
+    body->SetLocalPosition({0, -kChaserHeight / 2 - kChaserBodyHeight / 2 + 0.3f, 0});
+    auto* bodySpr = body->AddComponent<engine::SpriteRenderer>();
+    bodySpr->sprite = "big_red_guy_body";
+    bodySpr->size = {kChaserWidth, kChaserBodyHeight};
+    bodySpr->sortingOrder = 21; // over the face's lower outline
+    // The collider reaches from the top of the face down to the body's end: a character that
+    // comes within the chaser's contact distance, or that is anywhere below it, touches it.
     auto* col = g->AddComponent<engine::BoxCollider2D>();
-    col->size = {kChaserWidth, kChaserHeight * 0.85f};
+    const float bottom = -kChaserHeight / 2 - kChaserBodyHeight + 0.3f;
+    col->size = {kChaserWidth, kChaserReachUp - bottom};
+    col->offset = {0, (kChaserReachUp + bottom) / 2};
     auto* anim = g->AddComponent<engine::Animator>();
     anim->SetController(std::make_unique<BigRedGuyAnimController>());
     auto* brg = g->AddComponent<BigRedGuyController>();
     brg->_anim = anim;
+    brg->_contactDistance = kChaserReachUp - 0.1f;
     g->SetActive(true);
     return g;
 }

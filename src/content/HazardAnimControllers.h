@@ -81,7 +81,9 @@ inline constexpr float kCircleRadius = 1.5f;     // centre line of the ring
 inline constexpr float kCircleRingRadius = 0.22f; // half the ring's thickness
 inline constexpr float kCircleHoleDegrees = 70;  // width of each hole
 inline constexpr float kChaserWidth = 10.8f;     // the view's width
-inline constexpr float kChaserHeight = 4.0f;
+inline constexpr float kChaserHeight = 4.0f;     // the face
+inline constexpr float kChaserBodyHeight = 12.4f; // below the face, past the view's bottom edge
+inline constexpr float kChaserReachUp = 1.9f;     // top of its collider above its centre
 
 // Root "LaserShock": Animator (LaserShockAnimController), LaserShockController, AudioSource;
 // child "Beam" tagged "Shark" with the beam sprite and its box collider.
@@ -94,8 +96,9 @@ engine::GameObject* BuildBumper(engine::Engine& e);
 // except in the holes, which are centred at the angles 90 + k × 360 / holes degrees.
 engine::GameObject* BuildCircle(engine::Engine& e, int kind);
 int CircleHoles(int kind);
-// Root "BigRedGuy" tagged "BigRedGuy": sprite, box collider, Animator (BigRedGuyAnimController)
-// and BigRedGuyController with `_anim` set; the scene sets `_char` and `_startPosition`.
+// Root "BigRedGuy" tagged "BigRedGuy": the face's sprite, box collider, Animator
+// (BigRedGuyAnimController) and BigRedGuyController with `_anim` set; child "Body" with the body's
+// sprite hanging below the face. The scene sets `_char` and `_startPosition`.
 engine::GameObject* BuildBigRedGuy(engine::Engine& e);
 
 } // namespace content

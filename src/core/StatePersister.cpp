@@ -40,9 +40,19 @@ void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
 bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
 void StatePersister::SetMusicEnabled(bool v) { SetBool("MusicEnabled", v); }
 int StatePersister::BestScore() const { return GetInt("BestScore", 0); }
-void StatePersister::SetBestScore(int v) { SetInt("BestScore", v); ReportScoreToLeaderboard(v); }
+void StatePersister::SetBestScore(int v) {
+    SetInt("BestScore", v);
+    Flush();
+    ReportScoreToLeaderboard(v);
+}
 int StatePersister::TotalCoins() const { return GetInt("TotalScore", 0); }
-void StatePersister::SetTotalCoins(int v) { SetInt("TotalScore", v); }
+// Coins granted or spent are written at once; the coins caught while a run is going are written
+// when the run ends (a death, a won level), so a crash loses at most the run in progress and
+// catching a coin never waits for the disk.
+void StatePersister::SetTotalCoins(int v) {
+    SetInt("TotalScore", v);
+    if (gameState != GameState::GameRunning) Flush();
+}
 int StatePersister::MatchesCount() const { return GetInt("MatchesCount", 0); }
 void StatePersister::SetMatchesCount(int v) { SetInt("MatchesCount", v); }
 int StatePersister::CurrentCharIndex() const { return GetInt("CurrentCharIndex", 0); }
@@ -70,7 +80,11 @@ void StatePersister::SetLastDayVideoShowed(int v) { SetInt("LastDayVideoShowed",
 bool StatePersister::WasFirstStart() const { return GetBool("WasFirstStart", false); }
 void StatePersister::SetWasFirstStart(bool v) { SetBool("WasFirstStart", v); }
 int StatePersister::CurrentLevel() const { return GetInt("CurrentLevel", 0); }
-void StatePersister::SetCurrentLevel(int v) { SetInt("CurrentLevel", v); ReportLevelToLeaderboard(v); }
+void StatePersister::SetCurrentLevel(int v) {
+    SetInt("CurrentLevel", v);
+    Flush(); // a won level is never played again after a crash
+    ReportLevelToLeaderboard(v);
+}
 bool StatePersister::FirstStart() const { return GetBool("FirstStart", true); }
 void StatePersister::SetFirstStart(bool v) { SetBool("FirstStart", v); SaveSettings(); }
 int StatePersister::DeathsCounter() const { return GetInt("DeathsCounter", 0); }

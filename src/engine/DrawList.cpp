@@ -121,6 +121,9 @@ DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
     });
     list.items.reserve(keyed.size());
     for (auto& k : keyed) list.items.push_back(std::move(k.item));
+    list.firstOverlayItem = static_cast<size_t>(
+        std::find_if(list.items.begin(), list.items.end(), [](const DrawItem& d) { return d.layer >= kLayerOverlay; }) -
+        list.items.begin());
     return list;
 }
 

@@ -1,6 +1,7 @@
 // The frame as the renderer sees it: every visible sprite, trail, text and debug line of the
 // scene in world space, in drawing order (layer, then order, then creation), and after them the
-// interface in screen space, canvas by canvas. Backends turn the list into pixels; tests can
+// interface in screen space, canvas by canvas; the world items of the overlay layer come last,
+// over the interface. Backends turn the list into pixels; tests can
 // read it without drawing.
 #pragma once
 
@@ -72,8 +73,9 @@ struct DrawList {
     float viewHeight = 0;  // world units from the bottom to the top of the view
     float aspect = 0;      // view width / height
     std::vector<DrawItem> items;
+    size_t firstOverlayItem = 0; // items from here on (the overlay layer) are drawn after the interface
     Vec2 uiScreen;               // pixels the interface was laid out for
-    std::vector<UiDrawItem> ui;  // drawn after the items, bottom first
+    std::vector<UiDrawItem> ui;  // drawn after the items below the overlay layer, bottom first
 };
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.

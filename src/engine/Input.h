@@ -24,6 +24,18 @@ struct InputState {
             if (k == key) return true;
         return false;
     }
+    // For a full-screen overlay, called as the frame begins: takes this frame's press (and
+    // where it was) and the back key ("escape", and "space", the keyboard's tap) away from the
+    // interface and the game underneath. Returns whether there was a press; `back` tells
+    // whether Escape was pressed.
+    bool TakeForOverlay(Vec2& at, bool& back) {
+        const bool pressed = pointerDown;
+        if (pressed) at = pointerPos;
+        pointerDown = false;
+        back = KeyDown("escape");
+        std::erase_if(keysDown, [](const std::string& k) { return k == "escape" || k == "space"; });
+        return pressed;
+    }
     void ClearFrame() {
         pointerDown = false;
         pointerUp = false;

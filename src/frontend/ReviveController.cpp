@@ -31,6 +31,7 @@ void ReviveController::OnEnable() {
     if (auto* s = Sound()) s->PlayPopupSound();
     if (auto* ui = _uiController.Get()) _tokShopClosed = ui->OnCoinsShopClosed.Subscribe([this] { OnCoinsShopClosed(); });
     if (auto* t = _coinsText.Get()) t->SetText(std::to_string(Price()));
+    UpdateCoinsButton();
     if (auto* v = _videoContinueButton.Get()) {
         AdsManager* ads = AdsManager::Instance();
         v->SetActive(ads && ads->IsRewardedVideoAvailable());
@@ -45,6 +46,19 @@ void ReviveController::OnDisable() {
     if (auto* ui = _uiController.Get()) ui->OnCoinsShopClosed.Unsubscribe(_tokShopClosed);
     _tokShopClosed = 0;
     _repeating = false;
+}
+
+void ReviveController::UpdateCoinsButton() {
+    StatePersister* sp = _sp.Get();
+    const StartUIController* ui = _uiController.Get();
+    const bool usable = (sp && sp->TotalCoins() >= Price()) || (ui && ui->HasCoinsWindow());
+    if (auto* b = _coinsContinueButton.Get()) {
+        b->SetInteractable(usable);
+        if (auto* img = b->gameObject().GetComponent<engine::ui::Image>())
+            img->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
+    }
+    if (auto* icon = _coinsIcon.Get()) icon->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
+    if (auto* t = _coinsText.Get()) t->color.a = usable ? 1.0f : 0.45f;
 }
 
 void ReviveController::NoThanxOff() {
@@ -116,6 +130,7 @@ void ReviveController::OnCoinsShopClosed() {
     StatePersister* sp = _sp.Get();
     if (sp && sp->TotalCoins() >= Price()) SpendCoinsToReviveAndClose();
     else _canAnimate = true;
+    UpdateCoinsButton();
 }
 
 void ReviveController::SpendCoinsToReviveAndClose() {

@@ -5,6 +5,10 @@
 //
 // The game manager waits for `canContinueAfterRevive` in the state store; whenever the popup
 // closes it sets that flag together with `reviveSuccessful`.
+//
+// With too few coins the coins button opens the coins window (StartUIController::OpenCoins);
+// where there is no such window to open, the button looks and is disabled, greyed out, rather
+// than looking pressable and doing nothing.
 #pragma once
 
 #include "engine/Object.h"
@@ -27,6 +31,8 @@ public:
     engine::Ref<engine::ui::Button> _noThanxButton;    // (scene)
     engine::Ref<engine::ui::Image> _circleImage;       // the countdown ring, radially filled (scene)
     engine::Ref<engine::ui::Text> _coinsText;          // the price in coins (scene)
+    engine::Ref<engine::ui::Button> _coinsContinueButton; // continue for coins (scene)
+    engine::Ref<engine::ui::Image> _coinsIcon;         // the coin on that button (scene)
 
     // Button handlers.
     void ContinueCoinsPressed();
@@ -42,6 +48,7 @@ public:
     void Update() override;
 
 private:
+    void UpdateCoinsButton();
     void NoThanxOff();
     void NoThanxOn();
     void StartCircleAnimation();

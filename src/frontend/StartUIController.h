@@ -114,8 +114,11 @@ public:
     void PlayPopupSound();
 
     // ---- windows of the economy (their contents arrive with the economy) -------------------
-    // Opens the coins window; false when there is none to open (callers then go on).
+    // Opens the coins window; false when there is none to open (callers then go on). The one
+    // way into the coins window: the menu's coins button and the revive offer both call it.
     bool OpenCoins();
+    // Whether OpenCoins has a window to open.
+    bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
     void CloseCoins();
     void OpenSkins();
     void CloseSkins();

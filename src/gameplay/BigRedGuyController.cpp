@@ -1,5 +1,6 @@
 #include "gameplay/BigRedGuyController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,13 +49,26 @@ float BigRedGuyController::SpeedAt(float distance) const {
     return _maxSpeed + (_minSpeed - _maxSpeed) * EaseUnclamped(_speedEase, t);
 }
 
+float BigRedGuyController::ClimbSpeedAt(float distance) const {
+    const float speed = SpeedAt(distance);
+    return distance < _maxDistance ? std::min(speed, _maxSpeed) : speed;
+}
+
+float BigRedGuyController::NextY(float chaserY, float charY, float dt) const {
+    const float speed = ClimbSpeedAt(charY - chaserY);
+    if (!std::isfinite(speed)) return chaserY;
+    const float y = chaserY + speed * dt;
+    // Never above the contact band; one already above it (a character below it) stays put.
+    const float top = std::max(chaserY, charY - _contactDistance);
+    return std::min(y, top);
+}
+
 void BigRedGuyController::Update() {
     if (!canMove || !_sp || _sp->gameState != GameState::GameRunning || !_char) return;
     engine::GameObject& go = gameObject();
-    const float d = _char->position().y - go.position().y;
-    const float speed = SpeedAt(d);
-    if (!std::isfinite(speed)) return;
-    go.TranslateLocalUp(speed * engine().time.deltaTime);
+    const float y = go.position().y;
+    const float next = NextY(y, _char->position().y, engine().time.deltaTime);
+    if (next != y) go.TranslateLocalUp(next - y);
 }
 
 void BigRedGuyController::Disappear() {

@@ -135,7 +135,10 @@ void CharController::OnTriggerEnter2D(engine::Collider2D& other) {
     if (o.CompareTag(Constants::kTagCoin)) {
         StatePersister* sp = _sp.Get();
         if (sp && sp->gameType == GameType::Story) {
+            // A coin counts once: one already caught is passed through (its shrinking picture
+            // may still be touched, and not every coin's collider is switched off).
             engine::Ref<CoinController> coin = o.GetComponent<CoinController>();
+            if (coin && !coin->activeAndVisible()) return;
             OnCoinCatched.Raise();
             if (coin) coin->Catched();
         }

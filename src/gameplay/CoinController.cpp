@@ -46,8 +46,9 @@ void CoinController::Catched() {
     _activeAndVisible = false;
     auto* tb = Toolbox::Instance();
     if (tb && tb->soundManager) tb->soundManager->PlayCoinSound(1);
+    // A level coin cannot be touched again, whatever the shape of its collider.
     if (_sp && _sp->gameType == GameType::Story)
-        if (auto* box = gameObject().GetComponent<engine::BoxCollider2D>()) box->SetEnabled(false);
+        if (auto* col = gameObject().GetComponent<engine::Collider2D>()) col->SetEnabled(false);
 }
 
 void CoinController::OnTriggerEnter2D(engine::Collider2D& other) {

@@ -71,7 +71,7 @@ void MainGameManager::Update() {
     if (!sp) return;
     const GameState state = sp->gameState;
     if (state == GameState::GamePaused) {
-        if (!sp->TutorialFinished() && PressBegan()) Touched();
+        if (TutorialLessonRunning() && PressBegan()) Touched();
         return;
     }
     if (state != GameState::GameRunning) return;
@@ -97,7 +97,7 @@ void MainGameManager::Touched() {
     if (_touchesDisabledByFinish) return;
     StatePersister* sp = _sp.Get();
     if (!sp) return;
-    if (!sp->TutorialFinished() && !_waitingForTouch) return;
+    if (TutorialLessonRunning() && !_waitingForTouch) return;
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
     if (auto* c = _charController.Get()) c->ChangeDirection();
     _waitingForTouch = false;
@@ -260,7 +260,9 @@ void MainGameManager::Die() {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
     sp->gameState = GameState::GameDead;
-    // A death ends the tutorial's lesson too; it starts over with the next attempt.
+    // A death ends the tutorial's lesson too; it starts over after a revive or with the next
+    // attempt.
+    _tutorialLesson = false;
     if (_tutorialRoutine) {
         StopCoroutine(_tutorialRoutine);
         _tutorialRoutine = 0;
@@ -296,6 +298,7 @@ engine::Routine MainGameManager::AfterDieActions() {
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
     sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
+    sp->SaveSettings(); // the run is over: its coins and the death are kept whatever comes next
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
     if (auto* c = _charController.Get()) c->DieAndHideChar();
@@ -340,6 +343,8 @@ engine::Routine MainGameManager::AfterDieActions() {
                 if (auto* c = _charController.Get()) c->SwitchToCharAction(CharAction::RunUp);
                 sp->gameState = GameState::GameRunning;
                 toStartScreen = false;
+                // A lesson the death stopped starts again at its first prompt, chaser held.
+                StartTutorialIfDue();
             } else {
                 FallAllEvils();
                 co_await engine::WaitForSeconds(timeToFallDown);

@@ -162,6 +162,14 @@ public:
     int prevSharkType() const { return _prevSharkType; }
     float cameraWidth() const { return _cameraWidth; }
     float storyLaneY(int lane) const;
+    int StoryLaneAt(float y) const;   // the level lane nearest to world y
+    float storyLanesX() const;        // the x every level obstacle is centred on
+    float lanesIntervalStory() const { return _lanesIntervalStory; }
+    // The two ends of a bumper's sweep: kBumperWallGap in from each wall of the corridor.
+    static constexpr float kBumperWallGap = 1.56f;
+    void BumperSweepX(float& left, float& right) const;
+    engine::GameObject* obstaclesContainer() const { return _obstaclesContainer.Get(); }
+    BigRedGuyController* bigRedGuy() const { return _bigRedGuy.Get(); }
     float sidewallDistance() const { return _sidewallDistance; }
     float startXLeft() const { return _startXLeft; }
     float startXRight() const { return _startXRight; }
@@ -208,6 +216,10 @@ private:
     engine::Routine StartStoryModeCorutine();
     engine::Routine FinishStoryPhase2Corutine();
     engine::Routine TutorialTimersCorutine();
+    // Starts the tutorial's lesson when the first level is played and the lesson is not done yet.
+    void StartTutorialIfDue();
+    // The lesson is under way: only the taps it asks for count.
+    bool TutorialLessonRunning() const;
     bool EndGameChestDue() const;
     void ShowTutorialPrompt();
     void ReleaseTutorialPrompt();
@@ -241,6 +253,7 @@ private:
     float _progress = 0;
     int _levelIndex = -1;
     uint64_t _tutorialRoutine = 0; // the running tutorial, stopped by a death
+    bool _tutorialLesson = false;  // the first level's lesson is under way (from the level's start)
 
     int _tokDead = 0, _tokCoin = 0, _tokFinish = 0, _tokCoinUp = 0, _tokCoinDown = 0, _tokAdStart = 0, _tokAdEnd = 0;
 };

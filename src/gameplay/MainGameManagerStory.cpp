@@ -32,7 +32,6 @@
 namespace {
 
 constexpr float kSplashTime = 0.5f;     // seconds the curtain takes to close or open
-constexpr float kBumperWallGap = 1.56f; // the bumper's sweep stops this far from each wall
 constexpr int kTutorialLane = 4;        // segment 0, cell 4
 
 void CloseSplash(float t) {
@@ -62,6 +61,18 @@ MainGameManager::LaserTimings MainGameManager::LaserTimingsFromCell(float speed,
 float MainGameManager::storyLaneY(int lane) const {
     const float base = _lanesStartPoint ? _lanesStartPoint->position().y : 0.0f;
     return base + static_cast<float>(lane) * _lanesIntervalStory;
+}
+
+int MainGameManager::StoryLaneAt(float y) const {
+    if (_lanesIntervalStory == 0) return 0;
+    return static_cast<int>(std::lround((y - storyLaneY(0)) / _lanesIntervalStory));
+}
+
+float MainGameManager::storyLanesX() const { return _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f; }
+
+void MainGameManager::BumperSweepX(float& left, float& right) const {
+    left = storyLanesX() + kBumperWallGap - _sidewallDistance;
+    right = storyLanesX() + _sidewallDistance - kBumperWallGap;
 }
 
 // ---- level start ------------------------------------------------------------------------------
@@ -126,6 +137,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     nlohmann::json& level = *_storyLevelData;
 
     if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) {
+        _tutorialLesson = true; // the taps it does not ask for are held back from now on
         _tutorialLaserShockAnimator = nullptr;
         // The pack's first level keeps a cell there; one that lacks it gets the cells it needs.
         if (level.empty()) level.push_back(nlohmann::json::array());
@@ -164,7 +176,7 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     co_await engine::WaitForSeconds(0.3f);
 
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(true);
-    if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
+    StartTutorialIfDue();
 }
 
 // ---- building a level -------------------------------------------------------------------------
@@ -253,10 +265,11 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
 void MainGameManager::StartNewBumper(int lane, float speed) {
     if (!_bumperTemplate) return;
     const int side = engine().random.Range(0, 2);
-    const float cx = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
     const float y = storyLaneY(lane);
-    const engine::Vec3 left{cx + kBumperWallGap - _sidewallDistance, y, 0};
-    const engine::Vec3 right{cx + _sidewallDistance - kBumperWallGap, y, 0};
+    float leftX = 0, rightX = 0;
+    BumperSweepX(leftX, rightX);
+    const engine::Vec3 left{leftX, y, 0};
+    const engine::Vec3 right{rightX, y, 0};
     engine::GameObject* bumper = engine().Instantiate(_bumperTemplate, side == 1 ? left : right);
     if (!bumper) return;
     auto* bc = bumper->GetComponent<BumperController>();
@@ -403,6 +416,21 @@ void MainGameManager::UpdateProgress() {
 
 // ---- tutorial ---------------------------------------------------------------------------------
 
+void MainGameManager::StartTutorialIfDue() {
+    StatePersister* sp = _sp.Get();
+    if (!sp || sp->TutorialFinished() || sp->CurrentLevel() != 0 || _tutorialRoutine) return;
+    _tutorialLesson = true;
+    _tutorialRoutine = StartCoroutine(TutorialTimersCorutine());
+}
+
+// Taps are held back only while the lesson is under way. Held back whenever the lesson is merely
+// not done yet, a death that stopped it would leave no tap turning the character (the rest of
+// the level, the next ones, the endless mode) until the third death finishes it.
+bool MainGameManager::TutorialLessonRunning() const {
+    StatePersister* sp = _sp.Get();
+    return sp && !sp->TutorialFinished() && _tutorialLesson;
+}
+
 void MainGameManager::ShowTutorialPrompt() {
     _waitingForTouch = true;
     if (_tutorialFingerTemplate) {
@@ -447,5 +475,6 @@ engine::Routine MainGameManager::TutorialTimersCorutine() {
 
     sp->SetTutorialFinished(true);
     _tutorialRoutine = 0;
+    _tutorialLesson = false;
     onTutorialStep.Raise("finished");
 }

@@ -117,7 +117,7 @@ bool LocalBoards::Load() {
     engine::RemoveStaleTemporaries(_config.path);
     std::vector<unsigned char> bytes;
     std::string error;
-    const engine::ReadStatus status = engine::ReadWholeFile(_config.path, kMaxFileSize, bytes, &error);
+    const engine::ReadStatus status = engine::ReadWholeFile(_config.path, kMaxFileSize, bytes, &error, engine::Links::Refuse);
     if (status == engine::ReadStatus::Missing) return true;
     if (status == engine::ReadStatus::Ok) {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/Json.h"
 
 namespace platform {
 
@@ -106,8 +107,9 @@ bool NotificationSchedule::Parse(const std::string& text, std::vector<Notificati
         if (error) *error = why;
         return false;
     };
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded()) return fail("not valid JSON");
+    nlohmann::json root;
+    std::string where;
+    if (!engine::ParseJson(text, root, &where)) return fail("not JSON (" + where + ")");
     if (!root.is_object()) return fail("not a JSON object");
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer() || version->get<int64_t>() != kFormatVersion)
@@ -165,23 +167,31 @@ bool NotificationSchedule::Parse(const std::string& text, std::vector<Notificati
 void NotificationSchedule::Load() {
     _channels.clear();
     _pending.clear();
+    _canWrite = true;
     if (_path.empty()) return;
+    engine::RemoveStaleTemporaries(_path); // what a write cut short by a kill left behind
     std::vector<unsigned char> bytes;
     std::string why;
-    switch (engine::ReadWholeFile(_path, kMaxFileSize, bytes, &why)) {
+    switch (engine::ReadWholeFile(_path, kMaxFileSize, bytes, &why, engine::Links::Refuse)) {
     case engine::ReadStatus::Missing: return;
-    case engine::ReadStatus::Failed:
-        Say("Notifications: " + _path + ": " + why + "; starting with an empty schedule");
-        return;
-    case engine::ReadStatus::Ok: break;
+    case engine::ReadStatus::Failed: break;
+    case engine::ReadStatus::Ok: {
+        const std::string text(bytes.begin(), bytes.end());
+        if (Parse(text, _channels, _pending, &why)) return;
+        break;
     }
-    const std::string text(bytes.begin(), bytes.end());
-    if (!Parse(text, _channels, _pending, &why))
-        Say("Notifications: " + _path + ": " + why + "; starting with an empty schedule");
+    }
+    // Unusable: kept aside for a look later, like the other files of the data folder, rather
+    // than written over by the next schedule.
+    std::string asideError;
+    const std::string aside = engine::KeepAside(_path, {}, &asideError);
+    _canWrite = !aside.empty(); // a file left in place is never written over
+    Say("Notifications: " + _path + ": " + why + "; starting with an empty schedule" +
+        (aside.empty() ? " (could not move the file aside: " + asideError + ")" : " (kept as " + aside + ")"));
 }
 
 void NotificationSchedule::Write() {
-    if (_path.empty()) return;
+    if (_path.empty() || !_canWrite) return;
     const std::string text = ToJsonText();
     std::string why;
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());

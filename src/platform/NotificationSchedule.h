@@ -89,6 +89,7 @@ private:
     }
 
     std::string _path; // "" keeps the schedule in memory only
+    bool _canWrite = true; // off while a broken file could not be moved out of the way
     LogFn _log;
     std::vector<NotificationChannel> _channels;
     std::vector<Entry> _pending; // in the order sent

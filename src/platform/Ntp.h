@@ -1,10 +1,13 @@
-// A minimal SNTP client: one 48-byte request over IPv4 UDP, one reply, and the checks a careful
-// client makes before it believes the reply.
+// A minimal SNTP client: one 48-byte request over UDP (IPv4 or IPv6), one reply, and the checks
+// a careful client makes before it believes the reply.
 //
-// The exchange blocks the calling thread for at most the name resolution plus `timeoutMs`; the
-// wait is one deadline for the whole receive, so datagrams from elsewhere cannot stretch it.
-// The socket is connected to the server, and a datagram from any other address or port is
-// ignored (the kernel already drops most of them; the check is kept for the ones it does not).
+// NtpClient never blocks: a host name is resolved on a thread of its own with a deadline (an
+// address literal needs no lookup), the request is sent on a non-blocking socket, and each Poll
+// only looks whether the reply is there. The game's frame loop polls it once a frame, so a name
+// server or a time server that never answers costs frames nothing. The receive has one
+// deadline, so datagrams from elsewhere cannot stretch it. The socket is connected to the
+// server, and a datagram from any other address or port is ignored (the kernel already drops
+// most of them; the check is kept for the ones it does not).
 //
 // Time stamps: NTP seconds are unsigned 32-bit and wrap in February 2036. A value with the top
 // bit clear is read as the next era (2036-2104), one with it set as the first (1968-2036), so
@@ -12,7 +15,12 @@
 // that still reads before 1970 is refused.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,9 +59,12 @@ std::uint64_t NtpTransmitMilliseconds(std::span<const std::uint8_t> reply);
 // port the request went to.
 NtpReplyFault CheckNtpReply(std::span<const std::uint8_t> reply, bool fromServerAsked);
 
-// A server list entry: "host" or "host:port" (port 1-65535). Nothing when it is malformed.
+constexpr int kNtpResolveTimeoutMs = 2000; // a name not resolved by then is skipped
+
+// A server list entry: "host", "host:port", an IPv6 address as it is ("::1") or in brackets
+// with or without a port ("[::1]", "[::1]:123"); port 1-65535. Nothing when it is malformed.
 struct NtpServerAddress {
-    std::string host;
+    std::string host; // without the brackets
     std::uint16_t port = kNtpPort;
 };
 std::optional<NtpServerAddress> ParseNtpServer(const std::string& entry);
@@ -64,7 +75,54 @@ struct NtpResult {
     std::string error;                 // why it failed, for the log
 };
 
-// One exchange with one server; never throws.
+// The address a host name resolves to (its first, IPv4 or IPv6). Returns false with `error`
+// set when there is none. Called on a thread of its own; it may block for as long as it likes.
+struct NtpPeer {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+using NtpResolveFn = std::function<bool(const std::string& host, NtpPeer& out, std::string& error)>;
+bool ResolveNtpHost(const std::string& host, NtpPeer& out, std::string& error); // getaddrinfo
+
+// One exchange with one server at a time, driven by Poll; never blocks, never throws.
+class NtpClient {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit NtpClient(NtpResolveFn resolve = ResolveNtpHost, int resolveTimeoutMs = kNtpResolveTimeoutMs);
+    ~NtpClient();
+    NtpClient(const NtpClient&) = delete;
+    NtpClient& operator=(const NtpClient&) = delete;
+
+    // Starts on a server list entry, dropping any exchange still under way.
+    void Begin(const std::string& entry, int timeoutMs = kNtpDefaultTimeoutMs);
+    // Moves the exchange on as far as it can without waiting; the result once there is one.
+    std::optional<NtpResult> Poll();
+    // Waits until Poll may have something new, at most until the current deadline (for the
+    // headless runs and tools that want the exchange over before their next frame).
+    void Wait();
+    bool Busy() const { return _stage != Stage::Idle; }
+
+private:
+    struct Lookup;
+    enum class Stage { Idle, Resolving, Receiving };
+    std::optional<NtpResult> Fail(std::string error);
+    std::optional<NtpResult> Send(const NtpPeer& peer);
+    std::optional<NtpResult> Receive();
+
+    NtpResolveFn _resolve;
+    int _resolveTimeoutMs;
+    Stage _stage = Stage::Idle;
+    std::string _entry;
+    std::uint16_t _port = kNtpPort;
+    int _timeoutMs = kNtpDefaultTimeoutMs;
+    Clock::time_point _deadline;
+    std::shared_ptr<Lookup> _lookup; // shared with the resolving thread
+    NtpPeer _peer;
+    int _fd = -1;
+};
+
+// One whole exchange with one server, waiting for it; never throws. For tools and tests: the
+// game polls an NtpClient instead.
 NtpResult QueryNtpServer(const std::string& server, int timeoutMs = kNtpDefaultTimeoutMs);
 
 } // namespace platform

@@ -5,7 +5,8 @@ namespace platform {
 std::string ClipboardShareSheet::ClipboardText(const ShareRequest& r) { return r.url.empty() ? r.text : r.text + "\n" + r.url; }
 
 void ClipboardShareSheet::Share(const ShareRequest& request) {
-    _shared.push_back(request);
+    _last = request;
+    ++_count;
     const bool copied = copyToClipboard && copyToClipboard(ClipboardText(request));
     if (confirm) confirm(copied ? "Copied to the clipboard" : "Could not copy to the clipboard");
 }

@@ -4,7 +4,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
+#include <cstddef>
+#include <optional>
 
 namespace platform {
 
@@ -35,10 +36,14 @@ public:
     static std::string ClipboardText(const ShareRequest& r);
     void Share(const ShareRequest& request) override;
 
-    const std::vector<ShareRequest>& shared() const { return _shared; }
+    // The last request shared (null before the first) and how many there were: a share sheet
+    // open for a long session must not hold on to every request it was given.
+    const ShareRequest* last() const { return _last ? &*_last : nullptr; }
+    std::size_t shareCount() const { return _count; }
 
 private:
-    std::vector<ShareRequest> _shared;
+    std::optional<ShareRequest> _last;
+    std::size_t _count = 0;
 };
 
 } // namespace platform

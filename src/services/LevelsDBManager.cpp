@@ -12,8 +12,10 @@ namespace {
 
 constexpr std::size_t kMaxPackSize = 16u << 20; // bytes; a larger file is not a level pack
 
-bool ReadText(const std::string& path, std::string& out, std::string* why = nullptr) {
-    return engine::ReadTextFile(path, kMaxPackSize, out, why) == engine::ReadStatus::Ok;
+// The player's files in the data folder are never followed through a link; the built-in pack
+// among the game's resources is.
+bool ReadText(const std::string& path, std::string& out, std::string* why, engine::Links links) {
+    return engine::ReadTextFile(path, kMaxPackSize, out, why, links) == engine::ReadStatus::Ok;
 }
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -31,7 +33,7 @@ void LevelsDBManager::Start() {
 
 bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
     std::string text, why;
-    if (!ReadText(path, text, &why)) {
+    if (!ReadText(path, text, &why, isOverride ? engine::Links::Refuse : engine::Links::Follow)) {
         engine().log.Error("Levels: cannot read " + path + (why.empty() ? "" : ": " + why));
         return false;
     }
@@ -78,7 +80,7 @@ nlohmann::json* LevelsDBManager::GetLevel(int levelIndex) {
     if (_loadLevelsWOPack) {
         const std::string path = engine().persistentDataPath + "/level" + std::to_string(levelIndex + 1) + ".txt";
         std::string text;
-        if (!ReadText(path, text) || text.empty()) return nullptr;
+        if (!ReadText(path, text, nullptr, engine::Links::Refuse) || text.empty()) return nullptr;
         std::string error;
         auto level = levels::ParseLevel(text, path, levelIndex, error);
         if (!level) {

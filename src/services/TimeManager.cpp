@@ -53,11 +53,22 @@ engine::Routine TimeManager::NtpRoutine() {
         InitTimeManagerWithServerTimeValue(-1, -1);
         co_return;
     }
+    // One server at a time, in order. Its exchange goes on over as many frames as it takes (the
+    // name looked up on another thread, the reply looked for once a frame), so no frame waits.
+    _ntp = std::make_unique<platform::NtpClient>(resolveName, resolveTimeoutMs);
     for (std::size_t i = 0;; ++i) {
         if (i >= servers->size() || done) break;
         const std::string& server = (*servers)[i];
         DebugLog("TM: GetNtpTime from server: " + server);
-        const platform::NtpResult r = platform::QueryNtpServer(server, SERVER_TIMEOUT);
+        _ntp->Begin(server, SERVER_TIMEOUT);
+        std::optional<platform::NtpResult> polled = _ntp->Poll();
+        bool waited = false; // a frame has passed during this server's exchange
+        while (!polled) {
+            co_await engine::NextFrame();
+            waited = true;
+            polled = _ntp->Poll();
+        }
+        const platform::NtpResult& r = *polled;
         if (r.ok) {
             networkTime = UnixTimeStamp(Clock::time_point(std::chrono::milliseconds(r.unixMilliseconds)));
             deviceTimeAtReply = TimeIntervalSince1970();
@@ -66,10 +77,16 @@ engine::Routine TimeManager::NtpRoutine() {
         } else {
             DebugLog("TM: GetNtpTime exception: " + r.error);
         }
-        co_await engine::NextFrame();
+        // Every server takes a frame at least: one whose exchange spanned frames has had it.
+        if (!waited) co_await engine::NextFrame();
     }
+    _ntp.reset();
     if (!_timeManagerUpdated) _answeredServer = answered;
     InitTimeManagerWithServerTimeValue(networkTime, deviceTimeAtReply);
+}
+
+void TimeManager::WaitForNetwork() {
+    if (_ntp && _ntp->Busy()) _ntp->Wait();
 }
 
 void TimeManager::GetServerTime() { GetServerTime(platform::HttpTimeRequest::Start(serverAddress)); }

@@ -29,6 +29,7 @@
 #include "core/Singleton.h"
 #include "core/Toolbox.h"
 #include "engine/Event.h"
+#include "platform/Ntp.h"
 
 namespace engine {
 class PrefsStore;
@@ -69,6 +70,10 @@ public:
 
     // Device clock; replaceable for tests.
     std::function<Clock::time_point()> deviceClock = [] { return Clock::now(); };
+    // How a server's host name becomes an address, on a thread of its own; replaceable for
+    // tests (a name server that never answers), and how long a name may take.
+    platform::NtpResolveFn resolveName = platform::ResolveNtpHost;
+    int resolveTimeoutMs = platform::kNtpResolveTimeoutMs;
     // Address GetServerTime fetches.
     std::string serverAddress = kServerAddress;
 
@@ -102,6 +107,11 @@ public:
     void InitTimeManagerWithServerTimeValue(std::int64_t serverTimestamp, std::int64_t deviceTimestamp);
     void DebugLog(const std::string&) const {}
 
+    // Waits until the network exchange under way may have moved on, at most until its deadline
+    // (a name lookup's or a reply's). Frames never wait on the network; headless runs and tools
+    // call this between frames so that a run plays the same however fast it steps.
+    void WaitForNetwork();
+
     std::int64_t ServerTimeDelta() const { return _serverTimeDelta; }
     bool IsUpdating() const { return _timeManagerUpdating; }
     const std::vector<std::string>& DelayedResetKeys() const { return _delayedResetKeys; }
@@ -123,6 +133,7 @@ private:
     std::vector<std::string> _delayedResetKeys; // resets asked before ready, in order
     std::string _answeredServer;       // the NTP server whose reply was used
     std::uint64_t _ntpRoutine = 0;     // id of the last NTP routine started, 0 when none
+    std::unique_ptr<platform::NtpClient> _ntp; // the exchange of the NTP routine
 };
 
 } // namespace QB

@@ -160,14 +160,9 @@ void AdOverlay::OnDisable() {
 // Runs before every component's Update, so the press never reaches the field underneath.
 void AdOverlay::TakeInput() {
     if (!_playing) return;
-    engine::InputState& in = engine().input;
-    if (in.pointerDown) {
-        _pressed = true;
-        _pressPos = in.pointerPos;
-        in.pointerDown = false;
-    }
-    if (in.KeyDown("escape")) _back = true;
-    std::erase_if(in.keysDown, [](const std::string& k) { return k == "escape" || k == "space"; });
+    bool back = false;
+    if (engine().input.TakeForOverlay(_pressPos, back)) _pressed = true;
+    if (back) _back = true;
 }
 
 bool AdOverlay::HitsClose(Vec2 screenPoint) const {

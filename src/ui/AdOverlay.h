@@ -17,6 +17,7 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/SortingLayers.h"
 #include "platform/LocalAdNetwork.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ class SpriteRenderer;
 
 class AdOverlay : public engine::Component {
 public:
-    static constexpr int kSortingLayer = 20; // in front of the interface layer (10)
+    static constexpr int kSortingLayer = engine::kLayerOverlay; // over every canvas
 
     float videoSeconds = 6;      // real seconds the clip lasts
     float autoCloseSeconds = 2;  // real seconds the end stays up before closing; < 0 waits for the player

@@ -1,5 +1,7 @@
 #include "ui/BoardsOverlay.h"
 
+#include <utility>
+
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
@@ -40,6 +42,8 @@ void BoardsOverlay::AddText(const std::string& name, const std::string& text, fl
     auto* label = t->AddComponent<engine::TextLabel>();
     label->fontSize = size;
     label->color = color;
+    label->sortingLayer = engine::kLayerOverlay;
+    label->sortingOrder = 1;
     label->SetText(text);
 }
 
@@ -54,7 +58,7 @@ void BoardsOverlay::Build() {
     spr->sprite = "bg_tile";
     spr->size = {2 * halfW + 0.2f, 2 * halfH + 0.2f};
     spr->color = kPanelTint;
-    spr->sortingLayer = engine::kLayerUI;
+    spr->sortingLayer = engine::kLayerOverlay;
 
     AddText("BoardsTitle", "LEADERBOARDS", 7.4f, 1.1f, kWhite);
     if (!_playerName.empty()) AddText("BoardsPlayer", "PLAYING AS " + _playerName, 6.2f, 0.5f, kDim);
@@ -81,9 +85,19 @@ void BoardsOverlay::Build() {
     AddText("BoardsClose", "TAP ANYWHERE TO CLOSE", -halfH + 1.2f, 0.45f, kDim);
 }
 
+void BoardsOverlay::OnEnable() {
+    _frameToken = engine().onFrameBegin.Subscribe([this] {
+        if (_closing || engine().time.frameCount <= _openedFrame) return;
+        engine::Vec2 at;
+        bool back = false;
+        if (engine().input.TakeForOverlay(at, back) || back) _closeAsked = true;
+    });
+}
+
+void BoardsOverlay::OnDisable() { engine().onFrameBegin.Unsubscribe(_frameToken); }
+
 void BoardsOverlay::Update() {
-    if (_closing || engine().time.frameCount <= _openedFrame) return;
-    if (engine().input.pointerDown || engine().input.KeyDown("escape")) Close();
+    if (std::exchange(_closeAsked, false)) Close();
 }
 
 void BoardsOverlay::Close() {

@@ -3,8 +3,9 @@
 // picked out. A tap anywhere or the back key ("escape") closes it; the press that opened it
 // does not.
 //
-// Texts are drawn on the interface layer, so the panel sits on that layer too and is created
-// after the scene: it covers the game's interface and the overlay's own texts follow it.
+// The panel and its texts are drawn on the overlay layer, over every canvas of the interface,
+// and the overlay takes the press and the back key as each frame begins, so no button under it
+// reacts to the tap that closes it.
 #pragma once
 
 #include <string>
@@ -30,6 +31,8 @@ public:
     static BoardsOverlay* Find(engine::Engine& engine);
 
     void Close();
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     engine::Event<> OnClosed;
@@ -46,4 +49,6 @@ private:
     std::string _playerName;
     int64_t _openedFrame = 0; // input of this frame belongs to the press that opened it
     bool _closing = false;
+    bool _closeAsked = false;           // a press or the back key came this frame
+    engine::Event<>::Token _frameToken = 0;
 };

@@ -66,12 +66,12 @@ struct BoolProp {
 
 const std::vector<IntProp> kIntProps = {
     TL_INT(SessionCounter, "SessionCounter", 0, Flushes),
-    TL_INT(BestScore, "BestScore", 0, Nothing),
-    TL_INT(TotalCoins, "TotalScore", 0, Nothing),
+    TL_INT(BestScore, "BestScore", 0, Flushes),
+    TL_INT(TotalCoins, "TotalScore", 0, Flushes), // outside a run; see below
     TL_INT(MatchesCount, "MatchesCount", 0, Nothing),
     TL_INT(CurrentCharIndex, "CurrentCharIndex", 0, Saves),
     TL_INT(VideosShowedToday, "VideosShowedToday", 0, Nothing),
-    TL_INT(CurrentLevel, "CurrentLevel", 0, Nothing),
+    TL_INT(CurrentLevel, "CurrentLevel", 0, Flushes),
     TL_INT(DeathsCounter, "DeathsCounter", 0, Nothing),
 };
 
@@ -116,6 +116,10 @@ TEST_F(StatePersisterTest, EveryPropertyHasItsKeyDefaultAndFlushRule) {
         e.prefs().DeleteAll();
         e.prefs().Save();
     }
+    // Coins caught while a run is going wait for the run's end to be written.
+    s.gameState = GameState::GameRunning;
+    s.SetTotalCoins(41);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), -1);
 }
 
 TEST_F(StatePersisterTest, LastDayVideoShowedDefaultsToToday) {
@@ -275,6 +279,7 @@ TEST_F(StatePersisterTest, GoingToTheBackgroundOrQuittingSavesWhatWasOnlyWritten
             Frames(1);
         }
         ++round;
+        sp->gameState = GameState::GameRunning; // coins caught in a run are only written
         sp->SetTotalCoins(100 + round);
         sp->SetMatchesCount(30 + round);
         sp->SetDeathsCounter(7 + round);

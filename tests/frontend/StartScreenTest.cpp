@@ -188,10 +188,11 @@ TEST_F(StartScreenTest, SharingFillsInTheScoreAndWritesThePictureOnce) {
     gm->currentScore = 12;
     ui->ShareButtonPressed();
     ui->ShareButtonPressed();
-    ASSERT_EQ(sheet.shared().size(), 2u);
-    EXPECT_EQ(sheet.shared()[0].text, "12 points! 12? %s {1} %n") << "only {0} is replaced, nothing is a format";
-    EXPECT_EQ(sheet.shared()[0].imagePath, dir / "icon.jpg");
-    EXPECT_EQ(sheet.shared()[0].chooserTitle, "Select sharing app");
+    ASSERT_EQ(sheet.shareCount(), 2u);
+    ASSERT_NE(sheet.last(), nullptr);
+    EXPECT_EQ(sheet.last()->text, "12 points! 12? %s {1} %n") << "only {0} is replaced, nothing is a format";
+    EXPECT_EQ(sheet.last()->imagePath, dir / "icon.jpg");
+    EXPECT_EQ(sheet.last()->chooserTitle, "Select sharing app");
     EXPECT_EQ(encoded, 1) << "a second share reuses the picture";
     EXPECT_TRUE(std::filesystem::exists(dir / "icon.jpg"));
 }
@@ -200,7 +201,7 @@ TEST_F(StartScreenTest, AShareWithoutAPictureIsNotOpened) {
     Build();
     ui->encodeJpeg = [](const std::string&) { return std::vector<unsigned char>{}; };
     ui->ShareButtonPressed();
-    EXPECT_TRUE(sheet.shared().empty());
+    EXPECT_EQ(sheet.last(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir / "icon.jpg"));
 }
 

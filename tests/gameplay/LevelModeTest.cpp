@@ -168,6 +168,61 @@ TEST_F(LevelModeTest, TheRunSquashesOnlyThePictureNotTheHitCircle) {
     EXPECT_NE(look.y, 1) << "the run animation is on the picture";
 }
 
+// Wherever the chaser is when the character runs down at it (far below, close, touching, or
+// already above the character), it never climbs past the character: the character is thrown
+// back up and runs on above it, and a tap down afterwards is caught again.
+TEST_F(LevelModeTest, TheChaserNeverOvertakesTheCharacterWhateverTheDistance) {
+    std::string pack = "[[";
+    for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]"; // a long, empty level
+    Build(pack + "]]");
+    StartLevel();
+    BigRedGuyController* chaser = gm->_bigRedGuy.Get();
+    CharController* ch = scene.character;
+    engine::GameObject& cg = chaser->gameObject();
+    float worst = 1e9f; // least distance below the character at which the chaser climbed
+    // Steps until the character is thrown up (or `frames` run out), then `after` frames more.
+    auto runDownIntoIt = [&](int frames, int after) {
+        if (ch->movingDirection() == 1) ch->ChangeDirection();
+        bool thrownUp = false;
+        for (int f = 0; f < frames + after && (!thrownUp || after-- > 0); ++f) {
+            const float before = cg.position().y;
+            Frames(1, kDt);
+            if (cg.position().y > before) worst = std::min(worst, CharY() - cg.position().y);
+            thrownUp = thrownUp || ch->movingDirection() == 1;
+        }
+        return thrownUp;
+    };
+    const float distances[] = {14, 10, 8, 6.1f, 4, 2.6f, 2.2f, 2.0f, 1.8f, 1.0f, 0, -1.5f, -4};
+    for (const float d : distances) {
+        cg.SetPosition({0, CharY() - d, 0});
+        worst = 1e9f;
+        EXPECT_TRUE(runDownIntoIt(120, 20)) << d;
+        EXPECT_TRUE(runDownIntoIt(120, 20)) << d << ": caught again";
+        EXPECT_GE(worst, chaser->_contactDistance - 1e-3f) << d;
+        EXPECT_GE(CharY(), cg.position().y + chaser->_contactDistance - 1e-3f) << d << ": the character runs on above it";
+        ASSERT_EQ(scene.sp->gameState, GameState::GameRunning) << d;
+    }
+}
+
+// Running up and down through a level coin, again and again, pays it once.
+TEST_F(LevelModeTest, ALevelCoinCountsOnceHoweverOftenItIsCrossed) {
+    Build(R"([[[{"type":"Coin"}]]])");
+    const int before = scene.sp->TotalCoins();
+    StartLevel();
+    const float coinY = gm->_lanesStartPoint->position().y;
+    int crossings = 0;
+    float last = CharY();
+    for (int f = 0; f < 600 && crossings < 6; ++f) {
+        const int dir = scene.character->movingDirection();
+        if ((dir == 1 && CharY() > coinY + 1.5f) || (dir == -1 && CharY() < coinY - 1.5f)) Tap();
+        Frames(1, kDt);
+        if ((last - coinY) * (CharY() - coinY) <= 0) ++crossings;
+        last = CharY();
+    }
+    ASSERT_GE(crossings, 6) << "the character went through the coin again and again";
+    EXPECT_EQ(scene.sp->TotalCoins(), before + 1);
+}
+
 TEST_F(LevelModeTest, TheTutorialPutsItsBarrierIntoTheFirstLevel) {
     Build(R"([[[{"type":"Coin"},{},{},{},{"type":"EnemyTumboloSmall","speed":3}]], [[{},{},{}]]])", false);
     gm->StartStoryMode();
@@ -235,6 +290,19 @@ TEST_F(LevelModeTest, ADeathEndsTheTutorialsLessonUntilTheNextAttempt) {
     EXPECT_FALSE(gm->waitingForTouch());
     EXPECT_EQ(e.Find("TutorialFinger"), nullptr);
     EXPECT_FALSE(scene.sp->TutorialFinished());
+}
+
+// A won level and the coins caught in it are in the stored file the moment the level is won, so
+// a crash or a pulled battery then does not take them back.
+TEST_F(LevelModeTest, AWonLevelAndItsCoinsAreOnDiskAtOnce) {
+    Build(R"([[[{},{},{"type":"Coin"}]]])");
+    const int totalCoins = scene.sp->TotalCoins();
+    StartLevel();
+    for (int i = 0; i < 600 && !gm->touchesDisabledByFinish(); ++i) Frames(1, kDt);
+    ASSERT_TRUE(gm->touchesDisabledByFinish());
+    const engine::PrefsStore disk = OnDisk();
+    EXPECT_EQ(disk.GetInt("CurrentLevel", 0), 1);
+    EXPECT_EQ(disk.GetInt("TotalScore", 0), totalCoins + 1);
 }
 
 TEST_F(LevelModeTest, TouchingTheFinishWinsOnceAndReturnsBehindTheCurtain) {
@@ -368,7 +436,7 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
     Seconds(2.5f);
     EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f); // a step at the start and one every 0.05 s
     scene.sp->SetTotalCoins(0);
-    ASSERT_TRUE(Press("CoinsContinueButton")); // too few coins, no coins window: the count goes on
+    EXPECT_FALSE(Press("CoinsContinueButton")); // too few coins, no coins window: disabled, the count goes on
     Frames(1, kDt);
     EXPECT_TRUE(rc->counting());
     Seconds(2.3f);
@@ -377,6 +445,50 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
     EXPECT_FALSE(gm->_revivePopup->activeSelf());
     EXPECT_TRUE(scene.sp->canContinueAfterRevive);
     EXPECT_FALSE(scene.sp->reviveSuccessful);
+}
+
+// With too few coins the coins button is disabled and greyed out while there is no coins window
+// to open; with enough coins, or with a window to open, it can be pressed, and then too few coins
+// open the window with the countdown paused.
+TEST_F(LevelRunEndTest, TheCoinsButtonIsDisabledOnlyWhenItCanDoNothing) {
+    const int price = scene.sp->CoinsForRevive();
+    engine::GameObject* window = e.CreateObject("CoinsWindow");
+    window->SetActive(false);
+    const struct { int coins; bool coinsWindow, usable; } cases[] = {
+        {price - 1, false, false}, {0, false, false}, {price, false, true}, {price - 1, true, true},
+    };
+    for (const auto& c : cases) {
+        gm->_revivePopup->SetActive(false);
+        Popup()->_uiController->_coinsShopNode = c.coinsWindow ? window : nullptr;
+        scene.sp->SetTotalCoins(c.coins);
+        gm->_revivePopup->SetActive(true);
+        auto* button = gm->_revivePopup->FindChild("ReviveWindow")->FindChild("CoinsContinueButton");
+        auto* look = button->GetComponent<engine::ui::Image>();
+        EXPECT_EQ(button->GetComponent<engine::ui::Button>()->interactable(), c.usable) << c.coins << " " << c.coinsWindow;
+        EXPECT_EQ(look->material == engine::ui::Look::Normal, c.usable) << c.coins << " " << c.coinsWindow;
+    }
+    // The last case: the press opens the coins window and pauses the countdown.
+    Frames(1, kDt);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    EXPECT_TRUE(window->activeSelf());
+    EXPECT_FALSE(Popup()->counting());
+    EXPECT_TRUE(gm->_revivePopup->activeSelf());
+}
+
+// The death, with the coin caught before it, is stored as it happens; so are coins granted while
+// the offer shows and the coins the revive then costs.
+TEST_F(LevelRunEndTest, TheDeathAndTheCoinsOfTheReviveAreOnDiskAtOnce) {
+    EXPECT_EQ(OnDisk().GetInt("DeathsCounter", 0), 1);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->TotalCoins()) << "the coin caught before the death";
+    Seconds(0.8f);
+    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive() + 5); // a grant
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->CoinsForRevive() + 5);
+    Popup()->gameObject().SetActive(false); // opened again, it sees the coins
+    Popup()->gameObject().SetActive(true);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), 5) << "the price paid";
 }
 
 TEST_F(LevelRunEndTest, TheThirdDeathEverFinishesTheTutorial) {

@@ -1,6 +1,8 @@
 #include "platform/Ntp.h"
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +103,17 @@ TEST(NtpServerEntry, TakesAHostAndAnOptionalPort) {
         {"host:12a", std::nullopt},
         {"host:-1", std::nullopt},
         {"host:1:2", std::nullopt},
+        // IPv6: as it is without a port, in brackets with or without one.
+        {"::1", {{"::1", 123}}},
+        {"2001:db8::5", {{"2001:db8::5", 123}}},
+        {"[::1]", {{"::1", 123}}},
+        {"[::1]:4123", {{"::1", 4123}}},
+        {"[::1]:", std::nullopt},
+        {"[::1]4123", std::nullopt},
+        {"[::1", std::nullopt},
+        {"[host]:123", std::nullopt},
+        {"[]:123", std::nullopt},
+        {"::1:zz:", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = platform::ParseNtpServer(c.entry);
@@ -121,6 +134,56 @@ TEST(NtpExchange, ReadsTheServersTransmitTime) {
     // The fraction holds the milliseconds to within one (it is truncated both ways).
     EXPECT_NEAR(static_cast<double>(r.unixMilliseconds), static_cast<double>(t), 1.0);
     EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST(NtpExchange, ServersAreAskedOverIPv6Too) {
+    NtpResponder server(NtpResponder::Mode::Answer, NtpResponder::Family::V6);
+    server.SetFixedTime(1704067200000);
+    // By the literal in brackets, and by a name whose (only) address is IPv6.
+    auto sixOnly = [](const std::string& host, platform::NtpPeer& peer, std::string& error) {
+        if (host != "time6.example") {
+            error = "unknown";
+            return false;
+        }
+        auto* a = reinterpret_cast<sockaddr_in6*>(&peer.address);
+        a->sin6_family = AF_INET6;
+        a->sin6_addr = in6addr_loopback;
+        peer.length = sizeof *a;
+        return true;
+    };
+    for (const std::string& entry : {server.Address(), "time6.example:" + std::to_string(server.Port())}) {
+        platform::NtpClient client(sixOnly);
+        client.Begin(entry);
+        std::optional<platform::NtpResult> r;
+        while (!(r = client.Poll())) client.Wait();
+        ASSERT_TRUE(r->ok) << entry << ": " << r->error;
+        EXPECT_NEAR(static_cast<double>(r->unixMilliseconds), 1704067200000.0, 1.0) << entry;
+    }
+    EXPECT_EQ(server.Requests(), 2);
+}
+
+// A name server that never answers holds up nobody: the lookup runs on a thread of its own,
+// and the exchange gives the name up at its deadline.
+TEST(NtpExchange, ANameThatNeverResolvesIsGivenUpWithoutBlocking) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> asked{0};
+    platform::NtpClient client(
+        [released, &asked](const std::string&, platform::NtpPeer&, std::string& error) {
+            ++asked;
+            released.wait(); // a name server that never answers
+            error = "released";
+            return false;
+        },
+        50);
+    client.Begin("time.example:123");
+    EXPECT_FALSE(client.Poll()) << "the lookup is still under way";
+    std::optional<platform::NtpResult> r;
+    while (!(r = client.Poll())) client.Wait();
+    EXPECT_FALSE(r->ok);
+    EXPECT_NE(r->error.find("no address for time.example:123 within 50 ms"), std::string::npos) << r->error;
+    EXPECT_EQ(asked.load(), 1);
+    release.set_value();
 }
 
 TEST(NtpExchange, AServerThatCannotBeUsedFails) {

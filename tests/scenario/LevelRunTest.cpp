@@ -1,7 +1,9 @@
 // The level mode played by the binary from a script: the first level with its tutorial, won;
-// then a death with the revive offer declined from the script.
+// then a death with the revive offer declined from the script, and revives that bring the
+// tutorial's lesson back.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +27,9 @@ protected:
     }
     // A pack of the player's own in the data folder.
     void Pack(const std::string& text) { std::ofstream(data + "/levelPack.txt") << text; }
-    std::vector<json> Run(const std::string& script, float seconds) {
+    std::vector<json> Run(const std::string& script, float seconds, const std::string& extra = "--start story") {
         std::ofstream(dir + "/script.txt") << script;
-        const std::string cmd = tltest::GameBinary() + " --headless --seed 5 --start story --data-dir " + data + " --script " + dir +
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 5 " + extra + " --data-dir " + data + " --script " + dir +
                                 "/script.txt --run-for " + std::to_string(seconds) + " --trace-every 60 --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
@@ -108,6 +110,48 @@ TEST_F(LevelRunTest, AWatchedVideoRevivesTheCharacter) {
     bool rewarded = false;
     for (const auto& a : Events(trace, "ad")) rewarded |= a["op"] == "reward";
     EXPECT_TRUE(rewarded);
+}
+
+// A death stops the tutorial's lesson; after a revive, by coins or by video, it starts again
+// at its first prompt, its taps turn the character, and the level is won.
+TEST_F(LevelRunTest, AfterAReviveTheLessonStartsAgainAndItsTapsCount) {
+    Pack(R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])");
+    std::ofstream(dir + "/free.json") << R"({"CoinsForRevive":0})";
+    const struct { const char* way; std::string script, extra; } cases[] = {
+        // Revived at 4.5 s, running at 7.5 s, prompts at 8.8 s and 9.9 s.
+        {"coins", "4.5 press CoinsContinueButton\n9.5 tap\n10.5 tap\n", " --remote-settings " + dir + "/free.json"},
+        // The video plays for eight seconds: the prompts come at 16.8 s and 17.9 s.
+        {"video", "4.5 press VideoContinueButton\n17.5 tap\n18.5 tap\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(data + "/prefs.dat");
+        const auto trace = Run(c.script, 24, "--start story" + c.extra);
+        const std::vector<std::string> expected = {
+            "splash close", "level", "splash open", "death", "revive offered", "revive revived",
+            "tutorial first_prompt", "tutorial first_tap", "tutorial second_prompt", "tutorial second_tap",
+            "finish", "tutorial finished", "splash close", "splash open",
+        };
+        EXPECT_EQ(Sequence(trace), expected) << c.way;
+        int turns = 0;
+        for (const auto& l : trace) turns += l["ev"] == "dir" ? 1 : 0;
+        EXPECT_EQ(turns, 2) << c.way << ": the two taps the lesson asked for";
+        const json state = State();
+        EXPECT_EQ(state["CurrentLevel"], 1) << c.way;
+        EXPECT_EQ(state["TutorialFinished"], true) << c.way;
+    }
+}
+
+// A lesson not done yet holds back no tap outside it: the endless mode turns on every tap.
+TEST_F(LevelRunTest, TheEndlessModeTakesTapsBeforeTheTutorialIsDone) {
+    const auto trace = Run("2.5 tap\n3.0 tap\n", 4, "--start pong");
+    std::vector<double> taps, turns;
+    for (const auto& l : trace) {
+        if (l["ev"] == "tap") taps.push_back(l["frame"]);
+        if (l["ev"] == "dir") turns.push_back(l["frame"]);
+    }
+    ASSERT_EQ(taps.size(), 2u);
+    for (const double f : taps) EXPECT_NE(std::find(turns.begin(), turns.end(), f), turns.end()) << "the tap at frame " << f << " turns";
+    EXPECT_EQ(State()["TutorialFinished"], false);
 }
 
 } // namespace

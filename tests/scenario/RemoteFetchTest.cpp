@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,9 +77,9 @@ using tltest::ReadAll;
 class RemoteFetchTest : public tltest::ScratchDirTest {
 protected:
     // Runs the game briefly and returns its trace.
-    std::string Run(const std::string& source) {
+    std::string Run(const std::string& source, const std::string& environment = "") {
         const std::string trace = dir + "/trace.jsonl";
-        const std::string cmd = tltest::GameBinary() + " --headless --seed 1 --run-for 0.2 --data-dir " + dir +
+        const std::string cmd = environment + " " + tltest::GameBinary() + " --headless --seed 1 --run-for 0.2 --data-dir " + dir +
                                 "/data --remote-settings '" + source + "' --trace " + trace + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ReadAll(trace);
@@ -94,11 +96,62 @@ TEST_F(RemoteFetchTest, FetchedSettingsAreAppliedAndKeptForAnOfflineStart) {
         EXPECT_NE(trace.find("applied the settings from " + url), std::string::npos) << trace;
         EXPECT_EQ(server.requests.load(), 1);
     }
-    EXPECT_EQ(ReadAll(dir + "/data/remote-settings.json"), body);
-    // The host is gone: the copy serves, and the failure is said.
+    // The copy records where it came from.
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(dir + "/data/remote-settings.json")),
+              (nlohmann::json{{"source", url}, {"settings", nlohmann::json::parse(body)}}));
+    // The host is gone: the copy serves, and the failure is said with the copy's source.
     const std::string offline = Run(url);
-    EXPECT_NE(offline.find("(cached) Remote settings: 1 values"), std::string::npos) << offline;
-    EXPECT_NE(offline.find("keeping what there was"), std::string::npos) << offline;
+    EXPECT_NE(offline.find("(cached) Remote settings: the copy kept from " + url), std::string::npos) << offline;
+    EXPECT_NE(offline.find("; using the copy kept in " + dir + "/data/remote-settings.json (from " + url + ")"),
+              std::string::npos) << offline;
+}
+
+// Every way an address can fail falls back to the kept copy, and says so: the fetch failing, a
+// reply that is not settings, and an address refused outright (which used to ignore the copy).
+TEST_F(RemoteFetchTest, EveryFailureUsesTheKeptCopyAndSaysWhereItCameFrom) {
+    TinyHttpServer broken(Reply("<html>not json</html>"));
+    std::uint16_t closedPort = 0;
+    {
+        TinyHttpServer gone(Reply("{}"));
+        closedPort = static_cast<std::uint16_t>(gone.port());
+    }
+    const std::string keptFrom = "https://settings.example/s.json";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", "http://127.0.0.1:" + std::to_string(closedPort) + "/: "},
+        {"http://127.0.0.1:" + std::to_string(broken.port()) + "/", "http://127.0.0.1:" + std::to_string(broken.port()) + "/: "},
+        {"http://example.invalid/s.json", "plain http is only allowed to this machine"},
+    };
+    for (const auto& [source, reason] : cases) {
+        std::filesystem::create_directories(dir + "/data");
+        std::ofstream(dir + "/data/remote-settings.json", std::ios::trunc)
+            << nlohmann::json{{"source", keptFrom}, {"settings", {{"ShareString", "kept {0}"}}}}.dump();
+        const std::string trace = Run(source);
+        EXPECT_NE(trace.find(reason), std::string::npos) << source << "\n" << trace;
+        EXPECT_NE(trace.find("using the copy kept in " + dir + "/data/remote-settings.json (from " + keptFrom + ")"),
+                  std::string::npos) << source << "\n" << trace;
+    }
+}
+
+// A proxy from the environment is never used for this machine: the settings come from the
+// loopback host itself, not from the proxy's answer.
+TEST_F(RemoteFetchTest, LoopbackAddressesNeverGoThroughAProxy) {
+    TinyHttpServer server(Reply(R"({"VideosForOpenChar": 5})"));
+    TinyHttpServer proxy(Reply(R"({"VideosForOpenChar": 99})"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/settings.json";
+    const std::string p = "http://127.0.0.1:" + std::to_string(proxy.port());
+    const std::string trace = Run(url, "http_proxy=" + p + " HTTP_PROXY=" + p + " https_proxy=" + p + " all_proxy=" + p);
+    EXPECT_NE(trace.find("applied the settings from " + url), std::string::npos) << trace;
+    EXPECT_EQ(server.requests.load(), 1);
+    EXPECT_EQ(proxy.requests.load(), 0);
+}
+
+// Schemes compare without case: an address in capitals is fetched, not opened as a file.
+TEST_F(RemoteFetchTest, SchemesInCapitalsAreAddresses) {
+    TinyHttpServer server(Reply(R"({"VideosForOpenChar": 5})"));
+    const std::string url = "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/settings.json";
+    const std::string trace = Run(url);
+    EXPECT_NE(trace.find("applied the settings from " + url), std::string::npos) << trace;
+    EXPECT_EQ(server.requests.load(), 1);
 }
 
 TEST_F(RemoteFetchTest, ABrokenReplyKeepsTheCopyThatWasThere) {
@@ -106,7 +159,7 @@ TEST_F(RemoteFetchTest, ABrokenReplyKeepsTheCopyThatWasThere) {
     std::ofstream(dir + "/data/remote-settings.json") << R"({"VideosForOpenChar": 4})";
     TinyHttpServer server(Reply("<html>not json</html>"));
     const std::string trace = Run("http://127.0.0.1:" + std::to_string(server.port()) + "/");
-    EXPECT_NE(trace.find("keeping what there was"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("using the copy kept in"), std::string::npos) << trace;
     EXPECT_EQ(ReadAll(dir + "/data/remote-settings.json"), R"({"VideosForOpenChar": 4})");
 }
 

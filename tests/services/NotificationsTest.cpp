@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GameRun.h"
+
 #include "core/Constants.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
@@ -261,8 +263,8 @@ TEST_F(NotificationsTest, BrokenScheduleFileCountsAsEmptyAndSaysWhy) {
     const std::string good =
         R"({"version":1,"channels":[],"pending":[{"channel":"c","title":"t","text":"x","smallIcon":"s","largeIcon":"l","fireTime":5}]})";
     const std::vector<Case> cases = {
-        {"empty file", "", "not valid JSON"},
-        {"truncated", good.substr(0, good.size() / 2), "not valid JSON"},
+        {"empty file", "", "not JSON (line 1, column 1: "},
+        {"truncated", good.substr(0, good.size() / 2), "not JSON (line 1, column "},
         {"not an object", "[1,2]", "not a JSON object"},
         {"unknown version", R"({"version":2,"channels":[],"pending":[]})", "version"},
         {"fire time as text",
@@ -287,7 +289,14 @@ TEST_F(NotificationsTest, BrokenScheduleFileCountsAsEmptyAndSaysWhy) {
         EXPECT_TRUE(APLNotifications::Schedule().channels().empty());
         EXPECT_TRUE(Logged(SchedulePath())) << "the log names the file";
         EXPECT_TRUE(Logged(c.why));
-        // The game goes on: the next reminder replaces the broken file with a sound one.
+        // The broken file is kept aside, as the other files of the data folder are, not written
+        // over; the game goes on and the next reminder writes a sound schedule in its place.
+        EXPECT_TRUE(Logged("(kept as " + SchedulePath() + ".bad-"));
+        bool keptAside = false;
+        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(SchedulePath()).parent_path()))
+            if (f.path().filename().string().rfind("notifications.json.bad-", 0) == 0 && tltest::ReadAll(f.path()) == c.text)
+                keptAside = true;
+        EXPECT_TRUE(keptAside);
         sp->SetChestNotification(60);
         EXPECT_EQ(OnDiskSchedule().pending().size(), 1u);
         sp->ClearNotifications();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -80,8 +81,18 @@ public:
 
     void Offline() { e.remote().Set("UseServerTime", 0); }
     void Servers(const std::string& list) { e.remote().Set("NtpServersA", list); }
+    // Frames as a headless run steps them: the network exchange under way has its chance to
+    // move on between two frames (frames themselves never wait on it), and once more after the
+    // last, so that the test servers have seen what was sent.
     void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) e.Step(dt);
+        for (int i = 0; i < n; ++i) {
+            Settle();
+            e.Step(dt);
+        }
+        Settle();
+    }
+    void Settle() {
+        if (TimeManager::Instance() == clock) clock->WaitForNetwork();
     }
     // The stamp as stored, or nothing.
     std::optional<std::int64_t> Stored(const std::string& key) {
@@ -260,6 +271,7 @@ TEST_F(TimeManagerTest, FirstServerAnswersAndTheClockIsReadyOneFrameLater) {
     l->clock->Initialize();
     EXPECT_FALSE(l->clock->IsReady());
     EXPECT_TRUE(l->clock->IsUpdating());
+    l->Settle();
     EXPECT_EQ(good.Requests(), 1) << "the first server is asked inside Initialize";
 
     // Held back until ready, and written with the trusted time of that moment.
@@ -271,19 +283,21 @@ TEST_F(TimeManagerTest, FirstServerAnswersAndTheClockIsReadyOneFrameLater) {
     EXPECT_EQ(l->clock->FireTimeWithTimeInterval(14400, kGift), 14400);
     EXPECT_EQ(l->clock->DelayedResetKeys().size(), 3u);
 
+    // The reply is read in the next frame, so the device time of that frame goes with it.
     l->device += 2; // time passes on the device before the next frame
     l->Frames(1);
     ASSERT_TRUE(l->clock->IsReady());
-    EXPECT_EQ(l->clock->ServerTimeDelta(), network - kDevice);
-    EXPECT_EQ(l->clock->CurrentTime(), network + 2);
-    EXPECT_EQ(*l->Stored("qb.tm.kdt"), kDevice);
-    EXPECT_EQ(*l->Stored(StampKey(kGift)), network + 2) << "the correction of a held-back reset is dropped";
-    EXPECT_EQ(*l->Stored(StampKey(kDaily)), network + 2);
-    EXPECT_EQ(OnDisk().GetInt(StampKey(kGift), 0), network + 2);
+    EXPECT_EQ(l->clock->ServerTimeDelta(), network - (kDevice + 2));
+    l->device += 3;
+    EXPECT_EQ(l->clock->CurrentTime(), network + 3);
+    EXPECT_EQ(*l->Stored("qb.tm.kdt"), kDevice + 2);
+    EXPECT_EQ(*l->Stored(StampKey(kGift)), network) << "the correction of a held-back reset is dropped";
+    EXPECT_EQ(*l->Stored(StampKey(kDaily)), network);
+    EXPECT_EQ(OnDisk().GetInt(StampKey(kGift), 0), network);
     EXPECT_TRUE(l->clock->DelayedResetKeys().empty());
     EXPECT_EQ(l->seen.updated, 1);
     EXPECT_TRUE(l->seen.network);
-    EXPECT_EQ(l->seen.delta, network - kDevice);
+    EXPECT_EQ(l->seen.delta, network - (kDevice + 2));
     EXPECT_EQ(l->seen.server, good.Address());
     EXPECT_EQ(second.Requests(), 0) << "no server is asked after one answered";
 
@@ -301,6 +315,7 @@ TEST_F(TimeManagerTest, BadAndSilentServersAreSkippedOnePerFrame) {
     auto l = Start(kDevice);
     l->Servers(bad.Address() + " " + silent.Address() + " nohost:0 " + good.Address());
     l->clock->Initialize();
+    l->Settle();
     EXPECT_EQ(bad.Requests(), 1);
     EXPECT_EQ(silent.Requests(), 0);
     l->Frames(1);
@@ -316,6 +331,33 @@ TEST_F(TimeManagerTest, BadAndSilentServersAreSkippedOnePerFrame) {
     ASSERT_TRUE(l->clock->IsReady());
     EXPECT_EQ(l->clock->CurrentTime(), network);
     EXPECT_EQ(l->seen.server, good.Address());
+}
+
+// A name server that never answers: the frames go on while the name is looked up elsewhere,
+// and once the lookup's deadline is past the next server is asked.
+TEST_F(TimeManagerTest, ANameServerThatNeverAnswersHoldsUpNoFrame) {
+    const std::int64_t network = kDevice + 60;
+    NtpResponder good;
+    good.SetFixedTime(network * 1000);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto l = Start(kDevice);
+    l->clock->resolveName = [released](const std::string&, platform::NtpPeer&, std::string& error) {
+        released.wait();
+        error = "released";
+        return false;
+    };
+    l->clock->resolveTimeoutMs = 100;
+    l->Servers("time.example " + good.Address());
+    l->clock->Initialize();
+    for (int i = 0; i < 3; ++i) l->e.Step(1.0f / 60.0f); // would hang here if a frame waited for the name
+    EXPECT_FALSE(l->clock->IsReady());
+    EXPECT_EQ(good.Requests(), 0);
+    l->Frames(3); // past the lookup's deadline, then the next server's reply
+    ASSERT_TRUE(l->clock->IsReady());
+    EXPECT_EQ(l->clock->ServerTimeDelta(), network - kDevice);
+    EXPECT_EQ(l->seen.server, good.Address());
+    release.set_value();
 }
 
 TEST_F(TimeManagerTest, WhenEveryServerFailsTheClockRunsOnDeviceTime) {
@@ -408,6 +450,7 @@ TEST_F(TimeManagerTest, InitializeIsIgnoredWhileUpdatingAndReadServerTimeKeepsTh
     l->Servers(first.Address() + " " + second.Address());
     l->clock->Initialize();
     l->clock->Initialize();
+    l->Settle();
     EXPECT_EQ(first.Requests(), 1) << "a second Initialize while updating starts nothing";
     l->Frames(2);
     ASSERT_TRUE(l->clock->IsReady());
@@ -433,6 +476,8 @@ TEST_F(TimeManagerTest, DestroyingTheClockStopsItsRoutine) {
     l->clock->Initialize();
     l->e.Destroy(&l->clock->gameObject());
     l->Frames(1); // it goes at the end of this frame
+    // The request went out before the clock went; give the test server a moment to see it.
+    for (int i = 0; i < 2000 && second.Requests() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(second.Requests(), 1);
     l->Frames(3);
     EXPECT_EQ(third.Requests(), 0);

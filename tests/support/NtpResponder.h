@@ -28,7 +28,9 @@ public:
         FromOtherPort, // a valid reply, but sent from another socket
     };
 
-    explicit NtpResponder(Mode mode = Mode::Answer) : _mode(mode) {
+    enum class Family { V4, V6 }; // on 127.0.0.1 or on ::1
+
+    explicit NtpResponder(Mode mode = Mode::Answer, Family family = Family::V4) : _mode(mode), _family(family) {
         _fd = Bound(&_port);
         _other = Bound(nullptr);
         _thread = std::thread([this] { Run(); });
@@ -43,7 +45,9 @@ public:
     NtpResponder& operator=(const NtpResponder&) = delete;
 
     // "127.0.0.1:port", as a server list entry.
-    std::string Address() const { return "127.0.0.1:" + std::to_string(_port); }
+    std::string Address() const {
+        return (_family == Family::V4 ? "127.0.0.1:" : "[::1]:") + std::to_string(_port);
+    }
     std::uint16_t Port() const { return _port; }
     int Requests() const { return _requests; }
 
@@ -89,7 +93,18 @@ private:
         p[at + 3] = static_cast<std::uint8_t>(v);
     }
 
-    static int Bound(std::uint16_t* port) {
+    int Bound(std::uint16_t* port) const {
+        if (_family == Family::V6) {
+            const int fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_loopback;
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            socklen_t len = sizeof a;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+            if (port) *port = ntohs(a.sin6_port);
+            return fd;
+        }
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -115,7 +130,7 @@ private:
             pollfd p{_fd, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0) continue;
             std::uint8_t buf[512];
-            sockaddr_in from{};
+            sockaddr_storage from{};
             socklen_t len = sizeof from;
             const ssize_t n = ::recvfrom(_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n <= 0) continue;
@@ -128,6 +143,7 @@ private:
     }
 
     Mode _mode;
+    Family _family;
     int _fd = -1;
     int _other = -1;
     std::uint16_t _port = 0;

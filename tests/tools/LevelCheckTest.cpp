@@ -43,6 +43,7 @@ protected:
         o.to = to;
         o.seeds = seeds;
         o.bitsSeeds = 0;
+        o.jobs = 2;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int code = levelcheck::RunCheck(o);
@@ -50,9 +51,9 @@ protected:
         err = testing::internal::GetCapturedStderr();
         return code;
     }
-    levelcheck::RunOutcome Play(const std::string& level, uint64_t seed) {
+    levelcheck::RunOutcome Play(const std::string& level, uint64_t seed, levelcheck::Hands hands = levelcheck::Hands::Perfect) {
         std::ofstream(dir / "levelPack.txt") << Pack(21, level, 1);
-        return levelcheck::PlayLevel(dir.path, 1, seed, false, false);
+        return levelcheck::PlayLevel(dir.path, 1, seed, false, false, hands);
     }
     tltest::TempDir dir;
     std::string out, err;
@@ -111,6 +112,10 @@ TEST_F(LevelCheckTest, FaultsOfContentTheLoaderLetsThroughAreNamed) {
 
 // A barrier that stays on for a hundred seconds spans the corridor: no timing passes it.
 constexpr const char* kWall = R"({"type":"LaserShock","speed":0.01,"offtime":1000})";
+// A first segment that a fair level may open with: coins, then on lane 6 a barrier that is on
+// (1.2 s on, 1.6 s off) when a character that was never turned gets there, 2.3 s into the run.
+constexpr const char* kOpening = R"([{},{"type":"Coin"},{},{"type":"Coin"},{},{"type":"Coin"},
+    {"type":"LaserShock","speed":0.833,"offtime":0.625,"offset":0.403},{},{},{}])";
 
 TEST_F(LevelCheckTest, AWallOfBarriersIsFoundImpossible) {
     const std::string level = std::string(R"([[{},{},{"type":"Coin"},)") + kWall + "," + kWall + "]]";
@@ -125,10 +130,11 @@ TEST_F(LevelCheckTest, AWallOfBarriersIsFoundImpossible) {
 
 TEST_F(LevelCheckTest, ALevelOfEveryKindThatTimingPassesIsPassedInEverySeed) {
     // Slow and wide open: each lane lets a run through for a good share of its cycle.
-    const std::string level = R"([[{},{"type":"EnemyTumboloSmall","speed":4},{},
-        {"type":"LaserShock","speed":1,"offtime":0.5,"offset":2},{},{"type":"Bumper","speed":3},{},
-        {"type":"Circle4hole","speed":0.3,"cw":true},{},{"type":"EnemyTumboloBig","speed":3.5}],
-        [{"type":"Circle2hole","speed":0.25},{},{"type":"LaserShock","speed":0.8,"offtime":0.6,"offset":1}]])";
+    const std::string level = std::string("[") + kOpening + R"(,[{},{"type":"EnemyTumboloSmall","speed":4},{},
+        {"type":"LaserShock","speed":1,"offtime":0.5,"offset":2},{},{"type":"Bumper","speed":3},{},{},
+        {"type":"Circle4hole","speed":0.25,"cw":true},{}],
+        [{},{"type":"EnemyTumboloBig","speed":3.5},{},{},{"type":"Circle2hole","speed":0.3},{},{},
+         {"type":"LaserShock","speed":0.8,"offtime":0.6,"offset":1}]])";
     for (uint64_t seed : {1u, 2u, 3u}) {
         const auto run = Play(level, seed);
         EXPECT_TRUE(run.finished) << "seed " << seed << ": " << run.failure;
@@ -143,6 +149,140 @@ TEST_F(LevelCheckTest, ALevelOfEveryKindThatTimingPassesIsPassedInEverySeed) {
     EXPECT_NE(out.find("all levels passed"), std::string::npos) << out;
 }
 
+TEST_F(LevelCheckTest, HumanHandsKeepAThumbsPace) {
+    const std::string level = std::string("[") + kOpening + R"(,[{},{"type":"EnemyTumboloSmall","speed":4},{},
+        {"type":"LaserShock","speed":1,"offtime":0.5,"offset":2},{},{"type":"Bumper","speed":3},{},
+        {"type":"EnemyTumboloBig","speed":3.5}]])";
+    for (uint64_t seed : {1u, 2u}) {
+        const auto run = Play(level, seed, levelcheck::Hands::Human);
+        EXPECT_TRUE(run.finished) << "seed " << seed << ": " << run.failure;
+        ASSERT_FALSE(run.tapTimes.empty()) << "the door needs a wait";
+        EXPECT_GE(run.tapTimes.front(), levelcheck::LevelBot::kNoTapsBefore - 1e-4f) << "seed " << seed;
+        for (size_t i = 1; i < run.tapTimes.size(); ++i)
+            EXPECT_GE(run.tapTimes[i] - run.tapTimes[i - 1], levelcheck::LevelBot::kMinTapGap - 1e-4f)
+                << "seed " << seed << ", taps at " << run.tapTimes[i - 1] << " and " << run.tapTimes[i];
+    }
+}
+
+TEST_F(LevelCheckTest, HumanHandsDoNotAnswerAnObstacleBeforeTheyHaveSeenIt) {
+    // The same level twice, the second with a wall far up: until the wall has been on screen
+    // for a reaction time, the human hands tap exactly as they do without it.
+    const std::string seg1 = R"([{},{},{"type":"EnemyTumboloMedium","speed":3.5},{},{},{},{},{},{},)";
+    const std::string plain = std::string("[") + kOpening + "," + seg1 + "{}]]";
+    const std::string walled = std::string("[") + kOpening + "," + seg1 + kWall + "]]";
+    for (uint64_t seed : {1u, 3u}) {
+        const auto a = Play(plain, seed, levelcheck::Hands::Human);
+        const auto b = Play(walled, seed, levelcheck::Hands::Human);
+        ASSERT_TRUE(a.finished) << a.failure;
+        EXPECT_FALSE(b.finished) << "nothing gets through the wall";
+        ASSERT_GT(b.seenLast, 0) << "the wall came on screen";
+        const float answer = b.seenLast + levelcheck::LevelBot::kReaction;
+        auto before = [answer](const std::vector<float>& taps) {
+            std::vector<float> out;
+            for (float t : taps)
+                if (t < answer) out.push_back(t);
+            return out;
+        };
+        EXPECT_EQ(before(a.tapTimes), before(b.tapTimes)) << "seed " << seed << ": the wall came on screen at " << b.seenLast << " s";
+        EXPECT_NE(a.tapTimes, b.tapTimes) << "seed " << seed << ": the wall was answered in the end";
+    }
+}
+
+TEST_F(LevelCheckTest, TheRulesOfFairPlayAreHeld) {
+    // Whole checks: a level that kills before a thumb may move, and one that plays itself.
+    struct Case {
+        std::string level;
+        const char* problem;
+    };
+    const std::string early = std::string(R"([[{},{},)") + kWall + "]]";
+    const Case cases[] = {
+        {early, "the level needs a tap in its first 1.5 s"},
+        {R"([[{},{"type":"Coin"},{},{"type":"Coin"}]])", "won without a single tap in 1 of 1 seeds"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Check(Pack(21, c.level), 1, 1), 1) << c.level;
+        EXPECT_NE(out.find(c.problem), std::string::npos) << out;
+    }
+
+    // The judgement from the figures: one loss in ten is allowed to human hands, none to the
+    // perfect bot; the tutorial's level may be won without taps.
+    struct Figures {
+        int level;
+        int botPassed, humanPassed, runs;
+        int idleWins;
+        float idleDeath;
+        const char* problem; // empty: none
+    };
+    const Figures figures[] = {
+        {3, 10, 10, 10, 0, 2.3f, ""},
+        {3, 10, 9, 10, 0, 2.3f, ""},
+        {3, 10, 8, 10, 0, 2.3f, "human hands won 8 of 10 seeds, 9 needed"},
+        {3, 9, 10, 10, 0, 2.3f, "the perfect bot finished 9 of 10 seeds"},
+        {3, 1, 0, 1, 0, 2.3f, "human hands won 0 of 1 seeds, 1 needed"},
+        {3, 10, 10, 10, 0, 1.4f, "the level needs a tap in its first 1.5 s"},
+        {3, 10, 10, 10, 2, -1, "won without a single tap in 2 of 10 seeds"},
+        {0, 10, 10, 10, 10, -1, ""},
+    };
+    for (const Figures& f : figures) {
+        levelcheck::LevelReport r;
+        r.index = f.level;
+        r.bot.runs = r.human.runs = r.idleRuns = f.runs;
+        r.bot.passed = f.botPassed;
+        r.human.passed = f.humanPassed;
+        r.idleWins = f.idleWins;
+        r.idleFirstDeath = f.idleDeath;
+        levelcheck::JudgeLevel(r);
+        if (std::string(f.problem).empty()) {
+            EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+            continue;
+        }
+        ASSERT_EQ(r.problems.size(), 1u) << f.problem;
+        EXPECT_NE(r.problems[0].find(f.problem), std::string::npos) << r.problems[0];
+    }
+}
+
+TEST(LevelCheckShape, DifficultyRisesAlongThePackWithRests) {
+    struct Case {
+        std::vector<double> bits; // levels 0, 1, 2, ...
+        const char* problem;      // empty: none
+    };
+    auto rising = [](int n, double step) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = 1 + step * i - ((i % 4 == 0) ? 2 * step : 0);
+        return v;
+    };
+    std::vector<double> flat(31, 5.0);
+    std::vector<double> sagging = rising(31, 1);
+    for (size_t i = 21; i < 31; ++i) sagging[i] = 2;
+    std::vector<double> climbing(31);
+    for (size_t i = 0; i < climbing.size(); ++i) climbing[i] = static_cast<double>(i);
+    const Case cases[] = {
+        {rising(31, 1), ""},
+        {flat, "levels 11-20 average 5.0 timing bits, levels 1-10 5.0: the difficulty does not rise"},
+        {sagging, "levels 21-30 average 2.0 timing bits"},
+        {climbing, "levels 1-7 each harder than the one before: no rest"},
+    };
+    for (const Case& c : cases) {
+        std::vector<levelcheck::LevelReport> reports;
+        for (size_t i = 0; i < c.bits.size(); ++i) {
+            levelcheck::LevelReport r;
+            r.index = static_cast<int>(i);
+            r.bits = c.bits[i];
+            reports.push_back(r);
+        }
+        const auto problems = levelcheck::ShapeProblems(reports, static_cast<int>(c.bits.size()) - 1);
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            continue;
+        }
+        ASSERT_FALSE(problems.empty()) << c.problem;
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        // Part of the pack only: nothing to judge.
+        reports.pop_back();
+        EXPECT_TRUE(levelcheck::ShapeProblems(reports, static_cast<int>(c.bits.size()) - 1).empty());
+    }
+}
+
 TEST_F(LevelCheckTest, TheFirstLevelIsAlsoPlayedWithTheTutorial) {
     EXPECT_EQ(Check(Pack(21), 0, 0), 0) << out << err;
     EXPECT_NE(out.find("    0t "), std::string::npos) << out;
@@ -155,7 +295,11 @@ TEST(LevelCheckArgs, TheCommandLineIsCheckedWholly) {
     };
     const Case cases[] = {
         {{"p.txt"}, ""},
-        {{"p.txt", "--seeds", "3", "--levels", "2-5", "--plot", "a.png", "--json", "a.json"}, ""},
+        {{"p.txt", "--seeds", "3", "--levels", "2-5", "--jobs", "3", "--plot", "a.png", "--json", "a.json"}, ""},
+        {{"p.txt", "--jobs", "0"}, "--jobs takes a whole number from 1 to 256"},
+        {{"p.txt", "--shot", "3:2:1.5:out.png"}, ""},
+        {{"p.txt", "--shot", "3:2:1.5"}, "--shot takes LEVEL:SEED:SECONDS:FILE"},
+        {{"p.txt", "--shot", "3:2:-1:out.png"}, "--shot takes LEVEL:SEED:SECONDS:FILE"},
         {{"p.txt", "--levels", "7"}, ""},
         {{}, "no pack file given"},
         {{"p.txt", "--seeds", "0"}, "--seeds takes a whole number from 1"},

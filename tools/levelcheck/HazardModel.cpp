@@ -19,7 +19,6 @@ namespace levelcheck {
 namespace {
 
 constexpr float kDeg = 3.14159265358979f / 180.0f;
-constexpr float kBumperWallGap = 1.56f; // the sweep stops this far from each wall
 const int kFireTime = engine::Animator::StringToHash(Constants::kAnimFireTime);
 const int kOffset = engine::Animator::StringToHash(Constants::kAnimOffset);
 const int kOffTime = engine::Animator::StringToHash(Constants::kAnimOffTime);
@@ -117,8 +116,7 @@ bool Hazard::Hits(double t, float cx, float cy, float r, float m) const {
 float ChaserModel::Step(float chaserY, float charY, float dt) const {
     const BigRedGuyController* c = ctl.Get();
     if (!c || !moving) return chaserY;
-    const float v = c->SpeedAt(charY - chaserY);
-    return std::isfinite(v) ? chaserY + v * dt : chaserY;
+    return c->NextY(chaserY, charY, dt);
 }
 
 void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bool first) {
@@ -127,7 +125,7 @@ void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bo
         h.obj = &g;
         h.y = p.y;
         h.x = p.x;
-        h.lane = static_cast<int>(std::lround((p.y - gm.storyLaneY(0)) / gm._lanesIntervalStory));
+        h.lane = gm.StoryLaneAt(p.y);
     }
     switch (h.kind) {
     case Hazard::Kind::Enemy: {
@@ -155,9 +153,7 @@ void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bo
                 float cx = 0;
                 HalfExtents(*col, h.hw, h.hh, cx);
             }
-            const float cx = gm._lanesStartPoint ? gm._lanesStartPoint->position().x : 0.0f;
-            h.sweep.xa = cx + kBumperWallGap - gm.sidewallDistance();
-            h.sweep.xb = cx + gm.sidewallDistance() - kBumperWallGap;
+            gm.BumperSweepX(h.sweep.xa, h.sweep.xb);
         }
         const engine::tween::Tween* tw = nullptr;
         for (const auto& t : gm.bumperTweens())
@@ -228,7 +224,7 @@ void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bo
 void HazardModel::Refresh(engine::Engine& e, MainGameManager& gm) {
     _lastDt = e.time.deltaTime;
     for (Hazard& h : _hazards) h.seen = false;
-    if (engine::GameObject* box = gm._obstaclesContainer.Get()) {
+    if (engine::GameObject* box = gm.obstaclesContainer()) {
         for (engine::GameObject* g : box->children()) {
             if (g->isDestroyed()) continue;
             auto it = _index.find(g);
@@ -260,22 +256,25 @@ void HazardModel::Refresh(engine::Engine& e, MainGameManager& gm) {
     for (Hazard& h : _hazards)
         if (!h.seen || !h.obj) h.alive = false;
 
-    _chaser.ctl = gm._bigRedGuy;
+    _chaser.ctl = gm.bigRedGuy();
     if (BigRedGuyController* c = _chaser.ctl.Get()) {
         engine::GameObject& g = c->gameObject();
         _chaser.y = g.position().y;
         if (auto* col = g.GetComponent<engine::Collider2D>()) {
-            float hw = 0, cx = 0;
-            HalfExtents(*col, hw, _chaser.hh, cx);
+            engine::Vec2 lo, hi;
+            col->WorldBounds(lo, hi);
+            _chaser.hh = hi.y - _chaser.y; // its collider hangs far below: only the top matters
         }
         _chaser.moving = c->canMove;
     }
 }
 
-void HazardModel::Near(float lo, float hi, float r, std::vector<const Hazard*>& out) const {
+void NearIn(const std::vector<Hazard>& all, float lo, float hi, float r, std::vector<const Hazard*>& out) {
     out.clear();
-    for (const Hazard& h : _hazards)
+    for (const Hazard& h : all)
         if (h.alive && h.EnvelopeHi(r) >= lo && h.EnvelopeLo(r) <= hi) out.push_back(&h);
 }
+
+void HazardModel::Near(float lo, float hi, float r, std::vector<const Hazard*>& out) const { NearIn(_hazards, lo, hi, r, out); }
 
 } // namespace levelcheck

@@ -73,11 +73,14 @@ struct Hazard {
 // The chaser: where it is and how fast it climbs for a given distance below the character.
 struct ChaserModel {
     float y = -1e9f;  // centre
-    float hh = 0;     // half height of its collider
+    float hh = 0;     // how far its collider reaches above its centre
     bool moving = false;
     engine::Ref<BigRedGuyController> ctl;
     float Step(float chaserY, float charY, float dt) const; // the chaser's y one frame on
 };
+
+// The hazards of `all` whose envelope meets [lo, hi], in their order.
+void NearIn(const std::vector<Hazard>& all, float lo, float hi, float r, std::vector<const Hazard*>& out);
 
 class HazardModel {
 public:

@@ -6,12 +6,23 @@ so running this again gives the same file. Check the result with the verifier:
 
     build/tumbolunex-levels assets/Levels/levelPack.txt --plot tools/levelcheck/difficulty.png
 
+After a change to the tables (or to the game), `make_pack.py --tune build/tumbolunex-levels
+[VERIFIER OPTIONS]` re-draws the levels the verifier fails until every one passes, and prints the
+SALTS and EASE tables that make that pack.
+
+Every level is held to fair play for human hands (the verifier checks it with its human model):
+nothing that needs a tap in the first 1.5 s of the run (the lanes before FIRST_HAZARD hold coins
+only), won by a player with a reaction time in at least 9 of 10 seeds, and never won without a
+tap: the first hazard of every level after the tutorial is a "door", a barrier timed to be on
+when a character that was never turned reaches it, whatever the seed.
+
 Shape of the pack:
   0       coins, and the tutorial's barrier on lane 4 (nothing that needs a tap before lane 10:
           the tutorial takes no taps until two seconds after its second prompt)
-  1-9     one new thing at a time: coins, slow enemies, the laser barrier, bumpers, circles
-          (one-hole circles are left out: with the character's hit circle, their hole is entered
-          in a window of a frame or two, or waited in for half a turn with the chaser closing)
+  1-9     one new thing at a time: the door alone, slow enemies, the laser barrier, bumpers, circles
+          (circles with one or two holes are left out: a thumb goes through a circle in one go,
+          and their holes line up with the character's line once or twice a turn, a wait of five
+          seconds or more below them with the chaser creeping up)
   10-18   the kinds mixed, levels longer and faster
   19-38   replayed in a cycle once the pack is done: each has a theme of its own, lengths and
           speeds vary so that a round of them does not feel like one long level
@@ -23,6 +34,17 @@ import random
 import sys
 
 LANES = 10  # per segment
+FIRST_HAZARD = 6  # lanes before this hold coins only: a run reaches lane 6 after about 2.3 s
+
+# When a character that runs straight up from the start reaches lane L: seconds of running, and
+# the barrier's own clock then (a barrier counts from the frame it is built, 0.8 s before the run
+# starts). Measured with the verifier: a barrier that is always on at lane L kills a character
+# that is never turned 0.5 + 0.297 * L s into the run.
+RUN_START_ON_BARRIER_CLOCK = 0.8
+
+
+def arrival(lane):
+    return 0.5 + 0.297 * lane
 
 
 def coin():
@@ -38,6 +60,18 @@ def barrier(fire, off, delay):
     """fire / off: seconds on and off; delay: seconds the cycle is held back."""
     return {"type": "LaserShock", "speed": round(1 / fire, 3), "offtime": round(1 / off, 3),
             "offset": round(1 / delay, 3)}
+
+
+def door(rng, lane, d):
+    """A barrier on `lane`, on for the middle of the moment a never-turned character arrives."""
+    fire = rng.uniform(1.0, 1.4)
+    off = rng.uniform(1.4 - 0.2 * d, 1.7 - 0.2 * d)
+    clock = RUN_START_ON_BARRIER_CLOCK + arrival(lane)
+    # On while (clock - delay) mod cycle < fire: put the arrival in the middle of the on time.
+    delay = (clock - fire / 2) % (fire + off)
+    if delay < 0.05:
+        delay += fire + off
+    return barrier(fire, off, delay)
 
 
 def bumper(seconds):
@@ -56,37 +90,47 @@ def hazard(rng, kind, d):
         size = rng.choice([1, 2]) if big else 0
         return enemy(size, rng.uniform(4.6 - 2.6 * d, 5.2 - 2.6 * d))
     if kind == "barrier":
-        fire = rng.uniform(0.7 + 0.8 * d, 1.0 + 1.0 * d)
-        off = rng.uniform(2.0 - 0.7 * d, 2.4 - 0.7 * d)
+        # Short cycles: a player learns a barrier's rhythm from the first switch it sees, and
+        # waiting below one lets the chaser creep up.
+        fire = rng.uniform(0.6 + 0.5 * d, 0.9 + 0.6 * d)
+        off = rng.uniform(1.3 - 0.3 * d, 1.6 - 0.3 * d)
         return barrier(fire, off, rng.uniform(0.2, fire + off))
     if kind == "bumper":
         return bumper(rng.uniform(3.2 - 1.4 * d, 3.6 - 1.4 * d))
     # Circles: the holes line up with the character's line every quarter turn (four holes) or
-    # half turn (two); a one-hole circle is entered when its hole is at the bottom and left
-    # half a turn later. "speed" is turns per three seconds.
+    # half turn (two), and the character goes through in one go (there is no room inside to
+    # turn round for a thumb): a 70 degree hole leaves about 20 degrees of play, so they turn
+    # slowly enough that the moment to go is a third of a second or more. "speed" is turns per
+    # three seconds.
     if kind == "circle4":
-        return circle(4, rng.uniform(0.25 + 0.1 * d, 0.3 + 0.1 * d), rng.random() < 0.5)
+        return circle(4, rng.uniform(0.2 + 0.05 * d, 0.25 + 0.05 * d), rng.random() < 0.5)
     if kind == "circle2":
-        return circle(2, rng.uniform(0.25, 0.3), rng.random() < 0.5)
+        return circle(2, rng.uniform(0.28, 0.32), rng.random() < 0.5)
     raise ValueError(kind)
 
 
-def build(rng, segments, kinds, d, gap, coins=0.35, first_free=1):
-    """A level of `segments` segments; hazards of `kinds` (a weighted list) every `gap` lanes
-    (a (lo, hi) range), coins now and then in the lanes between."""
+def build(rng, segments, kinds, d, gap, coins=0.35, first_free=FIRST_HAZARD):
+    """A level of `segments` segments: coins before `first_free`, then the door, then hazards of
+    `kinds` (a weighted list) every `gap` lanes (a (lo, hi) range), coins now and then in the
+    lanes between."""
     lanes = [{} for _ in range(segments * LANES)]
     lane = first_free + rng.randint(0, 1)
-    last_circle = -10
-    while lane < len(lanes):
+    lanes[lane] = door(rng, lane, d)
+    lane += rng.randint(max(gap[0], 2), max(gap[1], 3))
+    last = lane
+    while kinds and lane < len(lanes):
         kind = rng.choice(kinds)
-        if kind.startswith("circle") and lane - last_circle < 2:
-            kind = "enemy"  # two circles side by side leave no room between them
+        if kind.startswith("circle") and lane - last < 2:
+            # A circle needs an empty lane either side: inside it there is no room to turn round
+            # for a thumb, so the character waits below it and leaves it upwards in one go.
+            lane += 1
+            continue
         lanes[lane] = hazard(rng, kind, d)
-        if kind.startswith("circle"):
-            last_circle = lane
-        lane += rng.randint(*gap)
+        last = lane
+        step = rng.randint(*gap)
+        lane += max(step, 2) if kind.startswith("circle") else step
     for i, cell in enumerate(lanes):
-        if not cell and i >= first_free and rng.random() < coins:
+        if not cell and rng.random() < coins:
             lanes[i] = coin()
     return [lanes[s * LANES:(s + 1) * LANES] for s in range(segments)]
 
@@ -97,68 +141,72 @@ def tutorial_level():
     return [seg0, seg1]
 
 
-# (segments, kinds, difficulty, gap between hazards)
+# (segments, kinds, difficulty, gap between hazards). Difficulty rises along the pack, with a
+# shorter, easier level after every few (marked "rest").
 TEACH = [
-    (1, ["coin"], 0.0, (1, 1)),                           # 1 coins only
-    (2, ["enemy"], 0.0, (3, 4)),                          # 2 slow enemies
-    (2, ["enemy"], 0.1, (2, 3)),                          # 3
-    (2, ["barrier"], 0.0, (3, 4)),                        # 4 the laser barrier
-    (3, ["barrier", "enemy"], 0.1, (3, 4)),               # 5
-    (2, ["bumper"], 0.0, (3, 4)),                         # 6 bumpers
-    (3, ["bumper", "enemy"], 0.15, (3, 4)),               # 7
-    (2, ["circle4"], 0.0, (4, 5)),                        # 8 circles, four holes
-    (3, ["circle4", "enemy", "circle2"], 0.05, (3, 4)),   # 9 and two
-    (3, ["enemy", "barrier", "circle4"], 0.2, (3, 4)),    # 10 mixed
-    (4, ["enemy", "bumper", "barrier"], 0.25, (2, 4)),    # 11
-    (4, ["circle4", "enemy", "enemy"], 0.25, (2, 4)),     # 12
-    (4, ["barrier", "barrier", "bumper"], 0.3, (2, 4)),   # 13
-    (5, ["enemy", "enemy", "circle4"], 0.35, (2, 4)),     # 14
-    (5, ["enemy", "barrier", "bumper", "circle4"], 0.4, (2, 4)),  # 15
-    (5, ["enemy", "barrier", "circle2", "enemy"], 0.4, (2, 4)),   # 16
+    (2, [], 0.0, (1, 1)),                                         # 1 the door: the first wait
+    (2, ["enemy"], 0.0, (3, 4)),                                  # 2 slow enemies
+    (2, ["enemy"], 0.1, (2, 3)),                                  # 3
+    (2, ["barrier"], 0.0, (3, 4)),                                # 4 the laser barrier
+    (3, ["barrier", "enemy"], 0.1, (3, 4)),                       # 5
+    (2, ["bumper"], 0.0, (3, 4)),                                 # 6 bumpers (rest)
+    (3, ["bumper", "enemy"], 0.15, (3, 4)),                       # 7
+    (2, ["circle4"], 0.0, (4, 5)),                                # 8 circles
+    (3, ["circle4", "enemy"], 0.1, (3, 4)),                       # 9
+    (3, ["enemy", "barrier", "circle4"], 0.2, (3, 4)),            # 10 mixed
+    (4, ["enemy", "bumper", "barrier"], 0.25, (2, 4)),            # 11
+    (3, ["circle4", "enemy"], 0.15, (3, 4)),                      # 12 rest
+    (4, ["barrier", "barrier", "bumper"], 0.3, (2, 4)),           # 13
+    (5, ["enemy", "enemy", "circle4"], 0.35, (2, 4)),             # 14
+    (4, ["enemy", "barrier", "bumper"], 0.25, (3, 4)),            # 15 rest
+    (5, ["enemy", "barrier", "enemy"], 0.4, (2, 4)),              # 16
     (6, ["enemy", "barrier", "circle4", "bumper"], 0.45, (2, 4)), # 17
     (6, ["enemy", "enemy", "barrier", "circle4"], 0.5, (2, 3)),   # 18
 ]
 
 # The cycle: themes with their own feel.
 CYCLE = [
-    (6, ["enemy"], 0.6, (1, 3)),                          # 19 enemy rush
-    (6, ["barrier"], 0.55, (2, 3)),                       # 20 barrier corridor
-    (5, ["circle4", "enemy", "enemy"], 0.5, (2, 4)),      # 21 rings
-    (6, ["bumper", "enemy"], 0.6, (2, 3)),                # 22 bumper alley
-    (7, ["enemy", "barrier", "bumper", "circle4"], 0.55, (2, 4)),  # 23 mixed
-    (4, ["enemy", "barrier"], 0.8, (1, 3)),               # 24 short and fast
-    (9, ["enemy", "circle4", "barrier", "enemy"], 0.5, (3, 4)),    # 25 long and steady
-    (6, ["circle2", "enemy", "enemy", "enemy", "bumper"], 0.5, (2, 4)),  # 26
-    (6, ["barrier", "bumper"], 0.65, (2, 3)),             # 27
-    (9, ["enemy", "enemy", "barrier", "circle4"], 0.6, (2, 4)),    # 28
-    (5, ["enemy"], 0.85, (1, 2)),                         # 29 big rush
-    (7, ["circle4", "bumper", "enemy", "enemy"], 0.6, (2, 4)),  # 30
-    (9, ["enemy", "barrier", "bumper", "circle4", "enemy"], 0.65, (2, 3)),  # 31
-    (6, ["barrier"], 0.75, (2, 3)),                       # 32 laser wall
-    (9, ["enemy", "barrier", "circle4", "enemy", "enemy"], 0.6, (2, 4)),  # 33
-    (6, ["enemy", "bumper"], 0.8, (1, 3)),                # 34
-    (10, ["enemy", "barrier", "bumper", "circle2", "enemy"], 0.7, (2, 4)),  # 35
-    (8, ["enemy", "enemy", "circle4"], 0.85, (2, 3)),     # 36
-    (11, ["enemy", "barrier", "bumper", "circle4", "enemy"], 0.7, (2, 4)),  # 37
-    (8, ["barrier", "enemy"], 0.9, (2, 3)),               # 38
+    (6, ["enemy"], 0.5, (2, 3)),                                  # 19 enemy rush
+    (6, ["barrier"], 0.45, (2, 3)),                               # 20 barrier corridor
+    (4, ["circle4", "enemy", "enemy"], 0.35, (3, 4)),             # 21 rings (rest)
+    (6, ["bumper", "enemy"], 0.5, (2, 3)),                        # 22 bumper alley
+    (7, ["enemy", "barrier", "bumper", "circle4"], 0.5, (2, 4)),  # 23 mixed
+    (4, ["enemy", "barrier"], 0.6, (2, 3)),                       # 24 short and fast
+    (8, ["enemy", "circle4", "barrier", "enemy"], 0.4, (3, 4)),   # 25 long and steady
+    (5, ["enemy", "enemy", "bumper"], 0.4, (2, 4)),               # 26 rest
+    (6, ["barrier", "bumper"], 0.55, (2, 3)),                     # 27
+    (8, ["enemy", "enemy", "barrier", "circle4"], 0.55, (2, 4)),  # 28
+    (5, ["enemy"], 0.7, (2, 3)),                                  # 29 big rush
+    (6, ["circle4", "bumper", "enemy", "enemy"], 0.45, (3, 4)),   # 30 rest
+    (8, ["enemy", "barrier", "bumper", "circle4", "enemy"], 0.6, (2, 3)),  # 31
+    (6, ["barrier"], 0.65, (2, 3)),                               # 32 laser wall
+    (8, ["enemy", "barrier", "circle4", "enemy", "enemy"], 0.55, (2, 4)),  # 33
+    (5, ["enemy", "bumper"], 0.5, (2, 3)),                        # 34 rest
+    (9, ["enemy", "barrier", "bumper", "enemy"], 0.65, (2, 4)),   # 35
+    (7, ["enemy", "enemy", "circle4"], 0.7, (2, 3)),              # 36
+    (10, ["enemy", "barrier", "bumper", "circle4", "enemy"], 0.65, (2, 4)),  # 37
+    (7, ["barrier", "enemy"], 0.75, (2, 3)),                      # 38
 ]
 
-FINALE = (12, ["enemy", "enemy", "barrier", "bumper", "circle4", "circle2"], 0.95, (2, 4))
+FINALE = (12, ["enemy", "enemy", "barrier", "bumper", "circle4"], 0.8, (2, 4))
 
 
-# Levels re-drawn with another seed because the verifier found a draw it could not get through
-# in some seed (the level number and what is added to its seed).
-SALTS = {22: 1, 30: 1, 34: 1, 39: 1}
+# Levels re-drawn with another seed because the verifier found a draw that the perfect bot or
+# the human hands could not get through often enough (the level number and what is added to its
+# seed), and levels made easier (each step takes a sixth off the difficulty and widens the gaps
+# between hazards by a lane). `make_pack.py --tune VERIFIER` finds them.
+SALTS = {12: 1, 14: 3, 17: 2, 18: 1, 23: 3, 24: 1, 25: 3, 30: 4, 31: 5, 33: 5, 36: 9, 37: 2, 38: 1, 39: 8}
+EASE = {14: 1, 23: 1, 25: 1, 30: 1, 31: 1, 33: 1, 36: 3, 39: 2}
 
 
-def make(salts):
+def make(salts, ease):
     pack = [tutorial_level()]
     for i, plan in enumerate(TEACH + CYCLE + [FINALE], start=1):
         segments, kinds, d, gap = plan
-        rng = random.Random(1000 * i + salts.get(i, SALTS.get(i, 0)))
-        if kinds == ["coin"]:
-            pack.append([[coin() if c % 2 else {} for c in range(LANES)] for _ in range(segments)])
-            continue
+        e = ease.get(i, 0)
+        d *= max(0.0, 1 - e / 6)
+        gap = (gap[0] + e, gap[1] + e)
+        rng = random.Random(1000 * i + salts.get(i, 0))
         pack.append(build(rng, segments, kinds, d, gap))
     return pack
 
@@ -175,16 +223,50 @@ def dump(pack):
     return "\n".join(out) + "\n"
 
 
-def main():
-    # Optional: a JSON object {"level": salt} re-draws those levels (see the README).
-    salts = {}
-    if len(sys.argv) > 1:
-        salts = {int(k): v for k, v in json.load(open(sys.argv[1])).items()}
+def pack_path():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "..", "assets", "Levels", "levelPack.txt")
-    with open(path, "w") as f:
-        f.write(dump(make(salts)))
-    print("wrote", os.path.normpath(path))
+    return os.path.normpath(os.path.join(here, "..", "..", "assets", "Levels", "levelPack.txt"))
+
+
+def write(salts, ease):
+    with open(pack_path(), "w") as f:
+        f.write(dump(make(salts, ease)))
+
+
+def tune(verifier, rounds=30):
+    """Plays the pack with the verifier and re-draws every level it fails, or whose first seed
+    the human hands lose (a new salt; every third salt one step easier), until all pass; prints
+    the tables to put above."""
+    import subprocess
+    import tempfile
+    salts, ease = dict(SALTS), dict(EASE)
+    for r in range(rounds):
+        write(salts, ease)
+        with tempfile.NamedTemporaryFile(suffix=".json") as out:
+            subprocess.run([verifier, pack_path(), "--json", out.name] + sys.argv[3:], stdout=subprocess.DEVNULL)
+            report = json.load(open(out.name))
+        # The quick runs of the sanitizer and debug builds play only the first seed: the human
+        # hands must win that one.
+        first = "seed %d:" % report["firstSeed"]
+        failing = sorted({lv["level"] for lv in report["levels"]
+                          if lv["problems"] or any(f.startswith(first) for f in lv["human"]["failures"])})
+        print("round", r, "failing", failing, "salts", salts, "ease", ease, flush=True)
+        if not failing:
+            break
+        for lv in failing:
+            salts[lv] = salts.get(lv, 0) + 1
+            if salts[lv] % 3 == 0:
+                ease[lv] = ease.get(lv, 0) + 1
+    print("SALTS =", dict(sorted(salts.items())))
+    print("EASE =", dict(sorted(ease.items())))
+
+
+def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--tune":
+        tune(sys.argv[2])
+        return
+    write(SALTS, EASE)
+    print("wrote", pack_path())
 
 
 if __name__ == "__main__":

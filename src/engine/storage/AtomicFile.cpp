@@ -71,12 +71,16 @@ bool SyncFolder(const std::string& folder) {
 }
 
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& out,
-                         std::string* error) {
+                         std::string* error, Links links) {
     out.clear();
     // O_NONBLOCK: a FIFO put in the file's place must not hang the open; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) {
         if (errno == ENOENT) return ReadStatus::Missing;
+        if (errno == ELOOP && links == Links::Refuse) {
+            if (error) *error = "is a symbolic link; not followed";
+            return ReadStatus::Failed;
+        }
         if (error) *error = "cannot be opened (" + ErrnoText(errno) + ")";
         return ReadStatus::Failed;
     }
@@ -121,9 +125,10 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vect
     return ReadStatus::Ok;
 }
 
-ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* error) {
+ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* error,
+                        Links links) {
     std::vector<unsigned char> bytes;
-    const ReadStatus status = ReadWholeFile(path, maxSize, bytes, error);
+    const ReadStatus status = ReadWholeFile(path, maxSize, bytes, error, links);
     out.assign(bytes.begin(), bytes.end());
     return status;
 }

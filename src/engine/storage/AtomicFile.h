@@ -35,12 +35,19 @@ struct FileHooks {
 
 enum class ReadStatus { Ok, Missing, Failed };
 
+// Whether a read follows a symbolic link in the file's place. The files of the data folder are
+// the game's own and are never links (the writes replace a link with a file anyway), so their
+// readers refuse one: a link planted there cannot make the game read, or keep aside, a file
+// elsewhere. Files the player or a tool names on the command line are followed.
+enum class Links { Follow, Refuse };
+
 // Reads a regular file of at most maxSize bytes. On Failed, `error` says why (without the path).
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& out,
-                         std::string* error);
+                         std::string* error, Links links = Links::Follow);
 
 // The same for a text file, into a string.
-ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* error);
+ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* error,
+                        Links links = Links::Follow);
 
 // Replaces `path` with `bytes` as described above (new files get mode 0600). On failure the
 // old file is untouched, the temporary file is removed, and `error` names the file and step.

@@ -125,6 +125,7 @@ PrefsKey ReadKeyFile(int fd, const std::string& path, bool tighten, std::string*
 
 PrefsKey LoadOrCreateKeyFile(const std::string& path, std::string* error,
                              const std::function<void(const std::string&)>& log) {
+    RemoveStaleTemporaries(path); // a creation cut short by a kill leaves one behind
     // Two rounds: when another process publishes its key between our look and our create,
     // we read theirs.
     for (int round = 0; round < 2; ++round) {

@@ -15,7 +15,7 @@ PrefsStore::OpenResult PrefsStore::Read(const std::string& path, const PrefsKey&
     Reset(path, key);
 
     std::vector<unsigned char> bytes;
-    switch (ReadWholeFile(path, kMaxFileSize, bytes, &reason)) {
+    switch (ReadWholeFile(path, kMaxFileSize, bytes, &reason, Links::Refuse)) { // the data folder holds no links
     case ReadStatus::Missing:
         return OpenResult::Missing;
     case ReadStatus::Ok: {

@@ -1,11 +1,15 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/CanvasScaler.h"
 #include "engine/Engine.h"
 
 namespace engine::ui {
 
 float Canvas::ScaleFactor(Vec2 screenPixels) const {
+    if (fitInside && screenPixels.x > 0 && screenPixels.y > 0 && referenceResolution.x > 0 && referenceResolution.y > 0)
+        return std::min(screenPixels.x / referenceResolution.x, screenPixels.y / referenceResolution.y);
     return CanvasScaler::ScaleFactor(screenPixels, referenceResolution, matchWidthOrHeight);
 }
 

@@ -17,6 +17,8 @@ class Canvas : public Component {
 public:
     Vec2 referenceResolution{1080, 1920}; // canvas units the interface is laid out for
     float matchWidthOrHeight = 0.5f;      // 0 scales with the screen's width, 1 with its height
+    bool fitInside = false;               // instead: the whole reference always fits the screen (the
+                                          // tighter of width and height decides; the match is unused)
     int sortingOrder = 0;                 // higher canvases draw on top and get the pointer first
 
     bool WantsUpdate() const override { return false; }

@@ -346,7 +346,14 @@ void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
 TTF_Font* SdlVideo::Font(const std::string& path, int pxHeight) {
     if (path.empty() || pxHeight <= 0) return nullptr;
     TTF_Font*& font = _fonts[{path, pxHeight}];
-    if (!font) font = TTF_OpenFont(path.c_str(), pxHeight);
+    if (!font) {
+        // Opened close-on-exec ("e"): a font stays open as long as it is used, and no program
+        // the game starts (the web page opener) should get it.
+        if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
+            if (SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE)) font = TTF_OpenFontRW(rw, 1, pxHeight);
+            else std::fclose(f);
+        }
+    }
     return font;
 }
 
@@ -388,7 +395,9 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     OutputSize(outW, outH);
     const bool column = v.w != outW || v.h != outH;
     const bool field = list.viewHeight > 0;
-    const int cover = v.w > 0 && v.h > 0 ? OpaqueCover(list, v) : -1;
+    // An opaque curtain hides the field, unless overlays are drawn over the curtain as well.
+    const bool overlays = list.firstOverlayItem < list.items.size();
+    const int cover = v.w > 0 && v.h > 0 && !overlays ? OpaqueCover(list, v) : -1;
     // Each pixel is cleared at most once, and not at all where something opaque is drawn anyway.
     if (column || (!field && cover < 0)) {
         SDL_SetRenderDrawColor(_renderer, 14, 14, 31, 255); // around the portrait column
@@ -436,7 +445,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
 
     std::vector<SDL_Vertex> verts;
     size_t placed = 0;
-    for (const DrawItem& d : list.items) {
+    auto drawItem = [&](const DrawItem& d) {
         switch (d.kind) {
         case DrawItem::Kind::Sprite: {
             const Placed& p = _placed[placed++];
@@ -502,9 +511,14 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             break;
         }
         }
-    }
+    };
+    // The scene, then the interface, then the full-screen overlays over both (drawn on the
+    // finished picture: a roll of the camera leaves them level).
+    const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
+    for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
     if (_rollLater) RollPicture(list.cameraRotation, v, bg, column);
     DrawUi(list, sprites, v, 0);
+    for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ struct Scene {
         l.background = {0.9f, 0.1f, 0.1f, 1}; // loud, so any of it left showing is seen
         l.viewHeight = 16;
         l.aspect = 9.0f / 16.0f;
+        l.firstOverlayItem = SIZE_MAX; // no overlay layer: every item is the scene's
         return l;
     }
     static engine::DrawItem Sprite(const std::string& name, engine::Vec2 at, engine::Vec2 size, engine::Color c = {1, 1, 1, 1}) {
