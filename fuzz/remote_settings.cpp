@@ -4,19 +4,22 @@
 #include "FuzzTarget.h"
 #include "core/RSettings.h"
 #include "core/RemoteTunables.h"
+#include "engine/Engine.h"
 #include "engine/storage/RemoteSettings.h"
 
 #include <cmath>
 
 TL_FUZZ_TARGET {
-    engine::RemoteSettings service;
+    // The helper reads the running engine's settings; one engine serves every input.
+    static engine::Engine e;
+    e.log.echoToStderr = false;
+    engine::RemoteSettings& service = e.remote();
     std::string error;
     if (!service.ApplyJsonText(std::string(fuzz::Text(data, size)), &error)) {
         fuzz::Check(!error.empty(), "a refusal says why");
         return 0;
     }
     RSettings::ResetForTests();
-    RSettings::SetService(&service);
     RSettings::SetDefault("NtpServersA", "a b c");
     RSettings::SetDefault("UseServerTime", true);
 
@@ -56,6 +59,5 @@ TL_FUZZ_TARGET {
     tunables.NotificationHours();
     tunables.CoinsForRevive();
     tunables.ShareString();
-    RSettings::SetService(nullptr);
     return 0;
 }

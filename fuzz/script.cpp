@@ -16,6 +16,9 @@ TL_FUZZ_TARGET {
     for (const auto& a : *actions) {
         fuzz::Check(std::isfinite(a.time) && a.time >= 0, "times are finite and not negative");
         fuzz::Check(a.time >= last, "actions come in time order");
+        if (a.kind == app::ScriptAction::Kind::Drag)
+            fuzz::Check(std::isfinite(a.duration) && a.duration > 0 && a.x1 >= 0 && a.x1 <= 1 && a.y1 >= 0 && a.y1 <= 1,
+                        "a drag has a length and ends on the screen");
         last = a.time;
     }
     return 0;

@@ -8,6 +8,8 @@ namespace app {
 
 namespace {
 
+constexpr long long kMaxClockOffset = 100LL * 366 * 86400; // seconds
+
 bool ParseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -78,6 +80,8 @@ const char* HelpText() {
            "  --frame-stats FILE        write what the frames cost (median, 99th percentile, worst\n"
            "                            frames and what they drew) as JSON when the game ends;\n"
            "                            headless runs then draw every frame at --size\n"
+           "  --clock-offset SECONDS    headless: the device clock the game reads runs this far ahead\n"
+           "                            (or behind, negative), for jumping days in tests\n"
            "  --dump-state              print the saved state of --data-dir DIR as JSON\n"
            "  --help                    this text\n"
            "  --version                 the game's version\n"
@@ -159,6 +163,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             }
         } else if (a == "--frame-stats") {
             if (!value(o.frameStatsPath)) return std::nullopt;
+        } else if (a == "--clock-offset") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v.rfind('+', 0) == 0 ? v.substr(1) : v, o.clockOffset) || o.clockOffset < -kMaxClockOffset ||
+                o.clockOffset > kMaxClockOffset) {
+                error = "--clock-offset: '" + v + "' is not a whole number of seconds (within 100 years either way)";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--at") {
@@ -192,6 +203,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else {
         o.width = 1080;
         o.height = 1920;
+    }
+    if (o.clockOffset != 0 && !o.headless) {
+        error = "--clock-offset works in headless runs only (--headless)";
+        return std::nullopt;
     }
     if (o.dumpState && o.dataDir.empty()) {
         error = "--dump-state needs --data-dir DIR";

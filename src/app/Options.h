@@ -32,6 +32,7 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;
     std::string deeplink;           // the link that opened the game
     std::string ads = "always";     // the local ad network: always, never or flaky
+    long long clockOffset = 0;      // headless: seconds added to the device clock the game reads
     bool echoLog = true;            // log lines also go to standard error (the demo turns it off)
 };
 

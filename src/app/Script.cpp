@@ -51,6 +51,18 @@ std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, st
             } else if (args != 0) {
                 return fail("tap takes no arguments or X Y");
             }
+        } else if (act == "drag") {
+            a.kind = ScriptAction::Kind::Drag;
+            if (args != 5) return fail("drag needs X0 Y0 X1 Y1 SECONDS");
+            double v[4];
+            for (int k = 0; k < 4; ++k)
+                if (!ToNumber(words[2 + k], v[k]) || v[k] < 0 || v[k] > 1) return fail("drag positions must be numbers from 0 to 1");
+            if (!ToNumber(words[6], a.duration) || a.duration <= 0) return fail("drag needs a length in seconds above 0");
+            a.hasPoint = true;
+            a.x = static_cast<float>(v[0]);
+            a.y = static_cast<float>(v[1]);
+            a.x1 = static_cast<float>(v[2]);
+            a.y1 = static_cast<float>(v[3]);
         } else if (act == "key") {
             a.kind = ScriptAction::Kind::Key;
             if (args != 1) return fail("key needs one key name");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "content/CharacterTable.h"
@@ -72,7 +73,6 @@ Session::Session() = default;
 Session::~Session() {
     // The scene goes first, while the trace and the analytics it may still report to exist.
     _engine.reset();
-    RSettings::SetService(nullptr);
 }
 
 int Session::Setup(const Options& o) {
@@ -143,7 +143,6 @@ int Session::Setup(const Options& o) {
     e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
     e.prefs().Open(dir + "/" + kPrefsFile, key);
 
-    RSettings::SetService(&e.remote());
     if (!o.remoteSettings.empty()) {
         _remoteSource.Start(e, o.remoteSettings, dir + "/" + kRemoteCacheFile);
         if (o.headless) _remoteSource.Finish(e);
@@ -217,6 +216,7 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _scene.sp->startTrustedClock = [] {
         if (auto* clock = QB::TimeManager::Instance()) clock->Initialize();
     };
+    ShiftClocks(_options.clockOffset);
     if (auto* clock = QB::TimeManager::Instance()) _trace.AttachClock(*clock);
     if (AdsManager* ads = AdsManager::Instance()) {
         ads->analytics = _analytics.get();
@@ -240,6 +240,14 @@ void Session::ApplyAction(const ScriptAction& a) {
     engine::Engine& e = *_engine;
     switch (a.kind) {
     case ScriptAction::Kind::Tap: Tap(a.hasPoint ? a.x : 0.5f, a.hasPoint ? a.y : 0.5f); break;
+    case ScriptAction::Kind::Drag:
+        // A drag still under way is lifted where it is first.
+        if (_drag && _drag->pressed) {
+            e.input.pointerUp = true;
+            e.input.pointerHeld = false;
+        }
+        _drag = Drag{e.time.unscaledTime, e.time.unscaledTime + a.duration, {a.x, a.y}, {a.x1, a.y1}, false};
+        break;
     case ScriptAction::Kind::Key: e.input.keysDown.push_back(a.arg); break;
     case ScriptAction::Kind::Press: {
         std::string why;
@@ -252,6 +260,45 @@ void Session::ApplyAction(const ScriptAction& a) {
     }
 }
 
+void Session::AdvanceDrag() {
+    if (!_drag) return;
+    engine::InputState& in = _engine->input;
+    const double now = _engine->time.unscaledTime;
+    if (!_drag->pressed) {
+        _drag->pressed = true;
+        in.pointerDown = true;
+        in.pointerHeld = true;
+        in.pointerPos = _drag->from;
+        _trace.Event("drag", {{"op", "down"}, {"x", _drag->from.x}, {"y", _drag->from.y}});
+        return;
+    }
+    if (now + 1e-9 >= _drag->end) {
+        in.pointerPos = _drag->to;
+        in.pointerHeld = false;
+        in.pointerUp = true;
+        _trace.Event("drag", {{"op", "up"}, {"x", _drag->to.x}, {"y", _drag->to.y}});
+        _drag.reset();
+        return;
+    }
+    const float k = static_cast<float>((now - _drag->start) / (_drag->end - _drag->start));
+    in.pointerHeld = true;
+    in.pointerPos = _drag->from + (_drag->to - _drag->from) * k;
+}
+
+void Session::ShiftClocks(long long offset) {
+    if (offset == 0) return;
+    _engine->log.Info("Headless: the device clock reads " + std::to_string(offset) + " s from now");
+    const auto shift = std::chrono::seconds(offset);
+    if (auto* clock = QB::TimeManager::Instance()) clock->deviceClock = [shift] { return std::chrono::system_clock::now() + shift; };
+    _scene.sp->localDayOfMonth = [offset] {
+        const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(offset);
+        std::tm local{};
+        localtime_r(&t, &local);
+        return local.tm_mday;
+    };
+    APLNotifications::SetClock([offset] { return static_cast<int64_t>(std::time(nullptr)) + offset; });
+}
+
 void Session::Frame() { Frame(_options.dt); }
 
 void Session::Frame(float dt) {
@@ -262,6 +309,7 @@ void Session::Frame(float dt) {
         if (_quit) return;
     }
     _remoteSource.Poll(e);
+    AdvanceDrag();
     if (beforeFrame) beforeFrame(*this);
     e.Step(dt);
     _trace.AfterFrame(_options.traceEvery);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,16 @@ private:
     RemoteSource _remoteSource;
     std::vector<ScriptAction> _script;
     std::vector<engine::Vec2> _pendingTaps;
+    // A finger on the screen from a script's drag: pressed at `from`, moved evenly, lifted at `to`.
+    struct Drag {
+        double start = 0, end = 0; // seconds of unscaled time
+        engine::Vec2 from, to;
+        bool pressed = false;
+    };
+    std::optional<Drag> _drag;
+    void AdvanceDrag();
+    // The device clock the game reads, shifted by --clock-offset.
+    void ShiftClocks(long long offsetSeconds);
     size_t _nextAction = 0;
     uint64_t _seed = 0;
     bool _quit = false;

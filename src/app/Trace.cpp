@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/StatePersister.h"
+#include "frontend/ChestNodeController.h"
+#include "frontend/StartUIController.h"
 #include "engine/Camera.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
@@ -78,6 +80,7 @@ void Trace::AttachAds(AdsManager& ads) {
         if (op == "failed") f["retryIn"] = retryIn;
         Event("ad", f);
     });
+    ads.onTrackEvent.Subscribe([this](const std::string& name) { Event("ad", {{"op", "track"}, {"name", name}}); });
 }
 
 void Trace::AttachAnalytics(platform::FileAnalytics& analytics) {
@@ -133,6 +136,7 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
         }
         Event("notify", f);
     });
+    AttachEconomy(*scene.ui);
     engine.onActiveChanged.Subscribe([this](engine::GameObject& g) {
         if (!g.isTemplateCopy()) Event("active", {{"name", g.name()}, {"active", g.activeSelf()}});
     });
@@ -142,6 +146,26 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     engine.onTextChanged.Subscribe([this](engine::GameObject& g, const std::string& text) {
         if (!g.isTemplateCopy()) Event("text", {{"name", g.name()}, {"text", text}});
     });
+}
+
+void Trace::AttachEconomy(StartUIController& ui) {
+    ui.onCoinsCount.Subscribe([this](const std::string& label, int from, int to, float delay) {
+        Event("coins", {{"label", label}, {"from", from}, {"to", to}, {"delay", delay}});
+    });
+    ui.onAllowance.Subscribe([this](int periods, int coins) { Event("allowance", {{"periods", periods}, {"coins", coins}}); });
+    ui.onGiftState.Subscribe([this](bool ready, int left) { Event("gift", {{"ready", ready}, {"left", left}}); });
+    ui.onFly.Subscribe([this](const std::string& kind, engine::Vec2 p) { Event("fly", {{"kind", kind}, {"x", p.x}, {"y", p.y}}); });
+    ui.onBadge.Subscribe([this](bool shown) { Event("badge", {{"shown", shown}}); });
+    if (ChestNodeController* chest = ui._chestNodeController.Get())
+        chest->onChestEvent.Subscribe([this](const ChestNodeController::TraceInfo& info) {
+            nlohmann::json f = {{"state", ChestNodeController::StateName(info.state)}};
+            if (info.drawn) {
+                f["prize"] = info.prize;
+                if (!info.charName.empty()) f["char"] = info.charName;
+            }
+            if (!info.from.empty()) f["from"] = info.from;
+            Event("chest", f);
+        });
 }
 
 nlohmann::json Trace::Snapshot() const {

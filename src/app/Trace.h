@@ -14,6 +14,7 @@ namespace platform {
 class FileAnalytics;
 }
 class AdsManager;
+class StartUIController;
 namespace QB {
 class TimeManager;
 }
@@ -49,6 +50,8 @@ public:
 
 private:
     nlohmann::json Snapshot() const;
+    // The coin counter's counts, the allowance, the free gift, flights, the badge and the chest.
+    void AttachEconomy(StartUIController& ui);
 
     std::FILE* _file = nullptr;
     std::string _path;

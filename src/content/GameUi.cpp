@@ -121,7 +121,7 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     ui::RectTransform* root = UiStretch(e, "RevivePopup", &canvas);
     engine::GameObject* g = &root->gameObject();
     g->SetActive(false);
-    AddImage(root, "", {0.05f, 0.05f, 0.12f, 0.72f}, true); // dims the field and keeps taps off it
+    AddImage(root, "", kDimmer, true); // dims the field and keeps taps off it
 
     engine::GameObject* window = &UiElement(e, "ReviveWindow", g, {0.5f, 0.5f}, {0, 80}, {860, 1180})->gameObject();
     AddImage(window->GetComponent<ui::RectTransform>(), "ui_panel", kPanel, true);

@@ -28,6 +28,7 @@ inline constexpr engine::Color kPurple{0.56f, 0.36f, 1.0f, 1};
 inline constexpr engine::Color kRed{0.89f, 0.22f, 0.25f, 1};
 inline constexpr engine::Color kSky{0.24f, 0.62f, 0.95f, 1};
 inline constexpr engine::Color kCoral{1.0f, 0.42f, 0.36f, 1};
+inline constexpr engine::Color kDimmer{0.05f, 0.05f, 0.12f, 0.72f}; // over the screen behind a popup
 } // namespace uicolor
 
 // The canvas everything of the interface hangs under.

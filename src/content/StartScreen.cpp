@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/GameUi.h"
+#include "content/StartScreenParts.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -32,35 +33,6 @@ const int kShow = engine::Animator::StringToHash("ShowUI");
 
 ui::Image* Img(ui::RectTransform* rt, const std::string& sprite, Color c, bool raycast = false) { return UiImage(rt, sprite, c, raycast); }
 
-ui::Text* Label(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, float fontSize,
-                const std::string& text, Color c = kWhite, const char* font = "display") {
-    return UiText(e, name, parent, anchor, pos, size, fontSize, text, c, font);
-}
-
-// A button with its picture; `icon` (if any) sits inside it at `iconAt`.
-ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& sprite,
-                Color c, const std::string& icon = {}, Vec2 iconAt = {0, 0}, float iconSize = 0) {
-    ui::RectTransform* rt = UiElement(e, name, parent, anchor, pos, size);
-    Img(rt, sprite, c, true);
-    if (!icon.empty()) {
-        const float s = iconSize > 0 ? iconSize : size.y * 0.7f;
-        Img(UiElement(e, (std::string(name) + "Icon").c_str(), &rt->gameObject(), {0.5f, 0.5f}, iconAt, {s, s}), icon, kWhite)
-            ->preserveAspect = true;
-    }
-    auto* button = rt->gameObject().AddComponent<ui::Button>();
-    // Pressed, the button shrinks; released, it springs back.
-    rt->gameObject().AddComponent<BtnScaleScript>()->_objectsToScale = {&rt->gameObject()};
-    return button;
-}
-
-template <class F>
-void OnClick(ui::Button* b, StartUIController* ui, F f) {
-    engine::Ref<StartUIController> ref = ui;
-    b->onClick.Subscribe([ref, f] {
-        if (StartUIController* u = ref.Get()) f(*u);
-    });
-}
-
 // The countdown shown while a revived character waits to run on: 3, 2, 1, then it goes.
 class BackCounter : public engine::Component {
 public:
@@ -87,6 +59,20 @@ private:
 };
 
 } // namespace
+
+ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& sprite,
+                Color c, const std::string& icon, Vec2 iconAt, float iconSize) {
+    ui::RectTransform* rt = UiElement(e, name, parent, anchor, pos, size);
+    Img(rt, sprite, c, true);
+    if (!icon.empty()) {
+        const float s = iconSize > 0 ? iconSize : size.y * 0.7f;
+        Img(UiElement(e, (std::string(name) + "Icon").c_str(), &rt->gameObject(), {0.5f, 0.5f}, iconAt, {s, s}), icon, kWhite)
+            ->preserveAspect = true;
+    }
+    auto* button = rt->gameObject().AddComponent<ui::Button>();
+    rt->gameObject().AddComponent<BtnScaleScript>()->_objectsToScale = {&rt->gameObject()};
+    return button;
+}
 
 void StartScreenAnimController::OnParameter(engine::Animator& anim, int id) {
     if (id != kHide && id != kShow) return;
@@ -128,6 +114,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::Button* coins = Btn(e, "CoinsButton", menu, {0, 1}, {200, -120}, {300, 120}, "ui_button", kInk, "coin", {-95, 0}, 80);
     ui->allCoinsText = Label(e, "AllCoinsText", &coins->gameObject(), {0.5f, 0.5f}, {40, 0}, {180, 100}, 60, "0");
     ui->_coinsButton = &coins->gameObject();
+    ui->allCoinsImg = coins->gameObject().FindChild("CoinsButtonIcon");
     ui::Button* settings = Btn(e, "SettingsButton", menu, {1, 1}, {-120, -120}, {150, 150}, "ui_button_round", kPanel, "icon_settings");
     ui->_settingsButton = &settings->gameObject();
     ui::Button* gc = Btn(e, "GCButton", menu, {1, 1}, {-290, -120}, {150, 150}, "ui_button_round", kPanel, "icon_leaderboard");
@@ -155,10 +142,21 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     // Bottom row: endless, gift, skins.
     ui::Button* pong = Btn(e, "PlayPongButton", menu, {0.5f, 0}, {-280, 420}, {190, 190}, "ui_button_round", kPurple, "icon_endless");
     ui->_playPongButton = &pong->gameObject();
-    ui::Button* gift = Btn(e, "GiftButton", menu, {0.5f, 0}, {0, 420}, {190, 190}, "ui_button_round", kCoral, "icon_gift");
+    ui::Button* gift = Btn(e, "GiftButton", menu, {0.5f, 0}, {0, 420}, {190, 190}, "ui_gift_button", kWhite);
     ui->_giftButton = &gift->gameObject();
-    ui::Button* skins = Btn(e, "SkinBtnTr", menu, {0.5f, 0}, {280, 420}, {190, 190}, "ui_button_round", kSky, "icon_shop");
+    BuildGiftLooks(e, gift, ui);
+    // The skin button shows the character being played; the badge sits on its shoulder.
+    ui::Button* skins = Btn(e, "SkinBtnTr", menu, {0.5f, 0}, {280, 420}, {190, 190}, "ui_button_round", kSky, "char_Lunex", {0, 4}, 120);
     ui->skinBtnTr = &skins->gameObject();
+    if (engine::GameObject* icon = skins->gameObject().FindChild("SkinBtnTrIcon")) {
+        icon->SetName("SkinBtnIcon");
+        ui->skinBtnIcon = icon->GetComponent<ui::Image>();
+    }
+    ui::RectTransform* badge = UiElement(e, "SkinNotifNode", &skins->gameObject(), {0.5f, 0.5f}, {66, 66}, {76, 76});
+    Img(badge, "ui_badge", kRed);
+    Label(e, "SkinNotifText", &badge->gameObject(), {0.5f, 0.5f}, {0, 2}, {76, 76}, 54, "!");
+    badge->gameObject().SetActive(false);
+    ui->skinNotifNode = &badge->gameObject();
 
     // The privacy and terms notice of the first start, where the bottom row will be.
     ui::Text* gdpr = Label(e, "GDPRText", menu, {0.5f, 0}, {0, 140}, {940, 160}, 44,
@@ -220,7 +218,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::RectTransform* setRt = UiStretch(e, "SettingsPopupNode", r);
     engine::GameObject* set = &setRt->gameObject();
     set->SetActive(false);
-    Img(setRt, "", {0.05f, 0.05f, 0.12f, 0.72f}, true);
+    Img(setRt, "", kDimmer, true);
     ui->_settingsPopupNode = set;
     ui::RectTransform* bg = UiElement(e, "SettingsBG", set, {0.5f, 0.5f}, {0, 0}, {900, 1100});
     Img(bg, "ui_settings_bg", kPanel, true);
@@ -256,6 +254,9 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->settingsIcons = {"icon_sound_on", "icon_sound_off", "icon_music_on", "icon_music_off",
                          "icon_notif_on", "icon_notif_off", "icon_haptics_on", "icon_haptics_off"};
 
+    BuildCoinsWindow(e, r, ui);
+    BuildChestPopup(e, r, ui);
+
     // The back counter of a revive, and the share's confirmation.
     ui::RectTransform* counterRt = UiElement(e, "BackCounter", r, {0.5f, 0.5f}, {0, 200}, {300, 300});
     Img(counterRt, "ui_back_counter", kWhite);
@@ -268,6 +269,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     toast->gameObject().AddComponent<DisableOverTime>()->DisableTime = StartUIController::kToastTime;
     toast->gameObject().SetActive(false);
     ui->_toastText = toast;
+    BuildFlyingLayer(e, r, ui); // last: coins fly over every window
 
     // Handlers: every button plays the button sound, then does its job.
     auto wire = [ui](ui::Button* b, void (StartUIController::*job)()) {

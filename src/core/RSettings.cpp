@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "core/Constants.h"
+#include "core/Toolbox.h"
+#include "engine/Engine.h"
 #include "engine/Text.h"
 #include "engine/storage/RemoteSettings.h"
 
@@ -89,40 +91,45 @@ std::vector<std::string> SplitAtBlanks(const std::string& s) {
 
 } // namespace
 
-void RSettings::SetDefault(const std::string& key, const std::string& value) { _sDefault[key] = value; }
-void RSettings::SetDefault(const std::string& key, const char* value) { _sDefault[key] = value ? value : ""; }
-void RSettings::SetDefault(const std::string& key, int value) { _iDefault[key] = value; }
-void RSettings::SetDefault(const std::string& key, bool value) { _iDefault[key] = value ? 1 : 0; }
-void RSettings::SetDefault(const std::string& key, float value) { _fDefault[key] = value; }
-void RSettings::SetDefault(const std::string& key, double value) { _fDefault[key] = static_cast<float>(value); }
+void RSettings::SetDefault(const std::string& key, const std::string& value) { T().sDefault[key] = value; }
+void RSettings::SetDefault(const std::string& key, const char* value) { T().sDefault[key] = value ? value : ""; }
+void RSettings::SetDefault(const std::string& key, int value) { T().iDefault[key] = value; }
+void RSettings::SetDefault(const std::string& key, bool value) { T().iDefault[key] = value ? 1 : 0; }
+void RSettings::SetDefault(const std::string& key, float value) { T().fDefault[key] = value; }
+void RSettings::SetDefault(const std::string& key, double value) { T().fDefault[key] = static_cast<float>(value); }
 
 void RSettings::Initialize() {
-    if (_initialized) return;
-    _initialized = true;
-    _sDefault.try_emplace(LinkTerms, Constants::kLinkTermsDefaultValue);
-    _sDefault.try_emplace(LinkPrivacy, Constants::kLinkPrivacyDefaultValue);
-    _sDefault.try_emplace(LinkFacebook, Constants::kLinkFacebookDefaultValue);
+    if (T().initialized) return;
+    T().initialized = true;
+    T().sDefault.try_emplace(LinkTerms, Constants::kLinkTermsDefaultValue);
+    T().sDefault.try_emplace(LinkPrivacy, Constants::kLinkPrivacyDefaultValue);
+    T().sDefault.try_emplace(LinkFacebook, Constants::kLinkFacebookDefaultValue);
 }
 
-void RSettings::ResetForTests() {
-    _service = nullptr;
-    _initialized = false;
-    _iDefault.clear();
-    _fDefault.clear();
-    _sDefault.clear();
+void RSettings::ResetForTests() { T() = Tables(); }
+
+RSettings::Tables& RSettings::T() {
+    if (Toolbox* tb = Toolbox::Instance()) return tb->Slot<Tables>();
+    static Tables none; // no engine: defaults only
+    return none;
+}
+
+engine::RemoteSettings* RSettings::Service() {
+    engine::Engine* e = engine::Engine::Current();
+    return e ? &e->remote() : nullptr;
 }
 
 int RSettings::IntDefault(const std::string& key) {
-    if (auto it = _iDefault.find(key); it != _iDefault.end()) return it->second;
-    if (auto it = _fDefault.find(key); it != _fDefault.end()) return TruncateToInt(it->second);
-    if (auto it = _sDefault.find(key); it != _sDefault.end()) return ParseInt(key, it->second);
+    if (auto it = T().iDefault.find(key); it != T().iDefault.end()) return it->second;
+    if (auto it = T().fDefault.find(key); it != T().fDefault.end()) return TruncateToInt(it->second);
+    if (auto it = T().sDefault.find(key); it != T().sDefault.end()) return ParseInt(key, it->second);
     return 0;
 }
 
 int RSettings::BoolDefault(const std::string& key) {
-    if (auto it = _iDefault.find(key); it != _iDefault.end()) return it->second;
-    if (auto it = _fDefault.find(key); it != _fDefault.end()) return TruncateToInt(it->second);
-    if (auto it = _sDefault.find(key); it != _sDefault.end()) {
+    if (auto it = T().iDefault.find(key); it != T().iDefault.end()) return it->second;
+    if (auto it = T().fDefault.find(key); it != T().fDefault.end()) return TruncateToInt(it->second);
+    if (auto it = T().sDefault.find(key); it != T().sDefault.end()) {
         const std::string word = LowerCased(Trimmed(it->second));
         if (word == "true" || word == "yes") return 1;
         if (word == "false") return 0;
@@ -132,47 +139,47 @@ int RSettings::BoolDefault(const std::string& key) {
 }
 
 float RSettings::FloatDefault(const std::string& key) {
-    if (auto it = _fDefault.find(key); it != _fDefault.end()) return it->second;
-    if (auto it = _iDefault.find(key); it != _iDefault.end()) return static_cast<float>(it->second);
-    if (auto it = _sDefault.find(key); it != _sDefault.end()) return ParseFloat(key, it->second);
+    if (auto it = T().fDefault.find(key); it != T().fDefault.end()) return it->second;
+    if (auto it = T().iDefault.find(key); it != T().iDefault.end()) return static_cast<float>(it->second);
+    if (auto it = T().sDefault.find(key); it != T().sDefault.end()) return ParseFloat(key, it->second);
     return 0.0f;
 }
 
 std::string RSettings::StringDefault(const std::string& key) {
-    if (auto it = _sDefault.find(key); it != _sDefault.end()) return it->second;
-    if (auto it = _iDefault.find(key); it != _iDefault.end()) return std::to_string(it->second);
-    if (auto it = _fDefault.find(key); it != _fDefault.end()) return FloatText(it->second);
+    if (auto it = T().sDefault.find(key); it != T().sDefault.end()) return it->second;
+    if (auto it = T().iDefault.find(key); it != T().iDefault.end()) return std::to_string(it->second);
+    if (auto it = T().fDefault.find(key); it != T().fDefault.end()) return FloatText(it->second);
     return std::string();
 }
 
 bool RSettings::GetBool(const std::string& key) {
     Initialize();
     const int def = BoolDefault(key);
-    return (_service ? _service->GetInt(key, def) : def) != 0;
+    return (Service() ? Service()->GetInt(key, def) : def) != 0;
 }
 
 int RSettings::GetInt(const std::string& key) {
     Initialize();
     const int def = IntDefault(key);
-    return _service ? _service->GetInt(key, def) : def;
+    return Service() ? Service()->GetInt(key, def) : def;
 }
 
 float RSettings::GetFloat(const std::string& key) {
     Initialize();
     const float def = FloatDefault(key);
-    return _service ? _service->GetFloat(key, def) : def;
+    return Service() ? Service()->GetFloat(key, def) : def;
 }
 
 std::string RSettings::GetString(const std::string& key) {
     Initialize();
     std::string def = StringDefault(key);
-    return _service ? _service->GetString(key, def) : def;
+    return Service() ? Service()->GetString(key, def) : def;
 }
 
 std::optional<std::vector<std::string>> RSettings::ReadList(const std::string& key) {
-    auto it = _sDefault.find(key);
-    std::string def = it != _sDefault.end() ? it->second : std::string();
-    const std::string s = _service ? _service->GetString(key, def) : def;
+    auto it = T().sDefault.find(key);
+    std::string def = it != T().sDefault.end() ? it->second : std::string();
+    const std::string s = Service() ? Service()->GetString(key, def) : def;
     if (s.empty()) return std::nullopt;
     return SplitAtBlanks(s);
 }

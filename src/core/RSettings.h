@@ -2,8 +2,9 @@
 // values. Nothing is cached: every read goes to the service, so it sees whatever the service
 // holds at that moment.
 //
-// The service is reached only through the pointer given to SetService (the game sets it at
-// start). With no service set, every read returns its default.
+// The service is the running engine's remote settings, and the default tables belong to that
+// engine too (kept in its Toolbox), so a new engine starts with none registered. With no
+// engine, every read returns its default.
 //
 // Failures: a string default or a list element that is not a number makes the numeric reads
 // throw RSettingsFormatError; the caller decides what to do with it. The game's own defaults
@@ -38,8 +39,8 @@ public:
     static constexpr const char* LinkPrivacy = "LinkPrivacy";
     static constexpr const char* LinkFacebook = "FacebookPage";
 
-    static void SetService(engine::RemoteSettings* service) { _service = service; }
-    static engine::RemoteSettings* Service() { return _service; }
+    // The running engine's settings; null without an engine.
+    static engine::RemoteSettings* Service();
 
     // A second registration of a key in the same table replaces the first.
     static void SetDefault(const std::string& key, const std::string& value);
@@ -68,7 +69,7 @@ public:
     // when the value is empty.
     static std::optional<std::vector<std::string>> GetStringsArray(const std::string& key);
 
-    // Forgets the service, every default and the built-in registration.
+    // Forgets every default and the built-in registration.
     static void ResetForTests();
 
 private:
@@ -81,9 +82,11 @@ private:
     // The piece that an indexed read returns, or nothing for 0 / "".
     static std::optional<std::string> ListPiece(const std::string& key, int index, bool returnLastForIndexOut);
 
-    static inline engine::RemoteSettings* _service = nullptr;
-    static inline bool _initialized = false;
-    static inline std::map<std::string, int> _iDefault;
-    static inline std::map<std::string, float> _fDefault;
-    static inline std::map<std::string, std::string> _sDefault;
+    struct Tables {
+        bool initialized = false; // the built-in defaults are registered
+        std::map<std::string, int> iDefault;
+        std::map<std::string, float> fDefault;
+        std::map<std::string, std::string> sDefault;
+    };
+    static Tables& T();
 };

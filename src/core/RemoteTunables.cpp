@@ -55,63 +55,56 @@ std::vector<int> RemoteTunables::ReadIntArray(const engine::RemoteSettings* serv
         }
     }
     if (!ok) {
-        if (log) log("SP: remote " + key + " is not a JSON array of numbers: " + text + "; using the default");
+        if (log) log("remote " + key + " is not a JSON array of numbers: " + text + "; using the default");
         return fallback;
     }
     return values;
 }
 
-int RemoteTunables::ReadInt(const char* key, int defaultValue) const {
-    return _service ? _service->GetInt(key, defaultValue) : defaultValue;
+int RemoteTunables::Clamped(const char* key, int value, int min, int max) const {
+    if (value >= min && value <= max) return value;
+    const int clamped = value < min ? min : max;
+    if (_log)
+        _log("remote " + std::string(key) + " " + std::to_string(value) + " is outside " + std::to_string(min) + ".." +
+             std::to_string(max) + "; using " + std::to_string(clamped));
+    return clamped;
 }
 
-std::string RemoteTunables::ReadString(const char* key, const char* defaultValue) const {
-    return _service ? _service->GetString(key, defaultValue) : std::string(defaultValue);
+int RemoteTunables::Get(const IntTunable& t) const {
+    const int value = _service ? _service->GetInt(t.key, t.defaultValue) : t.defaultValue;
+    return Clamped(t.key, value, t.min, t.max);
 }
 
-std::string RemoteTunables::ShareString() const {
-    return ReadString(Constants::kShareStringParseKey, Constants::kShareStringDefaultValue);
+std::string RemoteTunables::Get(const StringTunable& t) const {
+    return _service ? _service->GetString(t.key, t.defaultValue) : std::string(t.defaultValue);
 }
-std::string RemoteTunables::ShareURL() const {
-    return ReadString(Constants::kShareURLAndroidParseKey, Constants::kShareURLAndroidDefaultValue);
+
+std::vector<int> RemoteTunables::Get(const IntArrayTunable& t) const {
+    std::vector<int> values = ReadIntArray(_service, t.key, t.defaultValue, _log);
+    const int n = static_cast<int>(values.size());
+    if (n < t.minLength || n > t.maxLength) {
+        if (_log)
+            _log("remote " + std::string(t.key) + " holds " + std::to_string(n) + " values, not " +
+                 std::to_string(t.minLength) + ".." + std::to_string(t.maxLength) + "; using the default");
+        return std::vector<int>(t.defaultValue.begin(), t.defaultValue.end());
+    }
+    for (int& v : values) v = Clamped(t.key, v, t.min, t.max);
+    return values;
 }
-std::string RemoteTunables::PrivacyURL() const {
-    return ReadString(Constants::kPrivacyURLParseKey, Constants::kPrivacyURLDefaultValue);
-}
-std::string RemoteTunables::TermsURL() const {
-    return ReadString(Constants::kTermsURLParseKey, Constants::kTermsURLDefaultValue);
-}
-int RemoteTunables::LowPriceTier() const {
-    return ReadInt(Constants::kLowPriceTierParseKey, Constants::kLowPriceTierDefaultValue);
-}
-int RemoteTunables::HighPriceTier() const {
-    return ReadInt(Constants::kHighPriceTierParseKey, Constants::kHighPriceTierDefaultValue);
-}
-int RemoteTunables::TimeToGift() const {
-    return ReadInt(Constants::kTimeToGiftParseKey, Constants::kTimeToGiftDefaultValue);
-}
-int RemoteTunables::VideosForOpenChar() const {
-    return ReadInt(Constants::kVideosForOpenCharParseKey, Constants::kVideosForOpenCharDefaultValue);
-}
-int RemoteTunables::CoinsForVideo() const {
-    return ReadInt(Constants::kCoinsForVideoParseKey, Constants::kCoinsForVideoDefaultValue);
-}
-int RemoteTunables::GameToShowEndGameChest() const {
-    return ReadInt(Constants::kGameToShowEndGameChestParseKey, Constants::kGameToShowEndGameChestDefaultValue);
-}
-int RemoteTunables::MaxVideosPerDay() const {
-    return ReadInt(Constants::kMaxVideosPerDayParseKey, Constants::kMaxVideosPerDayDefaultValue);
-}
-int RemoteTunables::CoinsForRevive() const {
-    return ReadInt(Constants::kCoinsForReviveParseKey, Constants::kCoinsForReviveDefaultValue);
-}
-int RemoteTunables::SubscriptionCoins() const {
-    return ReadInt(Constants::kSubscriptionCoinsParseKey, Constants::kSubscriptionCoinsDefaultValue);
-}
+
 std::vector<int> RemoteTunables::GiftValues() const {
-    return ReadIntArray(_service, Constants::kGiftValuesParseKey, Constants::kGiftValuesDefaultValue, _log);
-}
-std::vector<int> RemoteTunables::NotificationHours() const {
-    return ReadIntArray(_service, Constants::kNotificationHoursParseKey, Constants::kNotificationHoursDefaultValue,
-                        _log);
+    std::vector<int> values = Get(Tunables::kGiftValues);
+    bool ok = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == 0 || (i > 0 && values[i] < 0)) {
+            ok = false;
+            break;
+        }
+        ok = ok || values[i] > 0;
+    }
+    if (ok) return values;
+    if (_log)
+        _log("remote " + std::string(Tunables::kGiftValues.key) + " " + nlohmann::json(values).dump() +
+             " is no prize table (a first entry, then coin amounts above 0, at least one of them); using the default");
+    return {Tunables::kGiftValues.defaultValue.begin(), Tunables::kGiftValues.defaultValue.end()};
 }

@@ -1,11 +1,13 @@
 #include "core/StatePersister.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
+#include <set>
 
 #include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
-#include "core/RemoteTunables.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/storage/PrefsStore.h"
@@ -115,8 +117,17 @@ nlohmann::json StatePersister::DumpPersisted() const {
     j["DeathsCounter"] = DeathsCounter();
     j["TutorialFinished"] = TutorialFinished();
     nlohmann::json open = nlohmann::json::object();
-    for (const auto& c : chars) open[c.name] = IfCharOpened(c.name);
+    nlohmann::json videos = nlohmann::json::object();
+    nlohmann::json tapped = nlohmann::json::object();
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
+        const std::string& name = chars[static_cast<size_t>(i)].name;
+        open[name] = IfCharOpened(name);
+        videos[name] = GetVideosForCharIndex(i); // videos still to watch for it
+        tapped[name] = IfChestCharTapped(i);
+    }
     j["chars"] = open;
+    j["charVideos"] = videos;
+    j["charTapped"] = tapped;
     return j;
 }
 
@@ -125,6 +136,21 @@ nlohmann::json StatePersister::DumpPersisted() const {
 void StatePersister::SaveSettings() {
     engine().log.Info("SM: Saving settings");
     Flush();
+}
+
+int StatePersister::SaturatedCoins(long long balance, long long amount) {
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    // Both fit in 63 bits with room to spare: an int balance plus an amount the callers bound.
+    const long long lo = std::max<long long>(amount, -kMax - 1);
+    const long long sum = balance + std::min(lo, kMax);
+    return static_cast<int>(std::clamp<long long>(sum, 0, kMax));
+}
+
+int StatePersister::GrantCoins(long long amount) {
+    const int old = TotalCoins();
+    SetTotalCoins(SaturatedCoins(old, amount));
+    if (gameState == GameState::GameRunning) Flush(); // outside a run the setter has saved it
+    return old;
 }
 
 void StatePersister::ClearAllSave() { Prefs().DeleteAll(); }
@@ -149,7 +175,7 @@ bool StatePersister::IfCharOpened(const std::string& name) const {
 }
 
 int StatePersister::GetVideosForCharIndex(int i) const {
-    const int needed = VideosForOpenChar();
+    const int needed = Tunables().VideosForOpenChar();
     if (!ValidRow(i)) return needed;
     const std::string key = chars[i].name + "Videos";
     if (!Prefs().HasKey(key)) return needed;
@@ -208,7 +234,7 @@ void StatePersister::IncreaseTodayVideosCounter() {
 bool StatePersister::CanShowVideoToday() const {
     const int d = Today();
     if (d != LastDayVideoShowed()) return true;
-    return VideosShowedToday() < MaxVideosPerDay();
+    return VideosShowedToday() < Tunables().MaxVideosPerDay();
 }
 
 void StatePersister::ReportScoreToLeaderboard(int value) {
@@ -267,23 +293,16 @@ void StatePersister::OnApplicationQuit() { SaveSettings(); }
 // ---- remote tunables -------------------------------------------------------------------------
 
 namespace {
-RemoteTunables Tunables(engine::Engine& e) {
-    return RemoteTunables(&e.remote(), [&e](const std::string& line) { e.log.Warning("SP: " + line); });
-}
+// The lines already written about bad remote values, so a bad value read at every screen
+// change is reported once.
+struct ReportedTunables {
+    std::set<std::string> lines;
+};
 } // namespace
 
-std::string StatePersister::ShareString() const { return Tunables(engine()).ShareString(); }
-std::string StatePersister::ShareURL() const { return Tunables(engine()).ShareURL(); }
-std::string StatePersister::PrivacyURL() const { return Tunables(engine()).PrivacyURL(); }
-std::string StatePersister::TermsURL() const { return Tunables(engine()).TermsURL(); }
-int StatePersister::LowPriceTier() const { return Tunables(engine()).LowPriceTier(); }
-int StatePersister::HighPriceTier() const { return Tunables(engine()).HighPriceTier(); }
-int StatePersister::TimeToGift() const { return Tunables(engine()).TimeToGift(); }
-int StatePersister::VideosForOpenChar() const { return Tunables(engine()).VideosForOpenChar(); }
-int StatePersister::CoinsForVideo() const { return Tunables(engine()).CoinsForVideo(); }
-int StatePersister::GameToShowEndGameChest() const { return Tunables(engine()).GameToShowEndGameChest(); }
-int StatePersister::MaxVideosPerDay() const { return Tunables(engine()).MaxVideosPerDay(); }
-int StatePersister::CoinsForRevive() const { return Tunables(engine()).CoinsForRevive(); }
-int StatePersister::SubscriptionCoins() const { return Tunables(engine()).SubscriptionCoins(); }
-std::vector<int> StatePersister::GiftValues() const { return Tunables(engine()).GiftValues(); }
-std::vector<int> StatePersister::NotificationHours() const { return Tunables(engine()).NotificationHours(); }
+RemoteTunables StatePersister::Tunables() const {
+    engine::Engine& e = engine();
+    return RemoteTunables(&e.remote(), [&e](const std::string& line) {
+        if (Toolbox::Instance()->Slot<ReportedTunables>().lines.insert(line).second) e.log.Warning("SP: " + line);
+    });
+}

@@ -5,8 +5,8 @@
 // a property over one key of the encrypted preferences store with a default for a missing key.
 // Some setters flush the store at once; the rest reach the disk at the next flush. It also owns
 // the character table with the operations that open characters and count the videos watched
-// for them, the daily video counter, and the remote tunables as read-only properties (read on
-// every access, never cached).
+// for them, the daily video counter, and the typed view of the remote tunables (read on every
+// access, never cached).
 #pragma once
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameTypes.h"
+#include "core/RemoteTunables.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -91,24 +92,18 @@ public:
     void SetTutorialFinished(bool v);
 
     // ---- remote tunables -------------------------------------------------------------------
-    std::string ShareString() const;
-    std::string ShareURL() const;
-    std::string PrivacyURL() const;
-    std::string TermsURL() const;
-    int LowPriceTier() const;
-    int HighPriceTier() const;
-    int TimeToGift() const;
-    int VideosForOpenChar() const;
-    int CoinsForVideo() const;
-    int GameToShowEndGameChest() const;
-    int MaxVideosPerDay() const;
-    int CoinsForRevive() const;
-    int SubscriptionCoins() const;
-    std::vector<int> GiftValues() const;
-    std::vector<int> NotificationHours() const;
+    // The typed view of the remote tunables (core/RemoteTunables.h): read on every access,
+    // never cached, each checked against its range there. A value out of range is reported to
+    // the log once per engine, not on every read.
+    RemoteTunables Tunables() const;
 
     // ---- operations ------------------------------------------------------------------------
     void SaveSettings();
+    // Grants coins (a negative amount takes them away), the balance held to 0..INT_MAX, and saves
+    // at once, so that a game killed right after a grant keeps it. Returns the old balance.
+    int GrantCoins(long long amount);
+    // The sum of a balance and an amount, held to 0..INT_MAX.
+    static int SaturatedCoins(long long balance, long long amount);
     void ClearAllSave();
     void OpenChar(const std::string& name);
     void OpenAllChars();
@@ -138,8 +133,9 @@ public:
     void ClearNotifications();
     bool NotificationEnabledInSystem() const;
 
-    // Every persisted property by its property name, and each character's open flag, for the
-    // state dump; reads only.
+    // Every persisted property by its property name, and for each character its open flag
+    // ("chars"), the videos still to watch for it ("charVideos") and its tapped flag
+    // ("charTapped"), for the state dump; reads only.
     nlohmann::json DumpPersisted() const;
 
     // ---- lifecycle -------------------------------------------------------------------------

@@ -21,7 +21,7 @@ void StatePersister::ScheduleLocalNotification(const std::string& text, double s
 
 void StatePersister::SetReturnNotifications() {
     constexpr double kSecondsPerHour = 3600.0;
-    for (const int hours : NotificationHours()) {
+    for (const int hours : Tunables().NotificationHours()) {
         // In floating point: a remote value of a few hundred thousand hours would overflow int.
         const double delay = static_cast<double>(hours) * kSecondsPerHour;
         const auto& phrases = Constants::kReturnPhrases;

@@ -247,17 +247,25 @@ void Engine::DestroyPending() {
     while (!_destroyQueue.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_destroyQueue);
-        for (GameObject* g : batch) DestroyNow(g);
+        DestroySweep sweep;
+        for (const auto& o : _objects) sweep.ours.insert(o.get());
+        _tweens->BeginKillBatch();
+        for (GameObject* g : batch) DestroyNow(g, sweep);
+        _tweens->EndKillBatch();
+        // One pass each over the colliders, the parents' child lists and the objects, for the
+        // whole batch.
+        _physics->UnregisterAll(sweep.colliders);
+        for (GameObject* p : sweep.parents)
+            if (!sweep.gone.count(p))
+                std::erase_if(p->_children, [&sweep](const GameObject* c) { return sweep.gone.count(c) != 0; });
+        std::erase_if(_objects, [&sweep](const std::shared_ptr<GameObject>& o) { return sweep.gone.count(o.get()) != 0; });
     }
     _destroying = false;
 }
 
-void Engine::DestroyNow(GameObject* go) {
-    if (go->_removed) return;
-    // Looked for from the end: what goes is mostly what came last (enemies, sparks, bangs).
-    const auto found = std::find_if(_objects.rbegin(), _objects.rend(), [go](const auto& p) { return p.get() == go; });
-    if (found == _objects.rend()) return;
-    std::shared_ptr<GameObject> keep = *found; // alive until the end of this call
+void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
+    // Only objects of this scene, each once; it stays alive until the batch is swept.
+    if (!sweep.ours.count(go) || !sweep.gone.insert(go).second) return;
     // First every component hears that it goes (a callback may add components, so walk a copy),
     // then nothing it or its neighbours scheduled in those callbacks survives.
     const std::vector<std::shared_ptr<Component>> comps = go->components();
@@ -274,11 +282,11 @@ void Engine::DestroyNow(GameObject* go) {
         Component* comp = c.get();
         StopRoutinesOf(*comp);
         _tweens->KillByTarget(comp, false);
-        if (comp->_collider) _physics->Unregister(*static_cast<Collider2D*>(comp));
+        if (comp->_collider) sweep.colliders.insert(static_cast<Collider2D*>(comp));
         comp->Kill();
     }
     _tweens->KillByTarget(go, false);
-    if (go->_parent) std::erase(go->_parent->_children, go);
+    if (go->_parent) sweep.parents.insert(go->_parent);
     for (auto* ch : go->_children) {
         ch->_parent = nullptr;
         ch->RefreshActive();
@@ -289,10 +297,12 @@ void Engine::DestroyNow(GameObject* go) {
     go->RefreshActive();
     ++_moves;
     go->Kill();
-    go->_removed = true;
-    // The callbacks above may have added objects: look again, from the end.
-    const auto at = std::find_if(_objects.rbegin(), _objects.rend(), [go](const auto& p) { return p.get() == go; });
-    if (at != _objects.rend()) _objects.erase(std::next(at).base());
+    // The components go now, as they would with the object (what they own, such as the events
+    // others subscribed to, must not outlive this call); the empty object itself is dropped
+    // from the scene's list with the rest of the batch.
+    std::vector<std::shared_ptr<Component>> dropped;
+    dropped.swap(go->_components);
+    dropped.clear();
 }
 
 // ---- routines -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // objects destroyed during the frame go away.
 #pragma once
 
+#include <unordered_set>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -190,7 +191,15 @@ private:
     bool WaitOver(RoutineWait& w) const;
     void RunRoutines();
     void DestroyPending();
-    void DestroyNow(GameObject* go);
+    // What a batch of destructions leaves to be swept in one pass at its end, so that
+    // destroying n objects together costs n, not n times the scene.
+    struct DestroySweep {
+        std::unordered_set<const Collider2D*> colliders; // to unregister
+        std::unordered_set<const GameObject*> gone;      // to drop from _objects
+        std::unordered_set<GameObject*> parents;         // surviving parents that lose children
+        std::unordered_set<const GameObject*> ours;      // the objects when the batch began
+    };
+    void DestroyNow(GameObject* go, DestroySweep& sweep);
 
     static inline Engine* s_current = nullptr;
     int _instantiating = 0; // nesting depth of template builds in progress

@@ -237,7 +237,6 @@ private:
     bool _templateCopy = false;
     uint64_t _seq = 0; // creation order among the engine's objects
     bool _destroyPending = false;
-    bool _removed = false; // destroyed, waiting to leave the engine's list
     bool _dontDestroyOnLoad = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;

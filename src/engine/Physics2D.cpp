@@ -124,6 +124,11 @@ void Physics2D::Register(Collider2D& c) {
 
 void Physics2D::Unregister(Collider2D& c) { std::erase(_colliders, &c); }
 
+void Physics2D::UnregisterAll(const std::unordered_set<const Collider2D*>& colliders) {
+    if (colliders.empty()) return;
+    std::erase_if(_colliders, [&colliders](const Collider2D* c) { return colliders.count(c) != 0; });
+}
+
 namespace {
 const GameObject* Root(const GameObject* g) {
     while (g->parent()) g = g->parent();

@@ -5,6 +5,7 @@
 // components of both objects. Contacts within one object tree's root are not reported.
 #pragma once
 
+#include <unordered_set>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -54,6 +55,8 @@ class Physics2D {
 public:
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
+    // Many at once, in one pass (objects destroyed together).
+    void UnregisterAll(const std::unordered_set<const Collider2D*>& colliders);
     // Finds and delivers this frame's contacts.
     void Step();
     size_t ColliderCount() const { return _colliders.size(); }

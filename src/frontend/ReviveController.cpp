@@ -6,6 +6,7 @@
 #include "engine/Math.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
@@ -24,8 +25,9 @@ void ReviveController::Awake() {
     if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
 }
 
-// A price below nothing (a remote setting may say anything) would pay the player for a revive.
-int ReviveController::Price() const { return _sp ? std::max(0, _sp->CoinsForRevive()) : 0; }
+// The tunables' view keeps the price within 0 and the coins' ceiling: a price below nothing (a
+// remote setting may say anything) would pay the player for a revive.
+int ReviveController::Price() const { return _sp ? _sp->Tunables().CoinsForRevive() : 0; }
 
 void ReviveController::OnEnable() {
     if (auto* s = Sound()) s->PlayPopupSound();
@@ -115,8 +117,7 @@ void ReviveController::NoThanxPressed() {
 
 void ReviveController::ContinueCoinsPressed() {
     if (auto* s = Sound()) s->PlayButtonSound();
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (sp->TotalCoins() >= Price()) {
         SpendCoinsToReviveAndClose();
         return;
@@ -134,7 +135,8 @@ void ReviveController::OnCoinsShopClosed() {
 }
 
 void ReviveController::SpendCoinsToReviveAndClose() {
-    if (StatePersister* sp = _sp.Get()) sp->SetTotalCoins(engine::SubtractSaturated(sp->TotalCoins(), Price()));
+    // Saved at once, held at 0 whatever the price setting says.
+    if (StatePersister* sp = _sp.Get()) sp->GrantCoins(-static_cast<long long>(Price()));
     Close(true);
 }
 

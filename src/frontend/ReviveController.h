@@ -21,6 +21,7 @@ class StatePersister;
 
 class ReviveController : public engine::Component {
 public:
+    static constexpr const char* kLogPrefix = "RC: "; // of its log lines
     static constexpr float kWaitTime = 5.0f;              // seconds of the countdown
     static constexpr float kWaitNoThanxTime = 3.0f;       // seconds before no-thanks may be pressed
     static constexpr float kAnimationUpdatePeriod = 0.05f; // seconds between countdown steps

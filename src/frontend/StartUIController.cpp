@@ -7,11 +7,13 @@
 #include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
+#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -67,7 +69,11 @@ void StartUIController::Start() {
         SetActive(_debugPlusLevelButton, false);
     }
     if (sp) sp->uiController = this;
+    // The screen's variables: the skin button, the counter, the free gift, the badge, haptics.
+    UpdateSkinButtonAfterSelect();
     if (sp) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    CheckFreeGift();
+    UpdateSkinsNotif();
     HapticsCheck();
     ShowUI();
     if (sp && sp->firstStartDontShowUI) {
@@ -91,11 +97,25 @@ void StartUIController::Start() {
     SetPlayText("PLAY");
     UpdateLevelString();
     if (sp) sp->firstStartDontShowUI = false;
+    CheckCoinAllowance();
 }
 
 void StartUIController::Update() {
-    if (!engine().input.KeyDown("escape")) return;
+    if (engine().input.KeyDown("escape")) BackKey();
+    CountDownGift();
+}
+
+void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
+    // The chest popup covers everything else; it takes the key, closing only while it may be
+    // closed (its close button shows).
+    if (ChestNodeController* chest = _chestNodeController.Get(); chest && chest->gameObject().activeSelf()) {
+        if (chest->closeButtonShown()) {
+            PlayPopupSound();
+            chest->CloseChestNodeButtonPressed();
+        }
+        return;
+    }
     if (open(_settingsPopupNode)) {
         PlayPopupSound();
         CloseSettings();
@@ -165,8 +185,7 @@ void StartUIController::UpdateLevelString() {
 }
 
 void StartUIController::ShowEndGameNode(bool storyVictory) {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (!sp->WasFirstStart()) {
         if (auto* t = _GDPRText.Get()) t->gameObject().SetActive(false);
         SetActive(_giftButton, true);
@@ -219,12 +238,9 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         SetActive(_defeatStoryNode, false);
     }
     SetText(scoreBestBackText, std::to_string(sp->BestScore()));
-    SetText(allCoinsText, std::to_string(sp->TotalCoins()));
+    // A count under way (the end-of-game chest's coins) ends on the total itself.
+    if (!_labelCounts.count(allCoinsText.Get())) SetText(allCoinsText, std::to_string(sp->TotalCoins()));
     SetText(scoreCurBackText, std::to_string(score));
-}
-
-void StartUIController::ShowChestAfterGame() {
-    if (StatePersister* sp = _sp.Get()) sp->canContinueShowEndGameScreen = true;
 }
 
 void StartUIController::CloseAllWindows() {
@@ -261,9 +277,9 @@ void StartUIController::ShareButtonPressed() {
     StatePersister* sp = _sp.Get();
     MainGameManager* gm = _mainGameManager.Get();
     platform::ShareRequest r;
-    r.text = ShareText(sp ? sp->ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
+    r.text = ShareText(sp ? sp->Tunables().ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
     r.imagePath = path;
-    r.url = sp ? sp->ShareURL() : std::string();
+    r.url = sp ? sp->Tunables().ShareURL() : std::string();
     r.mimeType = "text/html";
     r.chooserTitle = "Select sharing app";
     if (shareSheet) shareSheet->Share(r);
@@ -296,19 +312,7 @@ void StartUIController::PlayPopupSound() {
     if (auto* s = Sound()) s->PlayPopupSound();
 }
 
-// ---- windows of the economy -----------------------------------------------------------------------
-
-bool StartUIController::OpenCoins() {
-    if (!_coinsShopNode) return false;
-    PlayPopupSound();
-    SetActive(_coinsShopNode, true);
-    return true;
-}
-
-void StartUIController::CloseCoins() {
-    SetActive(_coinsShopNode, false);
-    OnCoinsShopClosed.Raise();
-}
+// ---- skin shop ---------------------------------------------------------------------------------------
 
 void StartUIController::OpenSkins() {
     if (!_skinsShopNode) return;
@@ -317,8 +321,6 @@ void StartUIController::OpenSkins() {
 }
 
 void StartUIController::CloseSkins() { SetActive(_skinsShopNode, false); }
-
-void StartUIController::GiftButtonPressed() { MyDebug::Log("UI: the gift chest comes with the economy"); }
 
 // ---- settings panel ------------------------------------------------------------------------------
 
@@ -339,8 +341,7 @@ void StartUIController::OpenSettings() {
 void StartUIController::CloseSettings() { SetActive(_settingsPopupNode, false); }
 
 void StartUIController::UpdateSettings() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     auto show = [this](const engine::Ref<engine::ui::Image>& icon, int k, bool on) {
         if (auto* i = icon.Get()) i->sprite = settingsIcons[static_cast<size_t>(2 * k + (on ? 0 : 1))];
     };
@@ -356,8 +357,7 @@ void StartUIController::SoundPressed() {
 }
 
 void StartUIController::MusicPressed() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->SetMusicEnabled(!sp->MusicEnabled());
     UpdateSettings();
     if (SoundManager* s = Sound()) {

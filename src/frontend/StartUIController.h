@@ -6,31 +6,47 @@
 // The game manager drives it around a run: HideUI when a level starts, ShowChestAfterGame,
 // ShowUI and ShowEndGameNode when a run ends. A play lock keeps two quick taps from starting two
 // runs; it is released one second after the menu comes back.
+//
+// The coin economy lives here too (StartUIControllerCoins.cpp): the coin counter and its
+// counting routine, the coins window with coins for a video, the daily coin allowance, the
+// flying coins and flying character, and the skin button's picture and badge. So does the free
+// gift (StartUIControllerGift.cpp): its countdown on the trusted clock, the gift button's two
+// looks, the chest popup it opens and the chest reminders. Every grant saves the balance at
+// once; every spender lowers the balance and then calls SpendCoins, which saves it.
+//
+// Positions of the interface ("world positions" of its elements) are canvas units, origin at
+// the bottom left of the screen.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/Animator.h"
+#include "engine/Engine.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "frontend/ChestHost.h"
 #include "gameplay/RunScreens.h"
 
+class ChestNodeController;
 class MainGameManager;
 class StatePersister;
+struct CharInfo;
 namespace platform {
 class Haptics;
 class ShareSheet;
 } // namespace platform
 
-class StartUIController : public engine::Component, public RunScreens {
+class StartUIController : public engine::Component, public RunScreens, public ChestHost {
 public:
+    static constexpr const char* kLogPrefix = "UIM: "; // of its log lines
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
     static constexpr float kPlayLockRelease = 1.0f;     // seconds after ShowUI
@@ -93,6 +109,17 @@ public:
     engine::Event<int> OnGiftTimerUpdate; // whole seconds left until the free gift
     engine::Event<> OnGiftReady;
     engine::Event<> OnCoinsShopClosed; // the coins window closed
+    engine::Event<int>& GiftTimerUpdated() override { return OnGiftTimerUpdate; }
+    engine::Event<>& GiftBecameReady() override { return OnGiftReady; }
+
+    // For the trace: a counting routine starts (label's object name, from, to, delay in s); an
+    // allowance is paid (periods, coins); the free gift's state changes (ready, whole seconds
+    // left); a flight starts ("coins" or "char", canvas position); the badge is worked out.
+    engine::Event<const std::string&, int, int, float> onCoinsCount;
+    engine::Event<int, int> onAllowance;
+    engine::Event<bool, int> onGiftState;
+    engine::Event<const std::string&, engine::Vec2> onFly;
+    engine::Event<bool> onBadge;
 
     // ---- menu flow -----------------------------------------------------------------------
     void ShowUI() override;
@@ -101,8 +128,8 @@ public:
     void PongButtonPressed();
     void UpdateLevelString();
     void ShowEndGameNode(bool storyVictory) override;
-    // Offers the end-of-game chest. The chest window is not part of this build: the run end
-    // goes on at once.
+    // Offers the end-of-game chest when a video can be shown today; otherwise the run end goes
+    // on at once.
     void ShowChestAfterGame() override;
     void CloseAllWindows();
     void OpenGC();
@@ -113,16 +140,95 @@ public:
     void PlayBtnSound();
     void PlayPopupSound();
 
-    // ---- windows of the economy (their contents arrive with the economy) -------------------
-    // Opens the coins window; false when there is none to open (callers then go on). The one
-    // way into the coins window: the menu's coins button and the revive offer both call it.
+    // ---- coins, videos for coins, reward animations (StartUIControllerCoins.cpp) -----------
+    static constexpr float kCountTime = 1.0f;       // seconds a counting routine counts
+    static constexpr float kGrantCountDelay = 1.0f; // seconds a grant's count waits
+    static constexpr int kSubscriptionCoinsPeriodTime = 86400; // seconds of one allowance period
+    // Most allowance periods one grant pays. Without network time the trusted clock is the
+    // device's, so a date set years ahead would otherwise pay years of allowance at once.
+    static constexpr int kMaxAllowancePeriods = 7;
+    static constexpr int kFlyingCoins = 10;
+    static constexpr float kCoinBurstStep = 50;       // canvas units, each axis, either way
+    static constexpr float kCoinBurstTime = 0.5f;     // seconds
+    static constexpr float kCoinFlightTime = 1.0f;    // seconds
+    static constexpr float kCoinFlightStagger = 0.1f; // seconds between two coins' flights
+    static constexpr float kArrivalPopScale = 1.1f;
+    static constexpr float kArrivalPopTime = 0.2f;    // seconds
+    static constexpr float kCharRise = 200;           // canvas units
+    static constexpr float kCharRiseTime = 0.5f;      // seconds
+    static constexpr float kCharShrinkScale = 0.3f;
+    static constexpr float kCharShrinkTime = 0.9f;    // seconds
+    static constexpr float kCharFlightTime = 1.0f;    // seconds
+
+    engine::Prefab _coinsIconTemplate;               // one flying coin (an interface image)
+    engine::Prefab _flyingCharTemplate;              // the flying character picture (has an image)
+    engine::Ref<engine::GameObject> skinNotifNode;   // the badge on the skin shop button
+    engine::Ref<engine::ui::Image> skinBtnIcon;      // the selected character on the skin button
+    engine::Ref<engine::GameObject> allCoinsImg;     // the counter's coin icon; where coins fly to
+    engine::Ref<engine::ui::RectTransform> _flyingCoinsContainer; // parent of the flying coins
+    engine::Ref<engine::ui::Text> videoAmmountText;  // coins window: the coins a video gives
+    engine::Ref<engine::GameObject> watchVideoBtnTR; // coins window: where a video's coins start
+    engine::Ref<engine::ui::Button> _watchVideoButton;
+    engine::Ref<engine::ui::Text> _coinsNumberBtnCopy; // coins window: the coin total
+    bool _showingKlichnikForCoins = false; // the last badge update found an affordable character
+
+    // Counts the coin counter down after the caller has lowered TotalCoins by `ammount`; saves.
+    void SpendCoins(int ammount);
+    // Opens the coins window, or closes it when it is open; false when there is none to open
+    // (callers then go on as if it had closed). The one way into the coins window: the menu's
+    // coins button and the revive offer both call it.
     bool OpenCoins();
     // Whether OpenCoins has a window to open.
     bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
-    void CloseCoins();
+    void CloseCoins(); // raises OnCoinsShopClosed
+    void WatchRewardAD();
+    void OnVideoEnded(bool videoViewed);
+    void GetCoinsFromVideo(int ammount);
+    void MakeFlyingCoins(engine::Vec2 position);
+    void MakeFlyingChar(engine::Vec2 position, int charIndex) override;
+    // Counts `label` from one value to another (see TextLabelUpdate). One count per label at a
+    // time: a new one replaces the one running, so the label always ends on the newest total.
+    void StartTextLabelUpdate(const engine::Ref<engine::ui::Text>& label, int from, int to, float delay, bool withSound);
+    void CheckCoinAllowance();
+    void GiveAllowanceCoins(int coins);
+    void AnimateAllowanceCoins(int coins);
+    void UpdateSkinsNotif();
+    bool CanBuyCharsForCoins(int coinsNumber) const;
+    void UpdateSkinButtonAfterSelect();
+    // The art of a character's picture: the big one when asked and drawn, else the shop one,
+    // else its look on the field.
+    std::string CharPicture(const CharInfo& row, bool big) const override;
+
+    // ---- free gift (StartUIControllerGift.cpp) --------------------------------------------
+    static constexpr engine::Color kGiftBlinkColor{1, 235.0f / 255, 4.0f / 255, 1};
+    static constexpr float kGiftBlinkTime = 1.0f; // seconds of each colour
+
+    engine::Ref<engine::GameObject> _screenCenter;        // where the end-of-game chest's coins start
+    engine::Ref<engine::ui::Text> _giftButtonTimeText;    // countdown on the gift button
+    engine::Ref<engine::GameObject> _giftButtonReadyNode; // gift button look when ready
+    engine::Ref<engine::GameObject> _giftButtonWaitNode;  // gift button look while waiting
+    engine::Ref<engine::ui::Image> _giftButtonBgImage;    // blinks while the gift is ready
+    engine::Ref<ChestNodeController> _chestNodeController;
+    bool _giftReady = false; // the free gift opens without a video
+    float _timeToGift = 0;   // seconds left, counted down every frame
+    int _timeToGiftInt = -1; // the last whole-second value shown and announced
+
+    void CheckFreeGift();
+    void UpdateGift();
+    void UpdateGiftTimer(int time);
+    void GiftReady();
+    void GiftButtonPressed();
+    void GiftClaimed(bool resetTimer) override;
+    void GetCoinsFromGift(int ammount, bool fromCenter) override;
+    void ShowChest(); // the popup, in whatever state it is
+    // The whole seconds the countdown shows for a time left: t + 0.5 to the nearest, halves even.
+    static int CountdownSeconds(float timeLeft);
+    // Whether the chest popup is open for the end of a run (the run end waits for it).
+    bool EndGameChestOpen() const override;
+
+    // ---- skin shop ------------------------------------------------------------------------
     void OpenSkins();
     void CloseSkins();
-    void GiftButtonPressed();
 
     // ---- settings panel ------------------------------------------------------------------
     void OpenSettings();
@@ -149,13 +255,33 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
+    engine::Routine TextLabelUpdate(engine::Ref<engine::ui::Text> label, int from, int to, float delay, bool withSound);
+    engine::Routine GiftButtonColorAnimateCorutine();
+    void OnClockUpdated();
+    // The per-frame countdown of the free gift.
+    void CountDownGift();
+    // Places an element at a canvas point, whatever its parent and anchors.
+    static void PlaceAt(engine::GameObject& element, engine::Vec2 canvasPoint);
+    // The pop of a target that something flew into: 1.1 and back to 1 in 0.2 s.
+    static void PopScale(engine::GameObject& target);
+
     void HapticsCheck();
+    void BackKey();
     void SetPlayText(const std::string& t);
     static void SetActive(const engine::Ref<engine::GameObject>& g, bool on);
 
     engine::Ref<StatePersister> _sp;
+    std::map<const engine::ui::Text*, uint64_t> _labelCounts; // the count running on each label
+    uint64_t _blinkRoutine = 0;      // the gift button's blinking, 0 while none runs
+    bool _allowanceExamined = false; // examined on trusted time in this launch
+    int _clockToken = 0;
+    int _lastGiftLeft = -2;          // the free-gift state last announced (-1 ready, -2 none)
+    int _lastBadge = -1;             // the badge last announced: -1 none yet
     float _gdprAlpha = 1;
     bool _uiShown = true;
     int _lastEndGameVictory = -1;

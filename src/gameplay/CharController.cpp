@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
@@ -31,8 +32,8 @@ void CharController::Start() {
 }
 
 void CharController::Update() {
-    StatePersister* sp = _sp.Get();
-    if (!sp || sp->gameState != GameState::GameRunning) return;
+    REQUIRE(sp, _sp);
+    if (sp->gameState != GameState::GameRunning) return;
     gameObject().TranslateLocalUp(moveSpeed * engine().time.deltaTime * static_cast<float>(_movingDirection));
 }
 
@@ -75,8 +76,7 @@ void CharController::ChangeTrailColor(engine::Color c) {
 void CharController::ChangeDirection() {
     _movingDirection = -_movingDirection;
     onDirectionChanged.Raise(_movingDirection, gameObject().position().y);
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     const bool running = sp->gameState == GameState::GameRunning;
     const bool tutorialPause = sp->gameState == GameState::GamePaused && !sp->TutorialFinished();
     if (!running && !tutorialPause) return;
@@ -153,8 +153,7 @@ void CharController::OnTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void CharController::OnTriggerStay2D(engine::Collider2D& other) {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     const engine::GameObject& o = other.gameObject();
     if (sp->gameType == GameType::Story) {
         if (!_isDead && o.CompareTag(Constants::kTagBigRedGuy) && _movingDirection == -1) {

@@ -14,6 +14,7 @@ class SoundManager;
 
 class CharController : public engine::Component {
 public:
+    static constexpr const char* kLogPrefix = "Char: "; // of its log lines
     float moveSpeed = 13;                       // world units per second
     CharAction currentCharAction = CharAction::Idle;
     engine::Event<> OnCharDead;

@@ -3,6 +3,7 @@
 #include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Renderers.h"
@@ -57,8 +58,7 @@ void MainGameManager::OnDisable() {
 void MainGameManager::Start() { StartCoroutine(StartRoutine()); }
 
 engine::Routine MainGameManager::StartRoutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     const int idx = sp->CurrentCharIndex();
     MyDebug::Log("MGM: Current char - " + (idx >= 0 && idx < static_cast<int>(sp->chars.size()) ? sp->chars[idx].name : std::string("?")));
     if (auto* cam = _mainCamera.Get()) _cameraWidth = 2 * cam->orthographicSize * cam->aspect;
@@ -67,8 +67,7 @@ engine::Routine MainGameManager::StartRoutine() {
 }
 
 void MainGameManager::Update() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     const GameState state = sp->gameState;
     if (state == GameState::GamePaused) {
         if (TutorialLessonRunning() && PressBegan()) Touched();
@@ -95,8 +94,7 @@ void MainGameManager::Update() {
 
 void MainGameManager::Touched() {
     if (_touchesDisabledByFinish) return;
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (TutorialLessonRunning() && !_waitingForTouch) return;
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
     if (auto* c = _charController.Get()) c->ChangeDirection();
@@ -104,8 +102,7 @@ void MainGameManager::Touched() {
 }
 
 void MainGameManager::StartPongMode() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     if (sp->gameState != GameState::GameStartScreen && sp->gameState != GameState::GameDead) return;
     sp->gameType = GameType::Pong;
     ResetSpawnTime();
@@ -128,9 +125,9 @@ void MainGameManager::StartPongMode() {
 }
 
 void MainGameManager::UpdateCharAtStart() {
-    CharController* c = _charController.Get();
-    StatePersister* sp = _sp.Get();
-    if (!c || !sp || sp->chars.empty()) return;
+    REQUIRE(c, _charController);
+    REQUIRE(sp, _sp);
+    if (sp->chars.empty()) return;
     int selected = sp->CurrentCharIndex();
     if (selected < 0 || selected >= static_cast<int>(sp->chars.size())) selected = 0; // a stale index from an older table
     sp->currentCharType = selected;
@@ -218,17 +215,18 @@ void MainGameManager::EnemyGone(int lane) {
 }
 
 void MainGameManager::DebugDrawLanes() {
-    if (!_downLeftSpawnPoint || !_downRightSpawnPoint) return;
-    const float x0 = _downLeftSpawnPoint->position().x, x1 = _downRightSpawnPoint->position().x;
+    REQUIRE(left, _downLeftSpawnPoint);
+    REQUIRE(right, _downRightSpawnPoint);
+    const float x0 = left->position().x, x1 = right->position().x;
     for (int i = 0; i < _numberOfLanes; ++i)
         engine().debugLines.push_back({{x0, laneY(i)}, {x1, laneY(i)}, engine::Color(1, 1, 0, 0.5f)});
 }
 
 void MainGameManager::OnLinkSelection(const std::string& linkId, const std::string&, int) {
-    StatePersister* sp = _sp.Get();
-    if (!sp || !openUrl) return;
-    if (linkId == "policy") openUrl(sp->PrivacyURL());
-    else if (linkId == "terms") openUrl(sp->TermsURL());
+    REQUIRE(sp, _sp);
+    if (!openUrl) return;
+    if (linkId == "policy") openUrl(sp->Tunables().PrivacyURL());
+    else if (linkId == "terms") openUrl(sp->Tunables().TermsURL());
 }
 
 void MainGameManager::StopMusicOnAds() {
@@ -257,8 +255,7 @@ void MainGameManager::HideCoins() {
 }
 
 void MainGameManager::Die() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->gameState = GameState::GameDead;
     // A death ends the tutorial's lesson too; it starts over after a revive or with the next
     // attempt.
@@ -291,8 +288,7 @@ void MainGameManager::Die() {
 }
 
 engine::Routine MainGameManager::AfterDieActions() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     // Step A: the bang, the death count, the character gone.
     MyDebug::Log("[MGM] AfterDieActions");
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
@@ -374,7 +370,12 @@ engine::Routine MainGameManager::AfterDieActions() {
     if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
-        co_await engine::WaitUntil([sp] { return sp->canContinueShowEndGameScreen; });
+        // A video watched for the chest lets the flag go early; the popup itself must close too.
+        // (Only trivially copied captures here: the compiler mishandles others in a co_await.)
+        co_await engine::WaitUntil([this, sp] {
+            const RunScreens* ui = _uiController.Get();
+            return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen());
+        });
     }
     if (_uiController) {
         _uiController->ShowEndGameNode(false);
@@ -383,9 +384,9 @@ engine::Routine MainGameManager::AfterDieActions() {
 }
 
 bool MainGameManager::EndGameChestDue() const {
-    const StatePersister* sp = _sp.Get();
+    const StatePersister* sp = Require(*this, _sp, "_sp");
     if (!sp) return false;
-    const int every = sp->GameToShowEndGameChest();
+    const int every = sp->Tunables().GameToShowEndGameChest();
     const int remainder = every != 0 ? sp->gameInDay % every : sp->gameInDay;
     return remainder == 0;
 }

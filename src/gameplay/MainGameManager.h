@@ -14,14 +14,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/GameTypes.h"
-#include "gameplay/PongEnemyController.h"
-#include "gameplay/RunScreens.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "engine/tween/Tween.h"
+#include "gameplay/PongEnemyController.h"
+#include "gameplay/RunScreens.h"
 
 class BigRedGuyController;
 class CameraFollow;
@@ -37,6 +37,7 @@ class Haptics;
 
 class MainGameManager : public engine::Component, public EnemyLanes {
 public:
+    static constexpr const char* kLogPrefix = "MGM: "; // of its log lines
     std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
 
     static constexpr const char* kJsonFieldType = "type";

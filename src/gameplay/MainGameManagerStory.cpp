@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
+#include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
@@ -78,8 +79,7 @@ void MainGameManager::BumperSweepX(float& left, float& right) const {
 // ---- level start ------------------------------------------------------------------------------
 
 void MainGameManager::StartStoryMode() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) return;
+    REQUIRE(sp, _sp);
     sp->gameType = GameType::Story;
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (auto* g = _pongContainer.Get()) g->SetActive(false);
@@ -105,8 +105,7 @@ void MainGameManager::BackToStartScreenWithoutLevel() {
 }
 
 engine::Routine MainGameManager::StartStoryModeCorutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     CloseSplash(kSplashTime);
     co_await engine::WaitForSeconds(kSplashTime);
 
@@ -217,18 +216,18 @@ void MainGameManager::PlaceObstacle(engine::GameObject& obstacle, ObstaclesType 
 }
 
 void MainGameManager::PlaceNewCoin(int lane) {
-    if (!_coinTemplate) return;
+    REQUIRE(coinTemplate, _coinTemplate);
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
-    engine::GameObject* coin = engine().Instantiate(_coinTemplate, {x, storyLaneY(lane), 0});
+    engine::GameObject* coin = engine().Instantiate(*coinTemplate, {x, storyLaneY(lane), 0});
     if (!coin) return;
     PlaceObstacle(*coin, ObstaclesType::Coin, lane);
     if (auto* anim = coin->GetComponent<engine::Animator>()) anim->SetTrigger("Up");
 }
 
 void MainGameManager::StartNewLaserShock(int lane, float fireTime, float offsetTime, float offTime) {
-    if (!_laserShockTemplate) return;
+    REQUIRE(laserTemplate, _laserShockTemplate);
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
-    engine::GameObject* laser = engine().Instantiate(_laserShockTemplate, {x, storyLaneY(lane), 0});
+    engine::GameObject* laser = engine().Instantiate(*laserTemplate, {x, storyLaneY(lane), 0});
     if (!laser) return;
     PlaceObstacle(*laser, ObstaclesType::LaserShock, lane);
     if (auto* block = laser->GetComponent<BGBlockController>()) block->UpdateSideOffset(_sidewallDistance);
@@ -263,14 +262,14 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
 }
 
 void MainGameManager::StartNewBumper(int lane, float speed) {
-    if (!_bumperTemplate) return;
+    REQUIRE(bumperTemplate, _bumperTemplate);
     const int side = engine().random.Range(0, 2);
     const float y = storyLaneY(lane);
     float leftX = 0, rightX = 0;
     BumperSweepX(leftX, rightX);
     const engine::Vec3 left{leftX, y, 0};
     const engine::Vec3 right{rightX, y, 0};
-    engine::GameObject* bumper = engine().Instantiate(_bumperTemplate, side == 1 ? left : right);
+    engine::GameObject* bumper = engine().Instantiate(*bumperTemplate, side == 1 ? left : right);
     if (!bumper) return;
     auto* bc = bumper->GetComponent<BumperController>();
     engine::GameObject* self = bumper;
@@ -333,8 +332,8 @@ void MainGameManager::SetEnemyScriptParametersStoryMode(engine::GameObject& enem
 // ---- finish and clearing ----------------------------------------------------------------------
 
 void MainGameManager::FinishStoryPhase1() {
-    StatePersister* sp = _sp.Get();
-    if (!sp || sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
+    REQUIRE(sp, _sp);
+    if (sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
     if (auto* cam = _mainCamera.Get()) {
         engine::GameObject* camGo = &cam->gameObject();
         engine().tweens()
@@ -357,8 +356,7 @@ void MainGameManager::FinishStoryPhase1() {
 void MainGameManager::FinishStoryPhase2() { StartCoroutine(FinishStoryPhase2Corutine()); }
 
 engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     sp->gameState = GameState::GameDead;
     CloseSplash(kSplashTime);
     co_await engine::WaitForSeconds(kSplashTime);
@@ -372,7 +370,12 @@ engine::Routine MainGameManager::FinishStoryPhase2Corutine() {
     if (EndGameChestDue() && _uiController) {
         sp->canContinueShowEndGameScreen = false;
         _uiController->ShowChestAfterGame();
-        co_await engine::WaitUntil([sp] { return sp->canContinueShowEndGameScreen; });
+        // A video watched for the chest lets the flag go early; the popup itself must close too.
+        // (Only trivially copied captures here: the compiler mishandles others in a co_await.)
+        co_await engine::WaitUntil([this, sp] {
+            const RunScreens* ui = _uiController.Get();
+            return sp->canContinueShowEndGameScreen && !(ui && ui->EndGameChestOpen());
+        });
     }
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (_uiController) {
@@ -393,9 +396,8 @@ void MainGameManager::ClearStoryMode() {
 }
 
 void MainGameManager::ClearVisibleObstacles() {
-    engine::Camera* cam = _mainCamera.Get();
-    engine::GameObject* box = _obstaclesContainer.Get();
-    if (!cam || !box) return;
+    REQUIRE(cam, _mainCamera);
+    REQUIRE(box, _obstaclesContainer);
     const float cy = cam->gameObject().position().y;
     const float s = cam->orthographicSize;
     const std::vector<engine::GameObject*> children = box->children();
@@ -407,8 +409,8 @@ void MainGameManager::ClearVisibleObstacles() {
 }
 
 void MainGameManager::UpdateProgress() {
-    CharController* c = _charController.Get();
-    if (!c || _storyFullPathDist == 0) return;
+    REQUIRE(c, _charController);
+    if (_storyFullPathDist == 0) return;
     const float startY = _lanesStartPoint ? _lanesStartPoint->position().y : 0.0f;
     _progress = (c->gameObject().position().y - startY) / _storyFullPathDist;
     if (auto* pb = _progressBar.Get()) pb->SetProgress(_progress);
@@ -447,8 +449,7 @@ void MainGameManager::ReleaseTutorialPrompt() {
 }
 
 engine::Routine MainGameManager::TutorialTimersCorutine() {
-    StatePersister* sp = _sp.Get();
-    if (!sp) co_return;
+    REQUIRE_CO(sp, _sp);
     co_await engine::WaitForSeconds(1.3f);
 
     sp->gameState = GameState::GamePaused;

@@ -17,6 +17,9 @@ public:
     // Offers the end-of-game chest; the run end then waits for the state store's
     // canContinueShowEndGameScreen.
     virtual void ShowChestAfterGame() = 0;
+    // The end-of-game chest is still open: the run end waits for it to close as well, since a
+    // video watched to open it lets canContinueShowEndGameScreen go early.
+    virtual bool EndGameChestOpen() const { return false; }
     // How the last run went: a won level (true), or a lost level or any endless run (false).
     virtual void ShowEndGameNode(bool storyVictory) = 0;
     // The device can rumble, so the run's haptic pulses are worth sending.

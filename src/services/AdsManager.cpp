@@ -162,6 +162,7 @@ void AdsManager::TrackEvent(const std::string& name, const nlohmann::json& param
         for (const auto& [key, value] : parameters.items())
             texts[key] = value.is_string() ? value.get<std::string>() : value.dump();
     _network->TrackEvent(name, texts);
+    onTrackEvent.Raise(name);
 }
 
 void AdsManager::ShowMediationDebugger() { engine().log.Info("[AdsManager] " + _network->MediationDebugInfo()); }

@@ -52,6 +52,8 @@ public:
     // reload follows after `retryIn` seconds), "show", "reward" (the network granted the
     // reward), "display_failed", "finished" (the video closed). `retryIn` is 0 except on "failed".
     engine::Event<const std::string& /*op*/, float /*retryIn, seconds*/> onAdEvent;
+    // An event sent through TrackEvent, by its name (for the trace).
+    engine::Event<const std::string&> onTrackEvent;
 
     // Read from the store ("ConsentSet", false when missing); writing does not save the store.
     bool ConsentAsked() const;

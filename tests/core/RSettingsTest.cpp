@@ -7,19 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "core/Constants.h"
+#include "engine/Engine.h"
 #include "engine/storage/RemoteSettings.h"
 
 namespace {
 
+// The engine's remote settings are the service; its default tables start empty with it.
 class RSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RSettings::ResetForTests();
-        RSettings::SetService(&_service);
-    }
-    void TearDown() override { RSettings::ResetForTests(); }
-
-    engine::RemoteSettings _service;
+    engine::Engine _engine;
+    engine::RemoteSettings& _service = _engine.remote();
 };
 
 using Setup = std::function<void()>;
@@ -153,8 +150,8 @@ TEST_F(RSettingsTest, ReadsAreNotCached) {
     EXPECT_EQ(RSettings::GetInt("n"), 9);
 }
 
-TEST_F(RSettingsTest, WithoutAServiceEveryReadIsItsDefault) {
-    RSettings::SetService(nullptr);
+TEST(RSettingsWithoutEngine, EveryReadIsItsDefault) {
+    RSettings::ResetForTests();
     RSettings::SetDefault("n", 4);
     RSettings::SetDefault("list", "a b");
     EXPECT_EQ(RSettings::GetInt("n"), 4);
@@ -287,13 +284,29 @@ TEST_F(RSettingsTest, InitializeKeepsALinkTheGameRegisteredFirst) {
     EXPECT_EQ(RSettings::GetString(RSettings::LinkPrivacy), "mine");
 }
 
-TEST_F(RSettingsTest, ResetForgetsDefaultsAndService) {
+TEST_F(RSettingsTest, ResetForgetsDefaults) {
     RSettings::SetDefault("k", 3);
-    _service.Set("k", 8);
     RSettings::ResetForTests();
     EXPECT_EQ(RSettings::GetInt("k"), 0);
     // The built-in links come back on the next read.
     EXPECT_FALSE(RSettings::GetString(RSettings::LinkTerms).empty());
+}
+
+// Defaults registered while one engine runs are not the next engine's, and each engine reads its
+// own settings.
+TEST(RSettingsEngines, DefaultsAndValuesBelongToTheirEngine) {
+    {
+        engine::Engine first;
+        RSettings::SetDefault("k", 3);
+        first.remote().Set("n", 5);
+        EXPECT_EQ(RSettings::GetInt("k"), 3);
+        EXPECT_EQ(RSettings::GetInt("n"), 5);
+        EXPECT_EQ(RSettings::Service(), &first.remote());
+    }
+    EXPECT_EQ(RSettings::Service(), nullptr);
+    engine::Engine second;
+    EXPECT_EQ(RSettings::GetInt("k"), 0);
+    EXPECT_EQ(RSettings::GetInt("n"), 0);
 }
 
 // The clock's server lists must split into clean host names.

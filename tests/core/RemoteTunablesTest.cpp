@@ -1,5 +1,6 @@
 #include "core/RemoteTunables.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,11 @@ TEST(RemoteTunablesArrays, AnythingElseGivesTheDefaultAndOneLogLine) {
         {"below int", "[-3000000000]", {}},
         {"null value", nullptr, {}},
         {"bare number value", 12, {}},
+        // A prize table must keep its shape: a first entry, then positive coin amounts.
+        {"no entries", "[]", {}},
+        {"a prize of nothing", "[-1, 0, 25]", {}},
+        {"a character slot after the first", "[-1, 25, -1]", {}},
+        {"no coin prize at all", "[-1]", {}},
     };
     for (const auto& c : cases) {
         engine::RemoteSettings service;
@@ -146,6 +152,60 @@ TEST(RemoteTunablesArrays, BadValueWithoutALogFunctionStillFallsBack) {
     engine::RemoteSettings service;
     service.Set("NotificationHours", "oops");
     EXPECT_EQ(RemoteTunables(&service).NotificationHours(), kHoursDefault);
+}
+
+// ---- Ranges ------------------------------------------------------------------------------------
+
+TEST(RemoteTunablesRanges, ValuesOutsideTheirRangeAreClampedWithOneLineNamingTheKey) {
+    struct Case {
+        const char* key;
+        nlohmann::json remote;
+        std::function<nlohmann::json(const RemoteTunables&)> read;
+        nlohmann::json expected;
+        const char* line; // part of the one log line; nullptr: no line
+    };
+    const std::vector<Case> cases = {
+        {"CoinsForVideo", -5, [](const RemoteTunables& t) { return t.CoinsForVideo(); }, 0, "-5 is outside 0..1000000"},
+        {"LowPriceTier", 2000000000, [](const RemoteTunables& t) { return t.LowPriceTier(); }, 1000000, "outside 0..1000000"},
+        {"CoinsForRevive", "-100", [](const RemoteTunables& t) { return t.CoinsForRevive(); }, 0, "using 0"},
+        {"VideosForOpenChar", 0, [](const RemoteTunables& t) { return t.VideosForOpenChar(); }, 1, "outside 1..1000"},
+        {"GameToShowEndGameChest", -3, [](const RemoteTunables& t) { return t.GameToShowEndGameChest(); }, 0, "outside 0..1000"},
+        {"TimeToGift", 99999999, [](const RemoteTunables& t) { return t.TimeToGift(); }, 2592000, "outside 0..2592000"},
+        {"TimeToGift", 60, [](const RemoteTunables& t) { return t.TimeToGift(); }, 60, nullptr},
+        {"GiftValues", "[-5, 10, 20]", [](const RemoteTunables& t) { return t.GiftValues(); },
+         nlohmann::json::array({-1, 10, 20}), "-5 is outside -1..1000000"},
+        {"GiftValues", "[]", [](const RemoteTunables& t) { return t.GiftValues(); }, kGiftDefault, "holds 0 values"},
+        {"NotificationHours", "[-1, 0]", [](const RemoteTunables& t) { return t.NotificationHours(); },
+         nlohmann::json::array({-1, 0}), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.remote.dump());
+        engine::RemoteSettings service;
+        service.Set(c.key, c.remote);
+        std::vector<std::string> lines;
+        const RemoteTunables t(&service, [&](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(c.read(t), c.expected);
+        if (!c.line) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    }
+}
+
+TEST(RemoteTunablesRanges, APrizeTableOfTheRightShapeIsKept) {
+    const std::vector<ArrayCase> kept = {
+        {"coins only", "[30, 30]", {30, 30}},
+        {"one coin prize", "[40]", {40}},
+        {"a huge prize is held", "[-1, 5000000]", {-1, 1000000}},
+    };
+    for (const auto& c : kept) {
+        engine::RemoteSettings service;
+        service.Set("GiftValues", c.remote);
+        EXPECT_EQ(RemoteTunables(&service).GiftValues(), c.expected) << c.label;
+    }
 }
 
 // ---- Shared constants --------------------------------------------------------------------------

@@ -217,6 +217,19 @@ TEST_F(StatePersisterTest, VideosOpenACharacterAndFollowTheRemoteCount) {
     EXPECT_EQ(s.GetVideosForCharIndex(1), 3);
 }
 
+// A remote count of 0 would open a video character with no video at all; the view clamps it to
+// one, and says so in the log once however often it is read.
+TEST_F(StatePersisterTest, AnOutOfRangeRemoteValueIsClampedAndReportedOnce) {
+    StatePersister& s = MakeStore();
+    e.remote().Set("VideosForOpenChar", 0);
+    EXPECT_EQ(s.GetVideosForCharIndex(1), 1);
+    EXPECT_TRUE(s.VideoViewedForChar(1)) << "the one video opens it";
+    EXPECT_EQ(s.GetVideosForCharIndex(2), 1);
+    int lines = 0;
+    for (const auto& l : log) lines += l.rfind("SP: remote VideosForOpenChar 0 is outside 1..1000", 0) == 0;
+    EXPECT_EQ(lines, 1);
+}
+
 TEST_F(StatePersisterTest, RandomCharacterIsAnOpenPlainOne) {
     StatePersister& s = MakeStore();
     e.Step(0.016f); // opens Plain, Chest2 and Random; Sub counts as open without a flag

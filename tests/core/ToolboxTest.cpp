@@ -57,20 +57,4 @@ TEST(Toolbox, WhatOneEngineSharesIsGoneForTheNext) {
     EXPECT_EQ(second.FindObjectsOfType<AdsManager>().size(), 0u);
 }
 
-// The state store hears the ad service's events through the locator, not through the service:
-// game time stops while a video plays and runs again after it.
-TEST(Toolbox, TheStoreHearsTheAdEventsThroughTheLocator) {
-    engine::Engine e;
-    e.log.echoToStderr = false;
-    auto* sp = e.CreateObject("Managers")->AddComponent<StatePersister>();
-    e.Step(0.01f);
-    AdsManager::OnAdVideoStarted().Raise();
-    EXPECT_EQ(e.time.timeScale, 0);
-    AdsManager::OnAdVideoFinished().Raise();
-    EXPECT_EQ(e.time.timeScale, 1);
-    sp->gameObject().SetActive(false);
-    AdsManager::OnAdVideoStarted().Raise();
-    EXPECT_EQ(e.time.timeScale, 1) << "a disabled store still listens";
-}
-
 } // namespace

@@ -288,3 +288,41 @@ TEST_F(LifecycleTest, UnloadSceneFromInsideAFrameIsSafe) {
 }
 
 } // namespace
+
+namespace {
+
+// Many objects destroyed in one frame go in one sweep: each one's tweens (also one made while
+// the others were going) stop, the survivors keep theirs and their place, and a parent keeps
+// exactly the children that were not destroyed, in order.
+TEST_F(LifecycleTest, ObjectsDestroyedTogetherTakeOnlyTheirOwnTweensAndPlaces) {
+    GameObject* parent = engine.CreateObject("parent");
+    std::vector<GameObject*> kids;
+    std::vector<int> ticks(6, 0);
+    float sink = 0;
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(engine.CreateObject("kid" + std::to_string(i), parent));
+        engine.tweens().To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1.0f, 10.0f)
+            ->SetTarget(kids.back()).OnUpdate([&ticks, i] { ++ticks[i]; });
+    }
+    // Destroying kid 1 makes a tween on kid 4, which is also going: it must stop too.
+    Recorder* late = kids[1]->AddComponent<Recorder>(journal, "kid1");
+    late->onDestroy = [&] {
+        engine.tweens().To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1.0f, 10.0f)
+            ->SetTarget(kids[4]).OnUpdate([&ticks] { ++ticks[4]; });
+    };
+    engine.Step(0.1f);
+    for (int i : {1, 3, 4}) engine.Destroy(kids[i]);
+    engine.Step(0.1f);
+    const std::vector<int> atDeath = ticks;
+    for (int i = 0; i < 5; ++i) engine.Step(0.1f);
+    for (int i : {1, 3, 4}) EXPECT_EQ(ticks[i], atDeath[i]) << "kid " << i;
+    for (int i : {0, 2, 5}) EXPECT_EQ(ticks[i], atDeath[i] + 5) << "kid " << i;
+    ASSERT_EQ(parent->children().size(), 3u);
+    EXPECT_EQ(parent->children()[0]->name(), "kid0");
+    EXPECT_EQ(parent->children()[1]->name(), "kid2");
+    EXPECT_EQ(parent->children()[2]->name(), "kid5");
+    EXPECT_EQ(engine.tweens().ActiveCount(), 3);
+    EXPECT_EQ(engine.FindObjectsOfType<Recorder>().size(), 0u);
+}
+
+} // namespace

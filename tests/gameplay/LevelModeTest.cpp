@@ -378,7 +378,7 @@ TEST_F(LevelRunEndTest, FirstDeathOffersARevive) {
 }
 
 TEST_F(LevelRunEndTest, PayingForTheReviveClearsTheViewAndRunsOnAfterThreeSeconds) {
-    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive()); // exactly the price
+    scene.sp->SetTotalCoins(scene.sp->Tunables().CoinsForRevive()); // exactly the price
     Seconds(0.8f);
     ASSERT_TRUE(Press("CoinsContinueButton"));
     Frames(1, kDt);
@@ -436,7 +436,12 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
     Seconds(2.5f);
     EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f); // a step at the start and one every 0.05 s
     scene.sp->SetTotalCoins(0);
-    EXPECT_FALSE(Press("CoinsContinueButton")); // too few coins, no coins window: disabled, the count goes on
+    ASSERT_TRUE(Press("CoinsContinueButton")); // too few coins: the coins window opens, the count waits
+    Frames(1, kDt);
+    EXPECT_TRUE(scene.ui->_coinsShopNode->activeSelf());
+    Seconds(1.0f);
+    EXPECT_NEAR(rc->timeLeft(), 2.45f, 0.06f);
+    ASSERT_TRUE(Press("CoinsCloseButton")); // still too few: the count goes on from where it stood
     Frames(1, kDt);
     EXPECT_TRUE(rc->counting());
     Seconds(2.3f);
@@ -451,7 +456,7 @@ TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {
 // to open; with enough coins, or with a window to open, it can be pressed, and then too few coins
 // open the window with the countdown paused.
 TEST_F(LevelRunEndTest, TheCoinsButtonIsDisabledOnlyWhenItCanDoNothing) {
-    const int price = scene.sp->CoinsForRevive();
+    const int price = scene.sp->Tunables().CoinsForRevive();
     engine::GameObject* window = e.CreateObject("CoinsWindow");
     window->SetActive(false);
     const struct { int coins; bool coinsWindow, usable; } cases[] = {
@@ -482,8 +487,8 @@ TEST_F(LevelRunEndTest, TheDeathAndTheCoinsOfTheReviveAreOnDiskAtOnce) {
     EXPECT_EQ(OnDisk().GetInt("DeathsCounter", 0), 1);
     EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->TotalCoins()) << "the coin caught before the death";
     Seconds(0.8f);
-    scene.sp->SetTotalCoins(scene.sp->CoinsForRevive() + 5); // a grant
-    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->CoinsForRevive() + 5);
+    scene.sp->SetTotalCoins(scene.sp->Tunables().CoinsForRevive() + 5); // a grant
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), scene.sp->Tunables().CoinsForRevive() + 5);
     Popup()->gameObject().SetActive(false); // opened again, it sees the coins
     Popup()->gameObject().SetActive(true);
     ASSERT_TRUE(Press("CoinsContinueButton"));

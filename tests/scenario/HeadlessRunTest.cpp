@@ -137,6 +137,22 @@ TEST_F(HeadlessRunTest, TraceFollowsTheRunFromTheStartScreenToTheEnd) {
     for (const auto& a : Events(lines, "active")) EXPECT_NE(a["name"], "Enemy");
 }
 
+TEST_F(HeadlessRunTest, ADragPressesMovesAndLiftsTheFinger) {
+    PrepareTutorialDone();
+    const auto trace = Headless("0.5 drag 0.2 0.3 0.8 0.6 0.5\n", "--run-for 1.5");
+    const auto drags = tltest::Events(trace, "drag");
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[0]["op"], "down");
+    EXPECT_NEAR(drags[0]["x"].get<double>(), 0.2, 1e-6);
+    EXPECT_EQ(drags[1]["op"], "up");
+    EXPECT_NEAR(drags[1]["y"].get<double>(), 0.6, 1e-6);
+    EXPECT_NEAR(drags[1]["t"].get<double>() - drags[0]["t"].get<double>(), 0.5, 0.02);
+    // The press reaches the game as a touch: the running character turns in that frame.
+    bool turned = false;
+    for (const auto& d : tltest::Events(trace, "dir")) turned |= d["frame"] == drags[0]["frame"].get<int>() + 1 || d["frame"] == drags[0]["frame"];
+    EXPECT_TRUE(turned);
+}
+
 TEST_F(HeadlessRunTest, SameSeedAndScriptGiveTheSameRun) {
     PrepareTutorialDone();
     auto withoutTimes = [](std::vector<json> lines) {
@@ -209,8 +225,14 @@ TEST_F(HeadlessRunTest, BadInputStopsWithExitCodeTwo) {
         std::string message;
     };
     const std::string bad = Write("bad.script", "0.5 tap\n1.0 jump\n");
+    const std::string badDrag = Write("drag.script", "0.5 drag 0.1 0.5 0.9 0.5 0.3\n1.0 drag 0.1 0.5 1.2 0.5 0.3\n");
+    const std::string stillDrag = Write("still.script", "0.5 drag 0.1 0.5 0.9 0.5 0\n");
     const std::vector<Case> cases = {
         {"--headless --script " + bad, "script:2:"},
+        {"--headless --script " + badDrag, "script:2: drag positions"},
+        {"--headless --script " + stillDrag, "script:1: drag needs a length"},
+        {"--headless --clock-offset tomorrow", "--clock-offset"},
+        {"--clock-offset 86400", "headless runs only"},
         {"--headless --dt fast", "--dt"},
         // A frame of next to nothing made a one-second run step forever.
         {"--headless --dt 1e-30 --run-for 1", "--dt: '1e-30' is not a frame time in seconds (0.001 to 0.1)"},

@@ -35,11 +35,7 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         return tltest::ReadTrace(dir + "/trace.jsonl");
     }
-    json State() {
-        const std::string cmd = tltest::GameBinary() + " --dump-state --data-dir " + data + " > " + dir + "/state.json 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return json::parse(tltest::ReadAll(dir + "/state.json"), nullptr, false);
-    }
+    json State() { return tltest::DumpState(data, dir); }
     static std::vector<std::string> Sequence(const std::vector<json>& trace) {
         std::vector<std::string> out;
         for (const auto& l : trace) {

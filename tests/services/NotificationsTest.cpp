@@ -140,7 +140,7 @@ TEST_F(NotificationsTest, StartingCancelsWhatTheLastSessionLeftScheduled) {
 TEST_F(NotificationsTest, ChestReminderFiresAfterTheGivenSecondsWithAChestPhrase) {
     StatePersister& store = StartedStore();
     store.SetChestNotification(600);
-    store.SetChestNotification(600 + store.TimeToGift());
+    store.SetChestNotification(600 + store.Tunables().TimeToGift());
 
     const auto& pending = APLNotifications::Schedule().pending();
     ASSERT_EQ(pending.size(), 2u);

@@ -59,8 +59,6 @@ public:
         : device(deviceSeconds) {
         e.log.echoToStderr = false;
         e.prefs().Open(prefsPath, key);
-        RSettings::ResetForTests();
-        RSettings::SetService(&e.remote());
         clock = TimeManager::Instance();
         clock->deviceClock = [this] { return Clock::time_point(std::chrono::seconds(device)); };
         _token = TimeManager::OnTimeManagerUpdated().Subscribe([this](TimeManager& tm) {
@@ -76,7 +74,6 @@ public:
     }
     ~Launch() {
         TimeManager::OnTimeManagerUpdated().Unsubscribe(_token);
-        RSettings::ResetForTests();
     }
 
     void Offline() { e.remote().Set("UseServerTime", 0); }

@@ -45,6 +45,14 @@ inline std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& lin
     return out;
 }
 
+// The saved state of a player folder, as --dump-state prints it (`scratch` holds the output).
+inline nlohmann::json DumpState(const std::string& data, const std::string& scratch) {
+    const std::string out = scratch + "/state.json";
+    const std::string cmd = GameBinary() + " --dump-state --data-dir " + data + " > " + out + " 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return nlohmann::json::parse(ReadAll(out), nullptr, false);
+}
+
 // A fresh folder for each test, removed afterwards (kept when the test failed and asked to).
 class ScratchDirTest : public ::testing::Test {
 protected:

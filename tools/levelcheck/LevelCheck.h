@@ -1,6 +1,7 @@
 // The level verifier: checks a level pack as the game's loader does, plays every level headless
-// on the real game scene with the level bot over several seeds, and reports per level whether
-// and how the bot got through.
+// on the real game scene over several seeds - with the level bot's perfect hands, with human
+// hands and without a tap - and holds each level, and the pack's shape, to the rules of fair
+// play.
 #pragma once
 
 #include <cstdint>
@@ -106,11 +107,12 @@ struct Options {
 // Parses the command line; false with `error` set on a bad one.
 bool ParseArgs(int argc, char** argv, Options& o, std::string& error);
 
-// The whole check, printing to stdout/stderr. Returns the exit code: 0 every level passed in
-// every seed, 1 something failed, 2 the pack is malformed or cannot be read.
+// The whole check, printing to stdout/stderr (and its progress to a terminal). Returns the exit
+// code: 0 every level keeps every rule, 1 something broke one, 2 the pack is malformed or cannot
+// be read. With `shotPath` set, plays that one run instead and writes its picture.
 int RunCheck(const Options& o);
 
-// Writes the timing bits per level as a PNG curve.
+// Writes the difficulty figures per level as a PNG: taps, tightest window, wins, timing bits.
 bool WritePlot(const std::vector<LevelReport>& reports, const std::string& path, std::string& error);
 
 } // namespace levelcheck

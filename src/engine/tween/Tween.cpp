@@ -298,4 +298,10 @@ bool Sequence::HasTarget(const void* target) const {
                        [target](const Item& i) { return i.tween && i.tween->HasTarget(target); });
 }
 
+void Sequence::CollectTargets(std::unordered_set<const void*>& out) const {
+    Tween::CollectTargets(out);
+    for (const Item& i : _items)
+        if (i.tween) i.tween->CollectTargets(out);
+}
+
 } // namespace engine::tween

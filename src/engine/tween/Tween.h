@@ -9,6 +9,7 @@
 // finished is harmless (IsActive() reads false and the setters have no effect on anything).
 #pragma once
 
+#include <unordered_set>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +86,10 @@ protected:
     // A sequence has to finish the loop it leaves before it shows the next one.
     virtual void LeaveLoop(int /*loopIndex*/) {}
     virtual bool HasTarget(const void* target) const { return target == _target; }
+    // Adds the targets of this tween (and of those nested in it) to `out`.
+    virtual void CollectTargets(std::unordered_set<const void*>& out) const {
+        if (_target) out.insert(_target);
+    }
 
     float EasedShare(float loopTime, int loopIndex) const;
 
@@ -213,6 +218,7 @@ protected:
     void Apply(float loopTime, int loopIndex, float eased) override;
     void LeaveLoop(int loopIndex) override;
     bool HasTarget(const void* target) const override;
+    void CollectTargets(std::unordered_set<const void*>& out) const override;
 
 private:
     struct Item {

@@ -56,15 +56,43 @@ int TweenManager::KillByTarget(const void* target, bool complete) {
     if (!target) return 0;
     int n = 0;
     ++_busy; // a completing tween's callbacks may kill others; no sweep until we are through
-    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+    auto kill = [&](std::size_t i) {
         TweenPtr t = _tweens[i];
-        if (t->isNested() || !t->IsActive() || !t->HasTarget(target)) continue;
+        if (t->isNested() || !t->IsActive() || !t->HasTarget(target)) return;
         t->Kill(complete);
         ++n;
+    };
+    // In a batch: the target's own tweens from the index, then those made since it began.
+    const bool batched = _batches > 0;
+    if (batched) {
+        if (const auto it = _batchTargets.find(target); it != _batchTargets.end())
+            for (std::size_t i : it->second) kill(i);
     }
+    for (std::size_t i = batched ? _batchFrom : 0; i < _tweens.size(); ++i) kill(i);
     --_busy;
     if (_busy == 0) Sweep();
     return n;
+}
+
+void TweenManager::BeginKillBatch() {
+    if (_batches++ > 0) return;
+    ++_busy; // no sweep inside the batch, so the indexes stay put
+    _batchTargets.clear();
+    std::unordered_set<const void*> targets;
+    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+        const TweenPtr& t = _tweens[i];
+        if (t->isNested() || !t->IsActive()) continue;
+        targets.clear();
+        t->CollectTargets(targets);
+        for (const void* target : targets) _batchTargets[target].push_back(i);
+    }
+    _batchFrom = _tweens.size();
+}
+
+void TweenManager::EndKillBatch() {
+    if (_batches == 0 || --_batches > 0) return;
+    _batchTargets.clear();
+    if (--_busy == 0) Sweep();
 }
 
 int TweenManager::KillById(const std::string& id, const void* target, bool complete) {

@@ -5,6 +5,8 @@
 // the next one, and a killed tween never runs again.
 #pragma once
 
+#include <unordered_map>
+#include <unordered_set>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +50,11 @@ public:
 
     // Stop the matching tweens; with `complete` they jump to their end first. Return how many.
     int KillByTarget(const void* target, bool complete = false);
+    // Around many KillByTarget calls in a row (objects destroyed together): the tweens are
+    // indexed by target once, so a kill looks only at its target's tweens and at those made
+    // since the batch began. The list is swept at the end.
+    void BeginKillBatch();
+    void EndKillBatch();
     int KillById(const std::string& id, bool complete = false);
     // Only the tweens that carry both this id and this target.
     int KillById(const std::string& id, const void* target, bool complete = false);
@@ -66,6 +73,9 @@ private:
     Random _ownRandom{1};
     Random* _random = &_ownRandom;
     int _busy = 0; // inside Update or a kill pass: the list is walked by index and swept after
+    int _batches = 0;                          // kill batches open
+    std::unordered_map<const void*, std::vector<std::size_t>> _batchTargets; // target -> tweens, when the batch began
+    std::size_t _batchFrom = 0;                // tweens from here on were made during the batch
 };
 
 } // namespace engine::tween
