@@ -88,9 +88,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tumbolunex.github.io/")
-# The libraries the binary links to, found by dpkg-shlibdeps, plus the link opener and the two fonts of the look.
+# The libraries the binary links to, found by dpkg-shlibdeps, plus the link opener, the two fonts of
+# the look, and libcurl, which the game loads only when it first fetches from an address.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, fonts-league-spartan, fonts-quicksand")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, fonts-league-spartan, fonts-quicksand, libcurl4")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

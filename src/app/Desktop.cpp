@@ -13,6 +13,7 @@
 #include "app/SdlInput.h"
 #include "platform/WebOpener.h"
 #include "app/Sounds.h"
+#include "content/ClipCache.h"
 #include "app/WindowPresence.h"
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
@@ -59,9 +60,40 @@ bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int 
     engine::sdl::SdlVideo video;
     if (!video.OpenImage(width, height, error)) return false;
     FitView(e, video.viewport());
-    video.Draw(engine::CollectDrawList(e), e.sprites());
+    // Drawn twice, as a frame in play follows the one before it: tints held over frames come
+    // out of their baked rasters, as on screen.
+    const engine::DrawList list = engine::CollectDrawList(e);
+    video.Draw(list, e.sprites());
+    video.Present();
+    video.Draw(list, e.sprites());
     video.Present();
     return video.SavePng(path, error);
+}
+
+namespace {
+FrameDrew DrewOf(const engine::sdl::SdlVideo& video) {
+    const auto& s = video.lastDraw();
+    return {s.sprites, s.turned, s.ui, s.rastersMade, s.covered};
+}
+} // namespace
+
+std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height) {
+    auto video = std::make_shared<engine::sdl::SdlVideo>();
+    auto open = std::make_shared<bool>(false);
+    return [video, open, width, height](engine::Engine& e) {
+        if (!*open) {
+            std::string error;
+            if (!video->OpenImage(width, height, error)) {
+                e.log.Warning("Frame stats: no image to draw into: " + error);
+                return FrameDrew{};
+            }
+            *open = true;
+        }
+        FitView(e, video->viewport());
+        video->Draw(engine::CollectDrawList(e), e.sprites());
+        video->Present();
+        return DrewOf(*video);
+    };
 }
 
 int RunDesktop(const Options& given) {
@@ -93,10 +125,11 @@ int RunDesktop(const Options& given) {
         e.log.Info(std::string("Video: ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
                    ", renderer " + (info.name ? info.name : "?"));
     }
+    // Sound: the device now, the clips on a worker once the first frame is on screen.
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
     engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
-    if (mixer->Open(MakeClip, error)) {
-        mixer->Preload(EffectClipNames(), MusicClipNames());
+    if (mixer->Open(CachedClips(content::ClipCache::DefaultFolder()), error)) {
+        mixer->onNote = [&e](const std::string& line) { e.log.Warning(line); };
         sound = mixer.get();
         e.SetMixer(std::move(mixer));
     } else {
@@ -116,6 +149,7 @@ int RunDesktop(const Options& given) {
     // The same fixed steps as a headless run: the window only decides how many are due.
     engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
     bool running = true, paused = false, shotFailed = false;
+    bool soundStarted = false;
     WindowPresence presence;
     while (running && !session.finished()) {
         SDL_Event ev;
@@ -167,13 +201,20 @@ int RunDesktop(const Options& given) {
             video->Present();
             continue;
         }
+        const Uint64 before = SDL_GetPerformanceCounter();
         // This turn's input goes to the first step that runs; with none due yet it waits.
         const int stepped = session.StepDue(clock, now);
         if (stepped == 0) {
             SDL_Delay(1); // nothing new to draw before the next step is due
             continue;
         }
+        const Uint64 afterStep = SDL_GetPerformanceCounter();
         video->Draw(engine::CollectDrawList(e), e.sprites());
+        if (FrameStats* stats = session.frameStats()) {
+            const double msPerTick = 1000.0 / freq;
+            stats->Add({e.time.frameCount, e.time.unscaledTime, static_cast<double>(afterStep - before) * msPerTick,
+                        static_cast<double>(SDL_GetPerformanceCounter() - afterStep) * msPerTick, DrewOf(*video)});
+        }
         // A picture of the window itself at the moment asked for, then the game closes.
         if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {
             if (!video->SaveWindowPng(o.screenshotPath, error)) {
@@ -186,12 +227,21 @@ int RunDesktop(const Options& given) {
             }
         }
         video->Present();
+        if (sound) {
+            // Once the first frame is on screen (and the game goes on past it).
+            if (!soundStarted && running && !session.finished()) {
+                sound->MakeInBackground(ClipNames());
+                soundStarted = true;
+            }
+            sound->Poll();
+        }
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     const int closed = session.Shutdown();
+    const int statsCode = session.WriteFrameStats();
     video.reset();
     SDL_Quit();
-    return shotFailed ? 1 : closed;
+    return shotFailed ? 1 : closed != 0 ? closed : statsCode;
 }
 
 } // namespace app

@@ -1,8 +1,10 @@
 // The desktop game: a window, real time, mouse, touch, keyboard and gamepad, sound and music.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "app/FrameStats.h"
 #include "app/Options.h"
 
 namespace engine {
@@ -16,5 +18,9 @@ int RunDesktop(const Options& options);
 
 // Draws the current frame of `engine` into a PNG of `width` × `height` pixels.
 bool WriteScreenshot(engine::Engine& engine, const std::string& path, int width, int height, std::string& error);
+
+// Draws each frame it is given into an image of `width` × `height` pixels through the same
+// renderer as screenshots, and says what it drew (headless --frame-stats).
+std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height);
 
 } // namespace app

@@ -77,6 +77,9 @@ const char* HelpText() {
            "                            as soon as the start screen shows\n"
            "  --screenshot FILE.png     write a picture of the frame at --at SECONDS, then stop\n"
            "  --at SECONDS              when the screenshot is taken (default 0)\n"
+           "  --frame-stats FILE        write what the frames cost (median, 99th percentile, worst\n"
+           "                            frames and what they drew) as JSON when the game ends;\n"
+           "                            headless runs then draw every frame at --size\n"
            "  --clock-offset SECONDS    headless: the device clock the game reads runs this far ahead\n"
            "                            (or behind, negative), for jumping days in tests\n"
            "  --dump-state              print the saved state of --data-dir DIR as JSON\n"
@@ -158,6 +161,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 error = "--ads: '" + o.ads + "' is not always, never or flaky";
                 return std::nullopt;
             }
+        } else if (a == "--frame-stats") {
+            if (!value(o.frameStatsPath)) return std::nullopt;
         } else if (a == "--clock-offset") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v.rfind('+', 0) == 0 ? v.substr(1) : v, o.clockOffset) || o.clockOffset < -kMaxClockOffset ||

@@ -26,6 +26,7 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string screenshotPath;     // headless: write the frame at `screenshotAt` as PNG
+    std::string frameStatsPath;     // what the frames cost, written as JSON at the end
     float screenshotAt = 0;         // seconds of unscaled time
     int width = 0, height = 0;      // --size: screenshot (default 1080x1920) or window (540x960)
     int windowWidth = 540, windowHeight = 960;

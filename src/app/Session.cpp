@@ -78,6 +78,7 @@ Session::~Session() {
 
 int Session::Setup(const Options& o) {
     _options = o;
+    if (!o.frameStatsPath.empty()) _frameStats = std::make_unique<FrameStats>();
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
     e.development = o.development;
@@ -345,11 +346,24 @@ int Session::RunHeadless() {
     bool shotDone = false;
     // With a screenshot and no run length of its own, the run ends with the picture.
     const float runFor = shot && !_options.runForGiven ? _options.screenshotAt : _options.runFor;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     while (!_quit && e.time.unscaledTime + 1e-9 < runFor) {
         // Frames never wait on the network; a headless run waits between them instead, so that
         // it plays the same however fast it steps.
         if (auto* clock = _scene.sp ? QB::TimeManager::Instance() : nullptr) clock->WaitForNetwork();
+        const auto t0 = Clock::now();
         Frame();
+        if (_frameStats) {
+            const auto t1 = Clock::now();
+            FrameCost f;
+            if (drawFrame) f.drew = drawFrame(e);
+            f.frame = e.time.frameCount;
+            f.t = e.time.unscaledTime;
+            f.stepMs = ms(t1 - t0);
+            f.drawMs = ms(Clock::now() - t1);
+            _frameStats->Add(f);
+        }
         if (shot && !shotDone && e.time.unscaledTime + 1e-9 >= _options.screenshotAt) {
             shotDone = true;
             if (int code = TakeScreenshot(); code != 0) return code;
@@ -367,6 +381,16 @@ int Session::TakeScreenshot() {
         return 1;
     }
     _trace.Event("screenshot", {{"file", _options.screenshotPath}, {"width", _options.width}, {"height", _options.height}});
+    return 0;
+}
+
+int Session::WriteFrameStats() {
+    if (!_frameStats) return 0;
+    std::string error;
+    if (!_frameStats->Write(_options.frameStatsPath, error)) {
+        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 

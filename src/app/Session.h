@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameStats.h"
 #include "app/Options.h"
 #include "app/RemoteSource.h"
 #include "app/Script.h"
@@ -51,6 +52,14 @@ public:
     // Returns 1 (having said why on stderr) when the trace could not be written, else 0.
     int Shutdown();
 
+    // With --frame-stats: the frame costs so far (null without it), and writing them out.
+    // Headless runs draw every frame with `drawFrame` (the desktop backend supplies it) and
+    // count its time; the desktop loop adds its frames itself.
+    FrameStats* frameStats() { return _frameStats.get(); }
+    std::function<FrameDrew(engine::Engine&)> drawFrame;
+    // Writes the frame costs; returns 0, or 1 with a message on standard error.
+    int WriteFrameStats();
+
     engine::Engine& engine() { return *_engine; }
     const content::GameScene& scene() const { return _scene; }
     const Options& options() const { return _options; }
@@ -88,6 +97,7 @@ private:
     content::GameScene _scene;
     Options _options;
     Trace _trace;
+    std::unique_ptr<FrameStats> _frameStats;
     RemoteSource _remoteSource;
     std::vector<ScriptAction> _script;
     std::vector<engine::Vec2> _pendingTaps;

@@ -1,28 +1,17 @@
 #include "app/Sounds.h"
 
+#include <memory>
+
+#include "content/ClipCache.h"
 #include "content/SoundBank.h"
-#include "engine/synth/Wav.h"
 
 namespace app {
 
-std::vector<uint8_t> MakeClip(const std::string& name) {
-    const engine::synth::Pcm pcm = content::SynthesizeClip(name);
-    if (pcm.samples.empty()) return {};
-    return engine::synth::EncodeWav16(pcm);
+engine::ClipMaker::Provider CachedClips(const std::string& folder) {
+    auto cache = std::make_shared<const content::ClipCache>(folder);
+    return [cache](const std::string& clip, std::string& note) { return cache->Get(clip, note); };
 }
 
-std::vector<std::string> EffectClipNames() {
-    std::vector<std::string> out;
-    for (const auto& n : content::SoundClipNames())
-        if (!content::IsMusicClip(n)) out.push_back(n);
-    return out;
-}
-
-std::vector<std::string> MusicClipNames() {
-    std::vector<std::string> out;
-    for (const auto& n : content::SoundClipNames())
-        if (content::IsMusicClip(n)) out.push_back(n);
-    return out;
-}
+const std::vector<std::string>& ClipNames() { return content::SoundClipNames(); }
 
 } // namespace app

@@ -1,14 +1,17 @@
-// The game's sounds for the desktop mixer: every clip made by the synthesiser, as WAV images.
+// The game's sounds for the desktop mixer: every clip made by the synthesiser as a WAV image,
+// kept in the user's cache folder so that later starts only read it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/ClipMaker.h"
+
 namespace app {
 
-std::vector<uint8_t> MakeClip(const std::string& name);
-std::vector<std::string> EffectClipNames();
-std::vector<std::string> MusicClipNames();
+// Clips through a cache in `folder` ("" keeps none).
+engine::ClipMaker::Provider CachedClips(const std::string& folder);
+// Every clip the game plays, in the order they are made: effects first, the music last.
+const std::vector<std::string>& ClipNames();
 
 } // namespace app

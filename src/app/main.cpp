@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
 
     app::Session session;
     session.screenshotWriter = app::WriteScreenshot;
+    if (!options->frameStatsPath.empty()) session.drawFrame = app::ImageDrawer(options->width, options->height);
     if (int code = session.Setup(*options); code != 0) return code;
     const int code = session.RunHeadless();
     const int closed = session.Shutdown(); // non-zero when the trace could not be written
-    return code != 0 ? code : closed;
+    const int statsCode = session.WriteFrameStats();
+    return code != 0 ? code : closed != 0 ? closed : statsCode;
 }

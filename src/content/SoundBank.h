@@ -13,6 +13,10 @@
 
 namespace content {
 
+// Raise it whenever a recipe or the synthesiser changes what a clip sounds like: clips kept in
+// the cache from an earlier version are then made afresh instead of played.
+inline constexpr int kSoundBankVersion = 1;
+
 // Every clip the game plays, effects first and "music" last.
 const std::vector<std::string>& SoundClipNames();
 

@@ -47,6 +47,7 @@ Engine* Engine::Current() { return s_current; }
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     auto go = std::make_shared<GameObject>(*this, name);
     GameObject* raw = go.get();
+    raw->_seq = ++_objectSeq;
     raw->_templateCopy = _instantiating > 0; // built by a template: a copy from birth
     _objects.push_back(std::move(go));
     if (parent) raw->SetParent(parent, false);
@@ -79,6 +80,7 @@ GameObject* Engine::Instantiate(const Prefab& prefab, Vec3 position, GameObject*
 void Engine::Destroy(GameObject* go) {
     if (!go || go->_destroyPending) return;
     go->_destroyPending = true;
+    for (const auto& c : go->_components) Relist(*c);
     _destroyQueue.push_back(go);
     for (auto* ch : go->children()) Destroy(ch);
 }
@@ -164,11 +166,8 @@ void Engine::Step(float dt) {
 
     // Components that are about to run their first Update get Start first.
     _frameScratch.clear();
-    for (const auto& o : _objects) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        for (const auto& c : o->components())
-            if (!c->_started && c->_awoken && c->_enabled) _frameScratch.push_back(c.get());
-    }
+    for (Component* c : _behaviours)
+        if (!c->_started && c->_awoken && c->_enabled) _frameScratch.push_back(c);
     for (size_t i = 0; i < _frameScratch.size(); ++i) {
         Component* c = _frameScratch[i];
         if (c->_started || !c->isActiveAndEnabled()) continue;
@@ -177,12 +176,17 @@ void Engine::Step(float dt) {
     }
 
     // Update: a snapshot, so objects made during the pass wait for the next frame.
+    // Started components that want no Update leave the list on the way.
     _frameScratch.clear();
-    for (const auto& o : _objects) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        for (const auto& c : o->components())
-            if (c->_started && c->WantsUpdate()) _frameScratch.push_back(c.get());
-    }
+    std::erase_if(_behaviours, [this](Component* c) {
+        if (!c->_started) return false;
+        if (!c->WantsUpdate()) {
+            c->_listed = false;
+            return true;
+        }
+        _frameScratch.push_back(c);
+        return false;
+    });
     const std::vector<Component*> updated = _frameScratch;
     for (Component* c : updated)
         if (c->isActiveAndEnabled()) c->Update();
@@ -199,6 +203,19 @@ void Engine::Step(float dt) {
     if (_frameDepth == 0) ActivateLoadedScenes();
     input.ClearFrame();
     s_current = outer;
+}
+
+void Engine::Relist(Component& c) {
+    const GameObject* go = c._go;
+    const bool want = go && go->_activeInHierarchy && !go->_destroyPending && (!c._started || c.WantsUpdate());
+    if (want == c._listed) return;
+    auto before = [](const Component* x, const Component* y) {
+        return x->_go->_seq != y->_go->_seq ? x->_go->_seq < y->_go->_seq : x->_index < y->_index;
+    };
+    const auto at = std::lower_bound(_behaviours.begin(), _behaviours.end(), &c, before);
+    if (want) _behaviours.insert(at, &c);
+    else if (at != _behaviours.end() && *at == &c) _behaviours.erase(at);
+    c._listed = want;
 }
 
 void Engine::Broadcast(const std::function<void(Component&)>& call) {
@@ -265,17 +282,20 @@ void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
         Component* comp = c.get();
         StopRoutinesOf(*comp);
         _tweens->KillByTarget(comp, false);
-        if (auto* col = dynamic_cast<Collider2D*>(comp)) sweep.colliders.insert(col);
+        if (comp->_collider) sweep.colliders.insert(static_cast<Collider2D*>(comp));
         comp->Kill();
     }
     _tweens->KillByTarget(go, false);
     if (go->_parent) sweep.parents.insert(go->_parent);
     for (auto* ch : go->_children) {
         ch->_parent = nullptr;
+        ch->RefreshActive();
         Destroy(ch); // no-op for those queued with us; catches children added since
     }
     go->_children.clear();
     go->_parent = nullptr;
+    go->RefreshActive();
+    ++_moves;
     go->Kill();
     // The components go now, as they would with the object (what they own, such as the events
     // others subscribed to, must not outlive this call); the empty object itself is dropped

@@ -181,6 +181,11 @@ private:
         bool cancelled = false; // stop asked while running; destroyed once it suspends
         int64_t suspendedFrame = -1; // frame in which it last went to sleep
     };
+    // Puts a component in the list of behaviours a frame visits, or takes it out: those on
+    // objects that are active and not being destroyed, and that still need Start or want
+    // Update. The list keeps the objects' creation order and each object's component order,
+    // the order in which a frame calls them.
+    void Relist(Component& c);
     void ResumeRoutine(size_t index);
     void Broadcast(const std::function<void(Component&)>& call);
     bool WaitOver(RoutineWait& w) const;
@@ -201,6 +206,12 @@ private:
     Engine* _previous;
 
     std::vector<std::shared_ptr<GameObject>> _objects;
+    std::vector<Component*> _behaviours; // see Relist
+    uint64_t _objectSeq = 0;
+    // Counts every change of a local transform or a parent anywhere; a world map remembered at
+    // the current count is still right. Nothing moves while contacts are found, so every query
+    // of the physics step after the first reuses the maps.
+    uint64_t _moves = 1;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _frameScratch;
     std::vector<RoutineSlot> _routines;

@@ -42,16 +42,19 @@ GameObject::GameObject(Engine& engine, std::string name) : _engine(&engine), _na
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->_parent)
-        if (!g->_activeSelf) return false;
-    return true;
+void GameObject::RefreshActive() {
+    const bool now = _activeSelf && (!_parent || _parent->_activeInHierarchy);
+    if (now == _activeInHierarchy) return; // the children follow this one: they are right too
+    _activeInHierarchy = now;
+    for (const auto& c : _components) _engine->Relist(*c);
+    for (GameObject* ch : _children) ch->RefreshActive();
 }
 
 void GameObject::SetActive(bool on) {
     if (_activeSelf == on) return;
     const bool parentActive = !_parent || _parent->activeInHierarchy();
     _activeSelf = on;
+    RefreshActive(); // before any callback, which may ask
     if (parentActive) ActivationChanged(on);
     _engine->onActiveChanged.Raise(*this);
 }
@@ -85,9 +88,15 @@ void GameObject::ActivationChanged(bool nowActive) {
 
 void GameObject::AttachComponent(std::shared_ptr<Component> c, std::type_index) {
     c->_go = this;
+    c->_index = static_cast<uint32_t>(_components.size());
     Component* raw = c.get();
     _components.push_back(std::move(c));
-    if (auto* col = dynamic_cast<Collider2D*>(raw)) _engine->physics().Register(*col);
+    _lookups.clear();
+    _engine->Relist(*raw);
+    if (auto* col = dynamic_cast<Collider2D*>(raw)) {
+        raw->_collider = true;
+        _engine->physics().Register(*col);
+    }
     if (activeInHierarchy()) {
         raw->_awoken = true;
         raw->Awake();
@@ -113,19 +122,15 @@ void GameObject::SetParent(GameObject* p, bool worldPositionStays) {
     if (_parent) std::erase(_parent->_children, this);
     _parent = p;
     if (p) p->_children.push_back(this);
+    Moved();
+    RefreshActive();
     if (worldPositionStays) SetPosition(world);
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive && _activeSelf) ActivationChanged(nowActive);
 }
 
 namespace {
-// A 2D affine map: rotation about z, a mirror from a half turn about y, scale, translation.
-struct Affine {
-    float a = 1, b = 0, c = 0, d = 1; // [a c; b d]
-    float tx = 0, ty = 0;
-    float tz = 0;
-    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-};
+using Affine = Affine2D;
 
 bool IsMirrored(Vec3 euler) {
     const float y = std::fmod(std::fabs(euler.y), 360.0f);
@@ -165,34 +170,66 @@ Affine Compose(const Affine& p, const Affine& l) {
     m.tz = p.tz + l.tz;
     return m;
 }
-
-Affine WorldAffine(const GameObject& g) {
-    Affine m = LocalAffine(g);
-    for (const GameObject* p = g.parent(); p; p = p->parent()) m = Compose(LocalAffine(*p), m);
-    return m;
-}
 } // namespace
+
+void GameObject::Moved() {
+    _localValid = false;
+    ++_engine->_moves;
+}
+
+void GameObject::SetLocalPosition(Vec3 p) {
+    _localPos = p;
+    Moved();
+}
+void GameObject::SetLocalEulerAngles(Vec3 e) {
+    _localEuler = e;
+    Moved();
+}
+void GameObject::SetLocalScale(Vec3 s) {
+    _localScale = s;
+    Moved();
+}
+
+const Affine2D& GameObject::LocalMap() const {
+    if (!_localValid) {
+        _local = LocalAffine(*this);
+        _localValid = true;
+    }
+    return _local;
+}
+
+// Composed from the object outwards, in the same order every time, so a remembered map is the
+// very same numbers as a fresh one.
+const Affine2D& GameObject::WorldMap() const {
+    if (_worldMoves != _engine->_moves) {
+        Affine m = LocalMap();
+        for (const GameObject* p = _parent; p; p = p->_parent) m = Compose(p->LocalMap(), m);
+        _world = m;
+        _worldMoves = _engine->_moves;
+    }
+    return _world;
+}
 
 Vec3 GameObject::position() const {
     if (!_parent) return _localPos;
-    const Affine m = WorldAffine(*_parent);
+    const Affine& m = _parent->WorldMap();
     const Vec2 w = m.Apply(_localPos.xy());
     return {w.x, w.y, m.tz + _localPos.z};
 }
 
 void GameObject::SetPosition(Vec3 world) {
     if (!_parent) {
-        _localPos = world;
+        SetLocalPosition(world);
         return;
     }
-    const Affine m = WorldAffine(*_parent);
+    const Affine m = _parent->WorldMap();
     const float det = m.a * m.d - m.b * m.c;
     if (std::fabs(det) < 1e-12f) {
-        _localPos = {0, 0, world.z - m.tz};
+        SetLocalPosition({0, 0, world.z - m.tz});
         return;
     }
     const float x = world.x - m.tx, y = world.y - m.ty;
-    _localPos = {(m.d * x - m.c * y) / det, (-m.b * x + m.a * y) / det, world.z - m.tz};
+    SetLocalPosition({(m.d * x - m.c * y) / det, (-m.b * x + m.a * y) / det, world.z - m.tz});
 }
 
 float GameObject::rotationZ() const {
@@ -205,12 +242,14 @@ float GameObject::rotationZ() const {
 void GameObject::SetWorldRotationZero() {
     if (!_parent) {
         _localEuler.z = 0;
+        Moved();
         return;
     }
     // The own turn (as seen from the front) that cancels the parent's.
     const float parentZ = _parent->rotationZ();
     const float own = _parent->mirroredX() ? parentZ : -parentZ;
     _localEuler.z = IsMirrored(_localEuler) ? -own : own;
+    Moved();
 }
 
 bool GameObject::mirroredX() const {
@@ -228,7 +267,7 @@ Vec2 GameObject::lossyScale() const {
     return {mirroredX() ? -sx : sx, sy};
 }
 
-Vec2 GameObject::TransformPoint(Vec2 local) const { return WorldAffine(*this).Apply(local); }
+Vec2 GameObject::TransformPoint(Vec2 local) const { return WorldMap().Apply(local); }
 
 void GameObject::TranslateLocalUp(float distance) {
     // Along the object's own y axis, expressed in its parent's space (a mirror flips its x).
@@ -236,6 +275,7 @@ void GameObject::TranslateLocalUp(float distance) {
     const float rad = e.z * kPi / 180.0f;
     _localPos.x += (IsMirrored(e) ? std::sin(rad) : -std::sin(rad)) * distance;
     _localPos.y += std::cos(rad) * distance;
+    Moved();
 }
 
 } // namespace engine

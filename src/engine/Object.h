@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -115,6 +117,17 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not
+    bool _listed = false;        // in the engine's list of behaviours that a frame visits
+    bool _collider = false;      // a Collider2D (registered with the physics)
+    uint32_t _index = 0;         // place among its object's components
+};
+
+// A 2D affine map: rotation about z, a mirror from a half turn about y, scale, translation.
+struct Affine2D {
+    float a = 1, b = 0, c = 0, d = 1; // [a c; b d]
+    float tx = 0, ty = 0;
+    float tz = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
 };
 
 class GameObject : public Object {
@@ -130,7 +143,8 @@ public:
     bool CompareTag(const std::string& t) const { return _tag == t; }
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date as objects are switched and moved between parents: asking costs nothing.
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool on);
 
     // Template copies are left out of the trace's per-object events.
@@ -146,11 +160,11 @@ public:
     void SetParent(GameObject* p, bool worldPositionStays = true);
 
     Vec3 localPosition() const { return _localPos; }
-    void SetLocalPosition(Vec3 p) { _localPos = p; }
+    void SetLocalPosition(Vec3 p);
     Vec3 localEulerAngles() const { return _localEuler; } // degrees
-    void SetLocalEulerAngles(Vec3 e) { _localEuler = e; }
+    void SetLocalEulerAngles(Vec3 e);
     Vec3 localScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
+    void SetLocalScale(Vec3 s);
 
     Vec3 position() const;                 // world position
     void SetPosition(Vec3 world);
@@ -171,11 +185,21 @@ public:
         AttachComponent(std::move(c), typeid(T));
         return raw;
     }
+    // The first component that is a T. Each answer is remembered until a component is added,
+    // so asking every frame costs a short search by type, not a cast of every component.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* want = &typeid(T);
+        for (const auto& [type, found] : _lookups)
+            if (type == want) return static_cast<T*>(found);
+        T* result = nullptr;
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                result = t;
+                break;
+            }
+        _lookups.emplace_back(want, static_cast<void*>(result));
+        return result;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -198,12 +222,20 @@ private:
     friend class Engine;
     void AttachComponent(std::shared_ptr<Component> c, std::type_index type);
     void ActivationChanged(bool nowActive);
+    // Brings activeInHierarchy up to date here and below, and the engine's list with it.
+    void RefreshActive();
+    // The local and the world map, remembered until something moves (see Engine::_moves).
+    const Affine2D& LocalMap() const;
+    const Affine2D& WorldMap() const;
+    void Moved();
 
     Engine* _engine;
     std::string _name;
     std::string _tag = "Untagged";
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     bool _templateCopy = false;
+    uint64_t _seq = 0; // creation order among the engine's objects
     bool _destroyPending = false;
     bool _dontDestroyOnLoad = false;
     GameObject* _parent = nullptr;
@@ -212,6 +244,10 @@ private:
     Vec3 _localEuler;
     Vec3 _localScale{1, 1, 1};
     std::vector<std::shared_ptr<Component>> _components;
+    mutable std::vector<std::pair<const std::type_info*, void*>> _lookups; // GetComponent's answers
+    mutable Affine2D _local, _world;
+    mutable bool _localValid = false;
+    mutable uint64_t _worldMoves = 0; // the engine's move count _world was made at
 };
 
 } // namespace engine

@@ -1,12 +1,15 @@
 #include "platform/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -14,6 +17,53 @@ namespace platform {
 namespace {
 
 std::once_flag g_curlInit;
+
+// libcurl and the two dozen libraries it brings are loaded the first time a remote address is
+// used, not at every start: most starts never reach the network, and linking them all costs a
+// start that does not a noticeable part of its time to the first frame.
+struct CurlApi {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    std::string error; // why it could not be loaded; empty when it was
+    bool ready() const { return error.empty(); }
+};
+
+CurlApi LoadCurl() {
+    CurlApi api;
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+        if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) {
+        const char* why = dlerror();
+        api.error = std::string("the HTTP library (libcurl) cannot be loaded: ") + (why ? why : "not found");
+        return api;
+    }
+    // Kept loaded for the rest of the process: the workers may use it until exit.
+    bool all = true;
+    auto get = [&](auto& fn, const char* symbol) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+        all = all && fn;
+    };
+    get(api.global_init, "curl_global_init");
+    get(api.easy_init, "curl_easy_init");
+    get(api.easy_setopt, "curl_easy_setopt");
+    get(api.easy_perform, "curl_easy_perform");
+    get(api.easy_getinfo, "curl_easy_getinfo");
+    get(api.easy_cleanup, "curl_easy_cleanup");
+    get(api.easy_strerror, "curl_easy_strerror");
+    if (!all) api.error = "the HTTP library (libcurl) lacks a function the game needs";
+    return api;
+}
+
+CurlApi& Curl() {
+    static CurlApi api = LoadCurl();
+    return api;
+}
 
 // The workers of RunInBackground. Made after the HTTP library starts, so it is torn down before
 // the library's own clean-up at exit: every worker is told to stop and joined first.
@@ -49,7 +99,7 @@ Workers& TheWorkers() {
 
 void InitOnce() {
     std::call_once(g_curlInit, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (Curl().ready()) Curl().global_init(CURL_GLOBAL_DEFAULT);
         TheWorkers();
     });
 }
@@ -101,48 +151,53 @@ HttpResult HttpGet(const HttpRequest& request) {
     HttpResult r;
     if (!IsFetchableUrl(request.url, &r.error)) return r;
     InitOnce();
-    CURL* curl = curl_easy_init();
+    const CurlApi& api = Curl();
+    if (!api.ready()) {
+        r.error = api.error;
+        return r;
+    }
+    CURL* curl = api.easy_init();
     if (!curl) {
         r.error = "the HTTP library did not start";
         return r;
     }
     Sink sink{&r.body, &r.date, request.maxBytes};
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TumboLunex/0.1");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    if (request.headOnly) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    api.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
+    api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(curl, CURLOPT_USERAGENT, "TumboLunex/0.1");
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    api.easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
+    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    if (request.headOnly) api.easy_setopt(curl, CURLOPT_NOBODY, 1L);
     // This machine is reached directly, never through a proxy from the environment: plain http
     // to it would otherwise travel in clear to the proxy, and the proxy's reply would be used.
-    if (IsLoopbackUrl(request.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    if (IsLoopbackUrl(request.url)) api.easy_setopt(curl, CURLOPT_PROXY, "");
     if (request.stop) {
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.stop));
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        api.easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.stop));
+        api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    curl_easy_cleanup(curl);
+    const CURLcode code = api.easy_perform(curl);
+    api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    api.easy_cleanup(curl);
     if (sink.tooLong) {
         r.error = "the reply is longer than " + std::to_string(request.maxBytes) + " bytes";
         r.body.clear();
         return r;
     }
     if (code != CURLE_OK) {
-        r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+        r.error = errbuf[0] ? errbuf : api.easy_strerror(code);
         return r;
     }
     r.ok = r.status >= 200 && r.status < 300;

@@ -31,16 +31,21 @@ std::string HomeFolder() {
     return std::string();
 }
 
-} // namespace
-
-std::string ResolveDataFolder(const std::string& overrideDir) {
+// The override, else the XDG variable when it holds an absolute path, else the folder under home.
+std::string XdgFolder(const std::string& overrideDir, const char* variable, const char* underHome) {
     if (!overrideDir.empty()) return overrideDir;
-    const std::string xdg = Env("XDG_DATA_HOME");
+    const std::string xdg = Env(variable);
     if (!xdg.empty() && xdg[0] == '/') return xdg + "/" + kGameFolder;
     const std::string home = HomeFolder();
     if (home.empty()) return std::string();
-    return home + "/.local/share/" + kGameFolder;
+    return home + underHome + kGameFolder;
 }
+
+} // namespace
+
+std::string ResolveDataFolder(const std::string& overrideDir) { return XdgFolder(overrideDir, "XDG_DATA_HOME", "/.local/share/"); }
+
+std::string ResolveCacheFolder(const std::string& overrideDir) { return XdgFolder(overrideDir, "XDG_CACHE_HOME", "/.cache/"); }
 
 bool EnsureFolder(const std::string& path, std::string* error) {
     if (path.empty()) {

@@ -18,6 +18,16 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
 
+uint32_t Get(const std::vector<uint8_t>& in, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | in[at + static_cast<size_t>(i)];
+    return v;
+}
+
+bool TagAt(const std::vector<uint8_t>& in, size_t at, const char (&tag)[5]) {
+    return std::equal(tag, tag + 4, in.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
@@ -48,6 +58,15 @@ std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
         Put16(out, static_cast<uint16_t>(value));
     }
     return out;
+}
+
+bool IsWav16(const std::vector<uint8_t>& in) {
+    if (in.size() < kWavHeaderBytes) return false;
+    const uint32_t dataBytes = Get(in, 40, 4);
+    return TagAt(in, 0, "RIFF") && TagAt(in, 8, "WAVE") && TagAt(in, 12, "fmt ") && TagAt(in, 36, "data") &&
+           Get(in, 16, 4) == 16 && Get(in, 20, 2) == 1 && Get(in, 22, 2) == 1 && Get(in, 34, 2) == 16 &&
+           Get(in, 24, 4) > 0 && Get(in, 32, 2) == 2 && Get(in, 28, 4) == Get(in, 24, 4) * 2 &&
+           Get(in, 4, 4) == 36 + dataBytes && in.size() == kWavHeaderBytes + static_cast<size_t>(dataBytes);
 }
 
 } // namespace engine::synth

@@ -15,4 +15,9 @@ inline constexpr size_t kWavHeaderBytes = 44; // RIFF header, "fmt " chunk and "
 // to the nearest step of 1/32767.
 std::vector<uint8_t> EncodeWav16(const Pcm& pcm);
 
+// Whether `bytes` is a whole file as EncodeWav16 writes it: the header's fields (PCM, one
+// channel, 16 bits, a sample rate) and both chunk sizes agree with the length. A file cut short
+// or written over by something else reads as false.
+bool IsWav16(const std::vector<uint8_t>& bytes);
+
 } // namespace engine::synth

@@ -51,3 +51,28 @@ TEST(Wav, SamplesRoundTripWithinOneStepAndClamp) {
         EXPECT_NEAR(S16(wav, 44 + 2 * i) / 32767.0f, expected[i], 0.5f / 32767.0f) << "sample " << i;
     }
 }
+
+TEST(Wav, OnlyAWholeFileOfOursReadsAsAClip) {
+    const auto wav = EncodeWav16(Pcm{44100, {0.5f, -0.5f, 0.25f}});
+    EXPECT_TRUE(engine::synth::IsWav16(wav));
+    EXPECT_TRUE(engine::synth::IsWav16(EncodeWav16(Pcm{22050, {}})));
+    const struct {
+        const char* what;
+        size_t at;     // byte changed (or the new length when `cut`)
+        bool cut;
+    } bad[] = {
+        {"cut short", wav.size() - 1, true}, {"only a header part", 20, true}, {"RIFF tag", 0, false},
+        {"RIFF size", 4, false},             {"format", 20, false},            {"channels", 22, false},
+        {"byte rate", 28, false},            {"bits", 34, false},              {"data size", 40, false},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        auto broken = wav;
+        if (b.cut) broken.resize(b.at);
+        else broken[b.at] ^= 0x01;
+        EXPECT_FALSE(engine::synth::IsWav16(broken));
+    }
+    auto longer = wav;
+    longer.push_back(0);
+    EXPECT_FALSE(engine::synth::IsWav16(longer));
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine::sdl {
 
@@ -34,17 +35,54 @@ bool SdlMixer::Open(ClipProvider provider, std::string& error) {
     return true;
 }
 
-void SdlMixer::Preload(const std::vector<std::string>& clips, const std::vector<std::string>& music) {
-    for (const auto& c : clips) Chunk(c);
-    for (const auto& m : music) Music(m);
+void SdlMixer::MakeInBackground(std::vector<std::string> clips) {
+    if (_open && _provider) _maker.Start(_provider, std::move(clips));
+}
+
+void SdlMixer::Poll() {
+    if (!_open) return;
+    for (auto& note : _maker.TakeNotes())
+        if (onNote) onNote(note);
+    if (!_suspended && !_pendingMusic.clip.empty() && IsMade(_pendingMusic.clip)) {
+        const PendingMusic p = std::exchange(_pendingMusic, {});
+        PlayMusic(p.clip, p.loop);
+    }
+}
+
+bool SdlMixer::IsMade(const std::string& clip) {
+    if (!_open) return false;
+    if (_chunks.count(clip) || _music.count(clip) || _bytes.count(clip)) return true;
+    std::vector<uint8_t> bytes;
+    if (!Bytes(clip, bytes)) return false;
+    _bytes[clip] = std::move(bytes);
+    return true;
+}
+
+bool SdlMixer::Bytes(const std::string& clip, std::vector<uint8_t>& out) {
+    if (auto it = _bytes.find(clip); it != _bytes.end()) {
+        out = std::move(it->second);
+        _bytes.erase(it);
+        return true;
+    }
+    switch (_maker.Take(clip, out)) {
+    case ClipMaker::State::Ready: return true;
+    case ClipMaker::State::Pending: return false;
+    case ClipMaker::State::Taken: out.clear(); return true; // loaded before under the other kind
+    case ClipMaker::State::Unknown: break;
+    }
+    std::string note;
+    out = _provider(clip, note);
+    if (!note.empty() && onNote) onNote(note);
+    return true;
 }
 
 Mix_Chunk* SdlMixer::Chunk(const std::string& clip) {
     if (!_open || !_provider) return nullptr;
     if (auto it = _chunks.find(clip); it != _chunks.end()) return it->second;
-    std::vector<uint8_t>& bytes = _bytes[clip];
-    bytes = _provider(clip);
+    std::vector<uint8_t> bytes;
+    if (!Bytes(clip, bytes)) return nullptr; // still being made: this one is skipped
     Mix_Chunk* c = nullptr;
+    // The mixer copies the samples into its own format, so the bytes need not stay.
     if (!bytes.empty()) c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     _chunks[clip] = c; // a clip that cannot be made stays silent and is not retried
     return c;
@@ -53,8 +91,11 @@ Mix_Chunk* SdlMixer::Chunk(const std::string& clip) {
 Mix_Music* SdlMixer::Music(const std::string& clip) {
     if (!_open || !_provider) return nullptr;
     if (auto it = _music.find(clip); it != _music.end()) return it->second;
-    std::vector<uint8_t>& bytes = _bytes["music:" + clip];
-    bytes = _provider(clip);
+    std::vector<uint8_t> fresh;
+    if (!Bytes(clip, fresh)) return nullptr;
+    // Music streams from memory while it plays: its bytes stay.
+    std::vector<uint8_t>& bytes = _musicBytes[clip];
+    bytes = std::move(fresh);
     Mix_Music* m = nullptr;
     if (!bytes.empty()) m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     _music[clip] = m;
@@ -69,6 +110,12 @@ void SdlMixer::PlayOneShot(const AudioClip& clip, float volume) {
 }
 
 void SdlMixer::PlayMusic(const AudioClip& clip, bool loop) {
+    if (!_open) return;
+    _pendingMusic = {};
+    if (!IsMade(clip)) {
+        _pendingMusic = {clip, loop}; // starts from Poll once it is made
+        return;
+    }
     Mix_Music* m = Music(clip);
     if (!m) return;
     Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME)));
@@ -76,6 +123,7 @@ void SdlMixer::PlayMusic(const AudioClip& clip, bool loop) {
 }
 
 void SdlMixer::StopMusic() {
+    _pendingMusic = {};
     if (_open) Mix_HaltMusic();
 }
 void SdlMixer::PauseMusic() {

@@ -1,5 +1,7 @@
 // Sound through SDL2_mixer. Clips are WAV images in memory, made by a provider the game
-// supplies (its synthesiser); they are built at start so no sound waits for its samples.
+// supplies (its synthesiser, or the files it cached). They are made on a worker once the game
+// is on screen: an effect asked for before it is made is skipped, music asked for before it is
+// made starts as soon as it is; nothing on the main thread ever waits for a clip.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/ClipMaker.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -17,7 +20,7 @@ namespace engine::sdl {
 
 class SdlMixer : public AudioMixer {
 public:
-    using ClipProvider = std::function<std::vector<uint8_t>(const std::string& clip)>;
+    using ClipProvider = ClipMaker::Provider;
 
     SdlMixer() = default;
     ~SdlMixer() override;
@@ -27,8 +30,14 @@ public:
     // Opens the audio device (44.1 kHz stereo). False with `error` when there is none; the
     // game then plays silently.
     bool Open(ClipProvider provider, std::string& error);
-    // Makes every clip ahead of its first use.
-    void Preload(const std::vector<std::string>& clips, const std::vector<std::string>& music);
+    // Starts making these clips on the worker, in this order (once).
+    void MakeInBackground(std::vector<std::string> clips);
+    // Once a frame on the main thread: starts music that was waiting for its clip, and passes
+    // the provider's notes to `onNote`.
+    void Poll();
+    std::function<void(const std::string&)> onNote;
+    // Whether the clip's samples are here (made, or found unplayable).
+    bool IsMade(const std::string& clip);
 
     void PlayOneShot(const AudioClip& clip, float volume) override;
     void PlayMusic(const AudioClip& clip, bool loop) override;
@@ -47,11 +56,21 @@ private:
     Mix_Chunk* Chunk(const std::string& clip);
     Mix_Music* Music(const std::string& clip);
 
+    // The clip's bytes: from the worker when it has them (false while it is still making them),
+    // else made here (a clip the worker was not given).
+    bool Bytes(const std::string& clip, std::vector<uint8_t>& out);
+
     ClipProvider _provider;
+    ClipMaker _maker;
     bool _open = false;
     bool _suspended = false;
     bool _musicPausedBySuspend = false;
-    std::map<std::string, std::vector<uint8_t>> _bytes; // the memory the mixer reads from
+    struct PendingMusic {
+        std::string clip; // empty: none waiting
+        bool loop = false;
+    } _pendingMusic;
+    std::map<std::string, std::vector<uint8_t>> _bytes;      // made, not loaded into the mixer yet
+    std::map<std::string, std::vector<uint8_t>> _musicBytes; // the memory the music streams from
     std::map<std::string, Mix_Chunk*> _chunks;
     std::map<std::string, Mix_Music*> _music;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -91,17 +92,15 @@ bool IsOpaque(SDL_Surface* s) {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
-// The surface in shades of grey (perceived brightness), alpha kept; null when it cannot be read.
-SDL_Surface* Greyscale(SDL_Surface* s) {
+// A copy of the surface in RGBA with `fn` applied to every pixel's four bytes; null when it
+// cannot be read.
+template <class Fn>
+SDL_Surface* MapPixels(SDL_Surface* s, Fn fn) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return nullptr;
     for (int y = 0; y < rgba->h; ++y) {
         Uint8* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            Uint8* p = row + x * 4;
-            const int l = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-            p[0] = p[1] = p[2] = static_cast<Uint8>(l);
-        }
+        for (int x = 0; x < rgba->w; ++x) fn(row + x * 4);
     }
     return rgba;
 }
@@ -124,7 +123,25 @@ SDL_Surface* Silhouette(SDL_Surface* s) {
     return rgba;
 }
 
+// The surface in shades of grey (perceived brightness), alpha kept.
+SDL_Surface* Greyscale(SDL_Surface* s) {
+    return MapPixels(s, [](Uint8* p) {
+        const int l = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+        p[0] = p[1] = p[2] = static_cast<Uint8>(l);
+    });
+}
+
 SDL_Color ToSdl(Color c) { return SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// The surface with its colour multiplied by `tint` exactly as a colour-modulated copy would
+// (c * m / 255, rounded down), alpha kept.
+SDL_Surface* Tinted(SDL_Surface* s, SDL_Color tint) {
+    return MapPixels(s, [tint](Uint8* p) {
+        p[0] = static_cast<Uint8>(p[0] * tint.r / 255);
+        p[1] = static_cast<Uint8>(p[1] * tint.g / 255);
+        p[2] = static_cast<Uint8>(p[2] * tint.b / 255);
+    });
+}
 
 // A point `dx`, `dy` drawn pixels (x right, y up) from `centre`, the offset turned by the angle
 // whose cosine and sine are given (counter-clockwise); in viewport pixels (y down).
@@ -166,6 +183,8 @@ SdlVideo::SdlVideo() = default;
 
 SdlVideo::~SdlVideo() {
     DropTextures();
+    if (_rollA) SDL_DestroyTexture(_rollA);
+    if (_rollB) SDL_DestroyTexture(_rollB);
     for (auto& [size, font] : _fonts) TTF_CloseFont(font);
     _fonts.clear();
     if (_renderer) SDL_DestroyRenderer(_renderer);
@@ -279,10 +298,16 @@ void SdlVideo::DropTextures() {
 }
 
 SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
-                                     bool flipV, ui::Look look) {
+                                     bool flipV, ui::Look look, SDL_Color tint) {
     const bool grey = look == ui::Look::BlackAndWhite, dark = look == ui::Look::Silhouette;
-    const std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") +
-                            (flipV ? "v" : "") + (grey ? "g" : "") + (dark ? "s" : "");
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") +
+                      (flipV ? "v" : "") + (grey ? "g" : "") + (dark ? "s" : "");
+    if (tinted) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "t%02x%02x%02x", tint.r, tint.g, tint.b);
+        key += suffix;
+    }
     if (auto it = _textures.find(key); it != _textures.end()) {
         _lru.splice(_lru.begin(), _lru, it->second.lru);
         return it->second.texture;
@@ -307,6 +332,11 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
             SDL_FreeSurface(s);
             s = g;
         }
+        if (s && tinted) {
+            SDL_Surface* t = Tinted(s, tint);
+            SDL_FreeSurface(s);
+            s = t;
+        }
         if (s) {
             opaque = IsOpaque(s);
             tex = SDL_CreateTextureFromSurface(_renderer, s);
@@ -322,6 +352,7 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
 }
 
 void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
+    ++_stats.rastersMade;
     _lru.push_front(key);
     _textures[key] = Raster{tex, _lru.begin()};
     while (_textures.size() > kMaxTextures) {
@@ -375,94 +406,84 @@ SDL_Texture* SdlVideo::LineTexture(const std::string& fontPath, int pxHeight, co
 void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     if (!_renderer) return;
     const Viewport v = viewport();
+    _tintsSeen.swap(_tintsSeenBefore);
+    _tintsSeen.clear();
+    _stats = {};
+    _rollLater = false;
     SDL_RenderSetViewport(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, 14, 14, 31, 255); // around the portrait column
-    SDL_RenderClear(_renderer);
+    int outW = 0, outH = 0;
+    OutputSize(outW, outH);
+    const bool column = v.w != outW || v.h != outH;
+    const bool field = list.viewHeight > 0;
+    // An opaque curtain hides the field, unless overlays are drawn over the curtain as well.
+    const bool overlays = list.firstOverlayItem < list.items.size();
+    const int cover = v.w > 0 && v.h > 0 && !overlays ? OpaqueCover(list, v) : -1;
+    // Each pixel is cleared at most once, and not at all where something opaque is drawn anyway.
+    if (column || (!field && cover < 0)) {
+        SDL_SetRenderDrawColor(_renderer, 14, 14, 31, 255); // around the portrait column
+        SDL_RenderClear(_renderer);
+    }
     if (v.w <= 0 || v.h <= 0) return;
     const SDL_Rect vr{v.x, v.y, v.w, v.h};
-    if (list.viewHeight <= 0) { // no camera: only the interface
-        SDL_RenderSetViewport(_renderer, &vr);
-        DrawUi(list, sprites, v);
+    if (column) SDL_RenderSetViewport(_renderer, &vr);
+    if (cover >= 0) {
+        // A curtain over the whole view: what lies under it is not drawn, and the rasters the
+        // field will need are made now, a few a frame, instead of on its first visible frame.
+        if (field) PlaceField(list, sprites, v, kCoveredRasterBudget);
+        _stats.covered = true;
+        const SDL_Color c = UiFillColor(list.ui[static_cast<size_t>(cover)]);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderFillRect(_renderer, nullptr);
+        DrawUi(list, sprites, v, static_cast<size_t>(cover) + 1);
         SDL_RenderSetViewport(_renderer, nullptr);
         return;
     }
-    const SDL_Color bg = ToSdl(list.background);
-    int outW = 0, outH = 0;
-    OutputSize(outW, outH);
-    if (v.w == outW && v.h == outH) {
-        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-        SDL_RenderClear(_renderer); // the game fills the window: one clear, no second fill
+    if (!field) { // no camera: only the interface
+        DrawUi(list, sprites, v, 0);
+        SDL_RenderSetViewport(_renderer, nullptr);
+        return;
     }
-    const bool column = v.w != outW || v.h != outH;
-    if (column) SDL_RenderSetViewport(_renderer, &vr);
-    if (column) {
+    // A rolled camera: the field is drawn level into a picture of its own and turned at once.
+    _rollLater = std::fabs(list.cameraRotation) > 0.001f && SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h);
+    if (_rollLater) {
+        SDL_SetRenderTarget(_renderer, _rollA);
+        SDL_RenderSetViewport(_renderer, nullptr);
+    }
+    PlaceField(list, sprites, v, -1);
+    const SDL_Color bg = ToSdl(list.background);
+    if (!TilesCover(v)) {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
         SDL_RenderFillRect(_renderer, nullptr);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
 
-    const float ppu = static_cast<float>(v.h) / list.viewHeight; // pixels per world unit
-    if (std::fabs(ppu - _rasterScale) > 1e-3f) {
-        DropTextures(); // a new window size: rasterise afresh at the new scale
-        _rasterScale = ppu;
-    }
+    const float ppu = _rasterScale;
     const float halfW = static_cast<float>(v.w) / 2, halfH = static_cast<float>(v.h) / 2;
-    // A turned camera (the death shake) turns the whole picture the other way.
-    const float camRad = -list.cameraRotation * kPi / 180.0f;
-    const float cr = std::cos(camRad), sr = std::sin(camRad);
-    const bool camTurned = std::fabs(list.cameraRotation) > 0.001f;
-    auto toScreen = [&](Vec2 p) {
-        float x = p.x - list.cameraCentre.x, y = p.y - list.cameraCentre.y;
-        if (camTurned) {
-            const float rx = x * cr - y * sr, ry = x * sr + y * cr;
-            x = rx;
-            y = ry;
-        }
-        return SDL_FPoint{halfW + x * ppu, halfH - y * ppu};
-    };
+    const CameraMap cam(list, _rollLater);
+    auto toScreen = [&](Vec2 p) { return cam.ToScreen(p, ppu, halfW, halfH); };
 
     std::vector<SDL_Vertex> verts;
+    size_t placed = 0;
     auto drawItem = [&](const DrawItem& d) {
         switch (d.kind) {
         case DrawItem::Kind::Sprite: {
-            const SpriteInfo* info = sprites.Find(d.sprite);
-            if (!info || info->path.empty()) break;
-            const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
-            if (w < 0.5f || h < 0.5f) break;
-            // Rasterised at the sprite's own size (a scale animation does not rasterise again),
-            // or at the drawn size when that is much larger, so enlarged art stays sharp.
-            float rw = d.baseSize.x * ppu, rh = d.baseSize.y * ppu;
-            if (rw <= 0 || rh <= 0 || w > rw * 1.5f || h > rh * 1.5f || w < rw * 0.5f || h < rh * 0.5f) {
-                rw = w;
-                rh = h;
-            }
-            const bool flipH = d.size.x < 0, flipV = d.size.y < 0;
-            SDL_Texture* tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV);
-            if (!tex) break;
-            const SDL_Color c = ToSdl(d.color);
-            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(tex, c.a);
-            const SDL_FPoint centre = toScreen(d.centre);
-            const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-            int texW = 0, texH = 0;
-            SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
-            const float angle = d.rotation - list.cameraRotation;
-            if (std::fabs(angle) < 0.01f) {
-                if (std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1) {
-                    // Drawn at the raster's own size: a plain copy, no scaling.
-                    const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW, texH};
-                    SDL_RenderCopy(_renderer, tex, nullptr, &exact);
-                } else {
-                    SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
-                }
+            const Placed& p = _placed[placed++];
+            if (!p.tex) break;
+            ++_stats.sprites;
+            if (p.turned) ++_stats.turned;
+            SDL_SetTextureColorMod(p.tex, p.mod.r, p.mod.g, p.mod.b);
+            SDL_SetTextureAlphaMod(p.tex, p.mod.a);
+            if (!p.turned) {
+                if (p.exact) SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect); // the raster's own size: no scaling
+                else SDL_RenderCopyF(_renderer, p.tex, nullptr, &p.dst);
             } else {
                 // A turned copy has transparent corners even when the art is opaque.
                 SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-                SDL_GetTextureBlendMode(tex, &mode);
-                if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-                SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -angle, nullptr, SDL_FLIP_NONE);
-                if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, mode);
+                SDL_GetTextureBlendMode(p.tex, &mode);
+                if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+                SDL_RenderCopyExF(_renderer, p.tex, nullptr, &p.dst, -p.angle, nullptr, SDL_FLIP_NONE);
+                if (mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(p.tex, mode);
             }
             break;
         }
@@ -511,22 +532,189 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         }
         }
     };
-    // The scene, then the interface, then the full-screen overlays over both.
+    // The scene, then the interface, then the full-screen overlays over both (drawn on the
+    // finished picture: a roll of the camera leaves them level).
     const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
     for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
-    DrawUi(list, sprites, v);
+    if (_rollLater) RollPicture(list.cameraRotation, v, bg, column);
+    DrawUi(list, sprites, v, 0);
     for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
 }
 
+// ---- the field's sprites --------------------------------------------------------------------
+
+SdlVideo::CameraMap::CameraMap(const DrawList& list, bool rollLater) : centre(list.cameraCentre) {
+    // A turned camera (the death shake) turns the whole picture the other way: either every
+    // point and sprite here, or the finished picture at once (RollPicture).
+    const float rad = -list.cameraRotation * kPi / 180.0f;
+    cr = std::cos(rad);
+    sr = std::sin(rad);
+    turned = !rollLater && std::fabs(list.cameraRotation) > 0.001f;
+    spriteRoll = turned ? list.cameraRotation : 0.0f;
+}
+
+bool SdlVideo::RollTargets(int w, int h) {
+    auto fits = [w, h](SDL_Texture* t) {
+        int tw = 0, th = 0;
+        return t && SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) == 0 && tw == w && th == h;
+    };
+    if (fits(_rollA) && fits(_rollB)) return true;
+    for (SDL_Texture** t : {&_rollA, &_rollB}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (*t) SDL_SetTextureBlendMode(*t, SDL_BLENDMODE_NONE);
+    }
+    return _rollA && _rollB;
+}
+
+// A turn as three shears (x, then y, then x again), each a few dozen plain copies of bands of
+// the picture moved by whole pixels: exact up to half a pixel a pass, and a handful of
+// full-picture copies in all, where turning every sprite on its own costs a software renderer
+// a rotated copy of each (tiles included).
+void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool column) {
+    const float a = -degrees * kPi / 180.0f; // the picture turns the other way (counter-clockwise, y up)
+    const float kx = -std::tan(a / 2), ky = std::sin(a);
+    const int w = v.w, h = v.h;
+    const float halfW = static_cast<float>(w) / 2, halfH = static_cast<float>(h) / 2;
+    auto clear = [&] {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    };
+    // Rows (y up about the centre) slide along x by k * y.
+    auto shearX = [&](SDL_Texture* from, float k) {
+        const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, h);
+        for (int r0 = 0; r0 < h; r0 += band) {
+            const int r1 = std::min(h, r0 + band);
+            const float y = halfH - static_cast<float>(r0 + r1) / 2;
+            const int dx = static_cast<int>(std::lround(k * y));
+            const SDL_Rect src{0, r0, w, r1 - r0}, dst{dx, r0, w, r1 - r0};
+            SDL_RenderCopy(_renderer, from, &src, &dst);
+        }
+    };
+    // Columns slide along y (up) by k * x.
+    auto shearY = [&](SDL_Texture* from, float k) {
+        const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, w);
+        for (int c0 = 0; c0 < w; c0 += band) {
+            const int c1 = std::min(w, c0 + band);
+            const float x = static_cast<float>(c0 + c1) / 2 - halfW;
+            const int dy = -static_cast<int>(std::lround(k * x));
+            const SDL_Rect src{c0, 0, c1 - c0, h}, dst{c0, dy, c1 - c0, h};
+            SDL_RenderCopy(_renderer, from, &src, &dst);
+        }
+    };
+    SDL_SetRenderTarget(_renderer, _rollB);
+    clear();
+    shearX(_rollA, kx);
+    SDL_SetRenderTarget(_renderer, _rollA);
+    clear();
+    shearY(_rollB, ky);
+    SDL_SetRenderTarget(_renderer, nullptr);
+    const SDL_Rect vr{v.x, v.y, v.w, v.h};
+    if (column) SDL_RenderSetViewport(_renderer, &vr);
+    clear();
+    shearX(_rollA, kx);
+}
+
+SDL_FPoint SdlVideo::CameraMap::ToScreen(Vec2 p, float ppu, float halfW, float halfH) const {
+    float x = p.x - centre.x, y = p.y - centre.y;
+    if (turned) {
+        const float rx = x * cr - y * sr, ry = x * sr + y * cr;
+        x = rx;
+        y = ry;
+    }
+    return SDL_FPoint{halfW + x * ppu, halfH - y * ppu};
+}
+
+void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, double budgetMs) {
+    const float ppu = static_cast<float>(v.h) / list.viewHeight; // pixels per world unit
+    if (std::fabs(ppu - _rasterScale) > 1e-3f) {
+        DropTextures(); // a new window size: rasterise afresh at the new scale
+        _rasterScale = ppu;
+    }
+    const float halfW = static_cast<float>(v.w) / 2, halfH = static_cast<float>(v.h) / 2;
+    const CameraMap cam(list, _rollLater);
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double msPerTick = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    _placed.clear();
+    for (const DrawItem& d : list.items) {
+        if (d.kind != DrawItem::Kind::Sprite) continue;
+        Placed& p = _placed.emplace_back();
+        if (budgetMs >= 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) * msPerTick > budgetMs) break;
+        const SpriteInfo* info = sprites.Find(d.sprite);
+        if (!info || info->path.empty()) continue;
+        const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
+        if (w < 0.5f || h < 0.5f) continue;
+        // Rasterised at the sprite's own size (a scale animation does not rasterise again),
+        // or at the drawn size when that is much larger, so enlarged art stays sharp.
+        float rw = d.baseSize.x * ppu, rh = d.baseSize.y * ppu;
+        if (rw <= 0 || rh <= 0 || w > rw * 1.5f || h > rh * 1.5f || w < rw * 0.5f || h < rh * 0.5f) {
+            rw = w;
+            rh = h;
+        }
+        const bool flipH = d.size.x < 0, flipV = d.size.y < 0;
+        const SDL_Color c = ToSdl(d.color);
+        // A tint held from one frame to the next is baked into a raster of its own: a tinted copy
+        // is the slowest blit a software renderer has. Tints that change every frame (fades)
+        // stay a modulation.
+        const SDL_Color tint = HeldTint(d.sprite, RasterStep(rw), RasterStep(rh), c);
+        p.tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV, ui::Look::Normal, tint);
+        if (!p.tex) continue;
+        const bool baked = tint.r != 255 || tint.g != 255 || tint.b != 255;
+        p.mod = baked ? SDL_Color{255, 255, 255, c.a} : c;
+        const SDL_FPoint centre = cam.ToScreen(d.centre, ppu, halfW, halfH);
+        p.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+        int texW = 0, texH = 0;
+        SDL_QueryTexture(p.tex, nullptr, nullptr, &texW, &texH);
+        p.angle = d.rotation - cam.spriteRoll;
+        p.turned = std::fabs(p.angle) >= 0.01f;
+        p.exact = !p.turned && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1;
+        if (p.exact) p.exactRect = {static_cast<int>(std::lround(p.dst.x)), static_cast<int>(std::lround(p.dst.y)), texW, texH};
+        if (p.exact && p.mod.r == 255 && p.mod.g == 255 && p.mod.b == 255 && p.mod.a == 255) {
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            SDL_GetTextureBlendMode(p.tex, &mode);
+            p.opaqueCopy = mode == SDL_BLENDMODE_NONE;
+        }
+    }
+}
+
+SDL_Color SdlVideo::HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c) {
+    if (c.r == 255 && c.g == 255 && c.b == 255) return c;
+    const uint64_t seen = (static_cast<uint64_t>(std::hash<std::string>{}(sprite)) << 24) ^
+                          (static_cast<uint64_t>(c.r) << 16 | static_cast<uint64_t>(c.g) << 8 | c.b) ^
+                          (static_cast<uint64_t>(pxW) << 40) ^ (static_cast<uint64_t>(pxH) << 52);
+    _tintsSeen.insert(seen);
+    return _tintsSeenBefore.count(seen) ? SDL_Color{c.r, c.g, c.b, 255} : SDL_Color{255, 255, 255, 255};
+}
+
+bool SdlVideo::TilesCover(const Viewport& v) const {
+    // Rows of opaque copies as wide as the view, stacked from its top to its bottom (the field's
+    // tiles), hide whatever was there before.
+    std::vector<std::pair<int, int>> rows;
+    for (const Placed& p : _placed)
+        if (p.opaqueCopy && p.exactRect.x <= 0 && p.exactRect.x + p.exactRect.w >= v.w)
+            rows.emplace_back(p.exactRect.y, p.exactRect.y + p.exactRect.h);
+    std::sort(rows.begin(), rows.end());
+    int covered = 0; // rows [0, covered) are hidden
+    for (const auto& [top, bottom] : rows) {
+        if (top > covered) return false;
+        covered = std::max(covered, bottom);
+    }
+    return covered >= v.h;
+}
+
 // ---- interface ------------------------------------------------------------------------------
 
-void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v) {
+void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, size_t first) {
     if (list.ui.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0)) return;
     // The list was laid out for a screen of uiScreen pixels; the column may have another size.
     const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
     bool clipping = false;
-    for (const UiDrawItem& d : list.ui) {
+    for (size_t i = first; i < list.ui.size(); ++i) {
+        const UiDrawItem& d = list.ui[i];
+        ++_stats.ui;
         // A mask's clip, in the column's pixels (SDL's clip rect is relative to the viewport).
         if (d.clipped) {
             const int x0 = static_cast<int>(std::floor(d.clip.x * sx)), x1 = static_cast<int>(std::ceil((d.clip.x + d.clip.w) * sx));
@@ -545,10 +733,36 @@ void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const 
     if (clipping) SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
+SDL_Color SdlVideo::UiFillColor(const UiDrawItem& d) {
+    SDL_Color c = ToSdl(d.color);
+    if (d.look == ui::Look::BlackAndWhite) c.r = c.g = c.b = static_cast<Uint8>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
+    return c;
+}
+
+int SdlVideo::OpaqueCover(const DrawList& list, const Viewport& v) {
+    if (!(list.uiScreen.x > 0 && list.uiScreen.y > 0)) return -1;
+    const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    for (size_t i = list.ui.size(); i-- > 0;) {
+        const UiDrawItem& d = list.ui[i];
+        // A plain, unturned, wholly opaque rectangle of colour over the whole view.
+        if (d.kind != UiDrawItem::Kind::Image || !d.sprite.empty() || std::fabs(d.rotation) > 0.01f) continue;
+        if (!(d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1) || UiFillColor(d).a != 255) continue;
+        const float x0 = (d.centre.x - d.size.x / 2) * sx, x1 = (d.centre.x + d.size.x / 2) * sx;
+        const float y0 = (d.centre.y - d.size.y / 2) * sy, y1 = (d.centre.y + d.size.y / 2) * sy;
+        const float slack = 0.5f; // pixels; a stretch over the screen may come out a hair short
+        if (x0 <= slack && y0 <= slack && x1 >= static_cast<float>(v.w) - slack && y1 >= static_cast<float>(v.h) - slack)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH) {
     const float w = d.size.x * sx, h = d.size.y * sy;
     if (w < 0.5f || h < 0.5f) return;
     const bool grey = d.look == ui::Look::BlackAndWhite;
+    const bool whole = d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1;
+    SDL_Color c = ToSdl(d.color);
+    SDL_Color tint{255, 255, 255, 255};
     SDL_Texture* tex = nullptr;
     const ui::Look rasterLook = d.look == ui::Look::Closed ? ui::Look::Normal : d.look;
     if (!d.sprite.empty()) {
@@ -561,14 +775,16 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             rw = w;
             rh = h;
         }
-        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook);
+        // A whole image's held tint is baked like the field's (a fill's triangles carry it).
+        const char* lookKey = rasterLook == ui::Look::BlackAndWhite ? "/g" : rasterLook == ui::Look::Silhouette ? "/s" : "";
+        tint = whole ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), c) : tint;
+        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint);
         if (!tex) return;
+        if (tint.r != 255 || tint.g != 255 || tint.b != 255) c = {255, 255, 255, c.a};
     }
-    SDL_Color c = ToSdl(d.color);
     if (grey && !tex) c.r = c.g = c.b = static_cast<Uint8>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
     const SDL_FPoint centre{d.centre.x * sx, viewH - d.centre.y * sy};
     const bool turned = std::fabs(d.rotation) > 0.01f;
-    const bool whole = d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1;
 
     if (whole && !tex) {
         FillTurnedRect(_renderer, centre, w, h, d.rotation, c);
@@ -582,7 +798,14 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-        if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+        int texW = 0, texH = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+        if (!turned && !d.mirrored && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1) {
+            // Drawn at the raster's own size: a plain copy to whole pixels, not a scaled one
+            // (a size a hair off the raster's would send every pixel through the scaler).
+            const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW, texH};
+            SDL_RenderCopy(_renderer, tex, nullptr, &exact);
+        } else if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         else
             SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr,
                               d.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
@@ -689,6 +912,13 @@ bool SdlVideo::SaveWindowPng(const std::string& path, std::string& error) const 
     }
     SDL_FreeSurface(shot);
     return ok;
+}
+
+bool SdlVideo::ReadPixels(std::vector<unsigned char>& rgba, int& w, int& h) const {
+    w = h = 0;
+    if (!_renderer || SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
 }
 
 void SdlVideo::ToggleFullscreen() {

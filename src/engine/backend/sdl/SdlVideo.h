@@ -12,11 +12,16 @@
 // text; the colour is a modulation, so a text that changes colour costs nothing.
 #pragma once
 
+#include <SDL_pixels.h>
+#include <SDL_rect.h>
+
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/DrawList.h"
 #include "engine/Math.h"
@@ -69,23 +74,70 @@ public:
     // Reads what has been drawn into the window since the last Present and writes it as PNG
     // (call it before Present).
     bool SaveWindowPng(const std::string& path, std::string& error) const;
+    // What has been drawn since the last Present, as RGBA bytes row by row from the top.
+    bool ReadPixels(std::vector<unsigned char>& rgba, int& w, int& h) const;
     void ToggleFullscreen();
     SDL_Window* window() const { return _window; }
 
     size_t cachedTextures() const { return _textures.size(); }
 
+    // What the last Draw did.
+    struct DrawStats {
+        int sprites = 0;      // sprite copies of the field
+        int turned = 0;       // of those, turned copies
+        int ui = 0;           // interface items drawn
+        int rastersMade = 0;  // rasters and text lines made
+        bool covered = false; // an opaque curtain hid the field
+    };
+    const DrawStats& lastDraw() const { return _stats; }
+
 private:
+    static constexpr double kCoveredRasterBudget = 6;   // milliseconds a covered frame spends making rasters
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::list<std::string>::iterator lru;
     };
+    // A sprite of the field as it will be copied this frame.
+    struct Placed {
+        SDL_Texture* tex = nullptr; // null: nothing to draw
+        SDL_FRect dst{};
+        SDL_Rect exactRect{};       // when `exact`: the raster's own size, whole pixels
+        float angle = 0;            // degrees the copy is turned
+        bool turned = false;
+        bool exact = false;
+        bool opaqueCopy = false;    // an exact, unmodulated copy of opaque art: hides what is under it
+        SDL_Color mod{255, 255, 255, 255}; // colour and alpha modulation
+    };
+    // Where the camera puts world points in the view, and the roll sprites are drawn with.
+    // With `rollLater` the field is drawn level and the whole picture is turned afterwards.
+    struct CameraMap {
+        CameraMap(const DrawList& list, bool rollLater);
+        SDL_FPoint ToScreen(Vec2 p, float ppu, float halfW, float halfH) const;
+        Vec2 centre;
+        float cr = 1, sr = 0;
+        bool turned = false;
+        float spriteRoll = 0;
+    };
+    // The picture of the field, drawn level in _rollA, turned into the view by `degrees`.
+    bool RollTargets(int w, int h);
+    void RollPicture(float degrees, const Viewport& v, SDL_Color background, bool column);
     SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH, bool flipV,
-                               ui::Look look = ui::Look::Normal);
+                               ui::Look look, SDL_Color tint);
     SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
     SDL_Texture* LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h);
     TTF_Font* Font(const std::string& path, int pxHeight);
     void Keep(const std::string& key, SDL_Texture* tex);
-    void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v);
+    // Finds each field sprite's raster (making those not made yet, within `budgetMs` when not
+    // negative) and where it goes, into _placed.
+    void PlaceField(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, double budgetMs);
+    bool TilesCover(const Viewport& v) const;
+    // The tint to bake into a raster of `sprite` at this size: `c` itself when the same tint was
+    // drawn the frame before (it is held), else white (a fade changes every frame: modulated).
+    SDL_Color HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c);
+    // The topmost interface item that hides the whole view, or -1.
+    static int OpaqueCover(const DrawList& list, const Viewport& v);
+    static SDL_Color UiFillColor(const UiDrawItem& d);
+    void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, size_t first);
     void DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH);
     void DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH);
     void DropTextures();
@@ -101,6 +153,12 @@ private:
     std::string _fontPath;     // the display face (also the field's labels)
     std::string _bodyFontPath; // the body face of the interface
     float _rasterScale = 0; // pixels per world unit the rasters were made for
+    std::vector<Placed> _placed;
+    SDL_Texture* _rollA = nullptr; // the level picture during a roll, and the pass between shears
+    SDL_Texture* _rollB = nullptr;
+    bool _rollLater = false; // this frame's field is drawn level, then turned
+    DrawStats _stats;
+    std::unordered_set<uint64_t> _tintsSeen, _tintsSeenBefore; // tinted rasters drawn this frame and the one before
 };
 
 } // namespace engine::sdl

@@ -1,0 +1,103 @@
+// Ten minutes of play, replayed the same way every time, every frame drawn at 1080x1920 by the
+// software renderer: endless runs and levels in turn from the start screen, a tap every 0.5 to
+// 1.3 s (from a seeded draw) while a run is on, every revive offer declined. Reports the frame
+// costs as --frame-stats does (median, 99th percentile, worst, frames over 16.7 ms) and writes
+// the whole report, worst frames and what they drew included, to session-frame-stats.json.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "app/Desktop.h"
+#include "app/FrameStats.h"
+#include "app/Session.h"
+#include "core/StatePersister.h"
+#include "engine/ui/UiSystem.h"
+#include "frontend/StartUIController.h"
+
+namespace {
+
+constexpr float kSessionSeconds = 600;
+
+// Plays from the start screen on: the next mode when the menu shows, taps during a run, "no"
+// to every revive.
+class Player {
+public:
+    void operator()(app::Session& s) {
+        engine::Engine& e = s.engine();
+        const double now = e.time.unscaledTime;
+        if (now < _next) return;
+        StatePersister* sp = s.scene().sp;
+        if (!sp) return;
+        switch (sp->gameState) {
+        case GameState::GameStartScreen:
+            if (_story) s.scene().ui->PlayButtonPressed();
+            else s.scene().ui->PongButtonPressed();
+            _story = !_story;
+            _next = now + 3;
+            break;
+        case GameState::GameRunning: s.Tap(0.5f, 0.5f); _next = now + std::uniform_real_distribution<double>(0.5, 1.3)(_draw); break;
+        default:
+            engine::ui::Press(e, "NoThanxButton");
+            _next = now + 0.5;
+            break;
+        }
+    }
+
+private:
+    std::mt19937 _draw{5};
+    double _next = 1;
+    bool _story = false;
+};
+
+void BM_TenMinuteSession1080(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tl-bench-session";
+    app::FrameStats stats;
+    for (auto _ : state) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        app::Options o;
+        o.headless = true;
+        o.seed = 11;
+        o.dataDir = dir.string();
+        o.echoLog = false;
+        app::Session session;
+        if (session.Setup(o) != 0) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        auto draw = app::ImageDrawer(1080, 1920);
+        Player player;
+        stats = {};
+        using Clock = std::chrono::steady_clock;
+        engine::Engine& e = session.engine();
+        while (e.time.unscaledTime < kSessionSeconds && !session.finished()) {
+            player(session);
+            const auto t0 = Clock::now();
+            session.Frame();
+            const auto t1 = Clock::now();
+            app::FrameCost f;
+            f.drew = draw(e);
+            f.frame = e.time.frameCount;
+            f.t = e.time.unscaledTime;
+            f.stepMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            f.drawMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+            stats.Add(f);
+        }
+        session.Shutdown();
+    }
+    state.counters["p50_ms"] = stats.Quantile(0.5);
+    state.counters["p99_ms"] = stats.Quantile(0.99);
+    state.counters["max_ms"] = stats.Max();
+    state.counters["frames"] = static_cast<double>(stats.frames());
+    std::string error;
+    if (!stats.Write("session-frame-stats.json", error)) std::fprintf(stderr, "%s\n", error.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_TenMinuteSession1080)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,62 @@
+// Sound clips made on a worker thread, so that starting the game never waits for them.
+//
+// The worker makes the clips one after the other in the order given; a clip asked for while it
+// is still waiting moves to the front. Asking never blocks: a clip is ready (its bytes are handed
+// over once), still pending, or not one of this maker's. What the provider notes (a cache file
+// that could not be read, say) is kept for the main thread, which owns the log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class ClipMaker {
+public:
+    // Makes one clip. Runs on the worker; `note` may be set to a line for the log.
+    using Provider = std::function<std::vector<uint8_t>(const std::string& clip, std::string& note)>;
+    enum class State {
+        Unknown, // not one of the clips given to Start (or Start not called)
+        Pending, // not made yet
+        Ready,   // made; Take hands the bytes over and the clip counts as taken
+        Taken,   // handed over earlier
+    };
+
+    ClipMaker() = default;
+    // Stops after the clip in hand and waits for the worker.
+    ~ClipMaker();
+    ClipMaker(const ClipMaker&) = delete;
+    ClipMaker& operator=(const ClipMaker&) = delete;
+
+    // Starts the worker on `clips` (once; later calls are ignored).
+    void Start(Provider provider, std::vector<std::string> clips);
+    // Never waits for the worker. On Ready moves the clip's bytes into `out`; on Pending moves
+    // the clip to the front of the queue.
+    State Take(const std::string& clip, std::vector<uint8_t>& out);
+    // The provider's notes since the last call, oldest first.
+    std::vector<std::string> TakeNotes();
+    // The worker has ended: every clip is made (or the maker is being torn down).
+    bool finished() const { return _finished.load(); }
+
+private:
+    void Work();
+
+    Provider _provider;
+    std::thread _worker;
+    std::atomic<bool> _stop{false};
+    std::atomic<bool> _finished{false};
+    std::mutex _lock; // guards everything below
+    std::deque<std::string> _queue;
+    std::map<std::string, State> _state;
+    std::map<std::string, std::vector<uint8_t>> _ready;
+    std::vector<std::string> _notes;
+};
+
+} // namespace engine

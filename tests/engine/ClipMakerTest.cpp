@@ -1,0 +1,89 @@
+// The sound worker: asking for a clip never waits for it, a wanted clip is made next, and the
+// bytes and notes the provider makes reach the main thread whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ClipMaker.h"
+
+using engine::ClipMaker;
+
+namespace {
+
+// A provider that holds every clip until the test lets it go, and records the order of work.
+struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::mutex lock;
+    std::vector<std::string> made;
+    ClipMaker::Provider Provider() {
+        return [this](const std::string& clip, std::string& note) {
+            opened.wait();
+            std::lock_guard<std::mutex> g(lock);
+            made.push_back(clip);
+            if (clip == "bad") note = "bad: not kept";
+            return std::vector<uint8_t>(clip.begin(), clip.end());
+        };
+    }
+};
+
+ClipMaker::State WaitWhilePending(ClipMaker& m, const std::string& clip, std::vector<uint8_t>& out) {
+    ClipMaker::State s;
+    while ((s = m.Take(clip, out)) == ClipMaker::State::Pending) std::this_thread::yield();
+    return s;
+}
+
+} // namespace
+
+TEST(ClipMaker, AClipAskedForBeforeItIsMadeDoesNotBlock) {
+    Gate gate;
+    ClipMaker maker;
+    maker.Start(gate.Provider(), {"coin", "bang", "music"});
+    std::vector<uint8_t> out;
+    // The provider is stuck: were Take to wait for it, this would never return.
+    EXPECT_EQ(maker.Take("coin", out), ClipMaker::State::Pending);
+    EXPECT_EQ(maker.Take("music", out), ClipMaker::State::Pending);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(maker.Take("roar", out), ClipMaker::State::Unknown);
+    gate.open.set_value();
+
+    ASSERT_EQ(WaitWhilePending(maker, "music", out), ClipMaker::State::Ready);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "music");
+    EXPECT_EQ(maker.Take("music", out), ClipMaker::State::Taken); // handed over once
+    ASSERT_EQ(WaitWhilePending(maker, "bang", out), ClipMaker::State::Ready);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "bang");
+}
+
+TEST(ClipMaker, AWantedClipIsMadeNextAndNotesReachTheMainThread) {
+    Gate gate;
+    {
+        ClipMaker maker;
+        maker.Start(gate.Provider(), {"a", "b", "bad", "music"});
+        std::vector<uint8_t> out;
+        // "a" may already be in the worker's hands; "music" jumps the rest of the queue.
+        EXPECT_EQ(maker.Take("music", out), ClipMaker::State::Pending);
+        gate.open.set_value();
+        while (!maker.finished()) std::this_thread::yield();
+        EXPECT_EQ(maker.TakeNotes(), std::vector<std::string>{"bad: not kept"});
+        EXPECT_TRUE(maker.TakeNotes().empty());
+    }
+    ASSERT_EQ(gate.made.size(), 4u);
+    const auto music = std::find(gate.made.begin(), gate.made.end(), "music") - gate.made.begin();
+    EXPECT_LE(music, 1) << "made: " << ::testing::PrintToString(gate.made);
+}
+
+TEST(ClipMaker, TearingDownWhileTheWorkerIsBusyStopsIt) {
+    Gate gate;
+    auto maker = std::make_unique<ClipMaker>();
+    maker->Start(gate.Provider(), {"a", "b", "c"});
+    std::thread release([&gate] { gate.open.set_value(); });
+    maker.reset(); // joins: stops after the clip in hand
+    release.join();
+    EXPECT_LE(gate.made.size(), 3u);
+}

@@ -1,0 +1,201 @@
+// The software renderer drawing less without drawing differently: a held tint baked into its
+// raster, no clear under opaque tiles, nothing under an opaque curtain, sprites upright under
+// the shake's small roll. Each case draws a small frame and checks its pixels.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../storage/TempFolder.h"
+#include "engine/DrawList.h"
+#include "engine/Sprites.h"
+#include "engine/backend/sdl/SdlVideo.h"
+
+namespace {
+
+constexpr int kW = 90, kH = 160; // pixels; the view is 9 x 16 world units
+
+// A round sprite with soft, see-through edges and a dark rim, and an opaque tile.
+const char* const kBlob =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 300 300"><circle cx="150" cy="150" r="130" )"
+    R"(fill="#ffc83d" stroke="#1b1b2f" stroke-width="20"/><rect x="120" y="60" width="60" height="40" fill="#ffffff"/></svg>)";
+const char* const kTile =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 900 400"><rect width="900" height="400" fill="#22224a"/>)"
+    R"(<rect y="180" width="900" height="40" fill="#2c2c5e"/></svg>)";
+
+struct Scene {
+    engine::test::TempFolder dir;
+    engine::SpriteCatalog sprites;
+    Scene() {
+        engine::test::WriteBytes(dir / "blob.svg", kBlob);
+        engine::test::WriteBytes(dir / "tile.svg", kTile);
+        sprites.Add("blob", {3, 3}, dir / "blob.svg");
+        sprites.Add("tile", {9, 4}, dir / "tile.svg");
+    }
+    static engine::DrawList List() {
+        engine::DrawList l;
+        l.background = {0.9f, 0.1f, 0.1f, 1}; // loud, so any of it left showing is seen
+        l.viewHeight = 16;
+        l.aspect = 9.0f / 16.0f;
+        l.firstOverlayItem = SIZE_MAX; // no overlay layer: every item is the scene's
+        return l;
+    }
+    static engine::DrawItem Sprite(const std::string& name, engine::Vec2 at, engine::Vec2 size, engine::Color c = {1, 1, 1, 1}) {
+        engine::DrawItem d;
+        d.sprite = name;
+        d.centre = at;
+        d.size = d.baseSize = size;
+        d.color = c;
+        return d;
+    }
+};
+
+struct Pixels {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+};
+
+// Draws `frames` frames of the list with one renderer and reads the last one back.
+Pixels Draw(const engine::DrawList& list, const engine::SpriteCatalog& sprites, int frames = 1,
+            engine::sdl::SdlVideo::DrawStats* stats = nullptr) {
+    engine::sdl::SdlVideo video;
+    std::string error;
+    EXPECT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    Pixels p;
+    for (int i = 0; i < frames; ++i) {
+        video.Draw(list, sprites);
+        if (i + 1 < frames) video.Present();
+    }
+    EXPECT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+    if (stats) *stats = video.lastDraw();
+    return p;
+}
+
+// The largest difference of any channel of any pixel.
+int MaxDifference(const Pixels& a, const Pixels& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+    return a.rgba.size() == b.rgba.size() ? worst : 256;
+}
+
+// Pixels whose colour is not `c` (alpha left out).
+int CountNot(const Pixels& p, SDL_Color c) {
+    int n = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const unsigned char* q = p.At(x, y);
+            if (q[0] != c.r || q[1] != c.g || q[2] != c.b) ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(SdlVideo, AHeldTintIsBakedWithoutChangingAPixelBeyondRounding) {
+    Scene s;
+    const engine::Color tints[] = {{0.85f, 0.85f, 0.85f, 1}, {1, 0.5f, 0.25f, 1}, {0.3f, 0.9f, 1, 0.6f}};
+    for (const engine::Color& tint : tints) {
+        SCOPED_TRACE(::testing::Message() << tint.r << " " << tint.g << " " << tint.b << " " << tint.a);
+        engine::DrawList l = Scene::List();
+        l.items.push_back(Scene::Sprite("blob", {0.3f, 0.2f}, {3, 3}, tint));          // at its raster's size
+        l.items.push_back(Scene::Sprite("blob", {-2, 4}, {-3.6f, 3.3f}, tint));       // scaled and mirrored
+        engine::sdl::SdlVideo::DrawStats first, second;
+        const Pixels modulated = Draw(l, s.sprites, 1, &first);
+        const Pixels baked = Draw(l, s.sprites, 2, &second);
+        EXPECT_EQ(first.rastersMade, 2);
+        EXPECT_EQ(second.rastersMade, 2) << "the second frame makes the tinted rasters";
+        // Two roundings (the tint, then the blend) either way: at most two steps apart.
+        EXPECT_LE(MaxDifference(modulated, baked), 2);
+        // And the tint did reach the picture: the sprite's middle is not the untinted art.
+        engine::DrawList white = l;
+        for (auto& d : white.items) d.color = {1, 1, 1, tint.a};
+        EXPECT_GT(MaxDifference(Draw(white, s.sprites, 2), baked), 20);
+    }
+}
+
+TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
+    Scene s;
+    engine::DrawList l = Scene::List();
+    for (int row = 0; row < 4; ++row) l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+    l.items.push_back(Scene::Sprite("blob", {0, 5}, {3, 3}));
+    const Pixels tiled = Draw(l, s.sprites, 2);
+    // Not a pixel of the (loud) background is left: the tiles were drawn over all of it, and a
+    // gap in them would show it.
+    EXPECT_EQ(CountNot(tiled, {230, 26, 26, 255}), kW * kH);
+    engine::DrawList gap = l;
+    gap.items.erase(gap.items.begin() + 1); // a row missing: the background shows there
+    const Pixels open = Draw(gap, s.sprites, 2);
+    EXPECT_EQ(CountNot(open, {230, 26, 26, 255}), kW * kH - kW * 40);
+}
+
+TEST(SdlVideo, NothingIsDrawnUnderAnOpaqueCurtainButItsRastersAreMade) {
+    Scene s;
+    engine::DrawList l = Scene::List();
+    l.items.push_back(Scene::Sprite("blob", {0, 0}, {3, 3}));
+    l.uiScreen = {static_cast<float>(kW), static_cast<float>(kH)};
+    engine::UiDrawItem curtain;
+    curtain.centre = {kW / 2.0f, kH / 2.0f};
+    curtain.size = curtain.baseSize = {static_cast<float>(kW), static_cast<float>(kH)};
+    curtain.color = {0.106f, 0.106f, 0.184f, 1};
+    l.ui.push_back(curtain);
+    engine::UiDrawItem mark = curtain; // drawn over the curtain
+    mark.size = mark.baseSize = {10, 10};
+    mark.color = {1, 1, 1, 1};
+    l.ui.push_back(mark);
+
+    engine::sdl::SdlVideo::DrawStats closed, ajar;
+    const Pixels shut = Draw(l, s.sprites, 1, &closed);
+    EXPECT_TRUE(closed.covered);
+    EXPECT_EQ(closed.sprites, 0);
+    EXPECT_EQ(closed.rastersMade, 1) << "the field's raster is made while it is hidden";
+    EXPECT_EQ(CountNot(shut, {27, 27, 47, 255}), 100); // the curtain's colour, the mark on it
+
+    engine::DrawList open = l;
+    open.ui[0].color.a = 0.99f; // see-through: the field is drawn under it
+    Draw(open, s.sprites, 1, &ajar);
+    EXPECT_FALSE(ajar.covered);
+    EXPECT_EQ(ajar.sprites, 1);
+}
+
+TEST(SdlVideo, ARolledCameraTurnsThePictureWithoutTurningEachSprite) {
+    Scene s;
+    const struct {
+        float roll, own; // degrees: the camera's and the sprite's own
+        int turned;      // copies turned one by one
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {-1.5f, 0, 0}, {12, 0, 0}, {1, 30, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.roll << " " << c.own);
+        engine::DrawList l = Scene::List();
+        l.cameraRotation = c.roll;
+        for (int row = 0; row < 4; ++row) l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+        l.items.push_back(Scene::Sprite("blob", {0, 5}, {3, 3}));
+        l.items.back().rotation = c.own;
+        engine::sdl::SdlVideo::DrawStats stats;
+        const Pixels p = Draw(l, s.sprites, 1, &stats);
+        EXPECT_EQ(stats.turned, c.turned);
+        // The sprite's centre is where the turned camera puts it: the blob's gold, not the tiles.
+        const float rad = -c.roll * 3.14159265f / 180.0f;
+        const float x = kW / 2.0f + (-5 * std::sin(rad)) * 10, y = kH / 2.0f - (5 * std::cos(rad)) * 10;
+        const unsigned char* centre = p.At(static_cast<int>(x), static_cast<int>(y + 6));
+        EXPECT_GT(centre[0], 200) << "x " << x << " y " << y;
+        EXPECT_LT(centre[2], 120);
+        // The stripe across the tile at y 2 (screen row 60 when level) runs at the camera's
+        // angle: its height at the left and right edges differs by the turn.
+        auto stripeRowAt = [&](int px) {
+            for (int py = 45; py < 75; ++py)
+                if (p.At(px, py)[0] == 0x2c && p.At(px, py)[2] == 0x5e) return py;
+            return -1;
+        };
+        const int left = stripeRowAt(10), right = stripeRowAt(kW - 10);
+        ASSERT_GE(left, 0);
+        ASSERT_GE(right, 0);
+        EXPECT_NEAR(left - right, std::tan(rad) * (kW - 20), 1.5);
+    }
+}
