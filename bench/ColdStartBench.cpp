@@ -57,10 +57,12 @@ void BM_ColdStartVsBareSdl(benchmark::State& state) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tl-coldstart-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tl-coldstart-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string game = TL_GAME_BINARY, bare = TL_BARE_START;
-    const std::vector<std::string> gameArgs = {game, "--data-dir", (dir / "data").string(), "--screenshot", (dir / "game.png").string(), "--at", "0"};
+    const std::vector<std::string> gameArgs = {
+        game, "--data-dir", (dir / "data").string(), "--screenshot", (dir / "game.png").string(), "--at", "0"};
     const std::vector<std::string> bareArgs = {bare, (dir / "bare.png").string(), TL_BENCH_ASSETS};
     Run(gameArgs); // the first start makes the player's files; the rounds are later starts
     std::vector<double> ratios, gameS, bareS, gameMem, bareMem;

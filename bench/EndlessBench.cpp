@@ -9,11 +9,11 @@
 
 #include "content/GameScene.h"
 #include "core/StatePersister.h"
-#include "frontend/StartUIController.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
+#include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/MainGameManager.h"
 #include "gameplay/PongEnemyController.h"
@@ -56,7 +56,8 @@ void BM_EndlessTenEnemies(benchmark::State& state) {
         state.SetItemsProcessed(frames);
         state.counters["running"] = scene.sp->gameState == GameState::GameRunning ? 1 : 0;
         state.counters["enemies"] = static_cast<double>(e.FindObjectsOfType<PongEnemyController>().size());
-        state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+        state.counters["frames_per_second"] =
+            benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

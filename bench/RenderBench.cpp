@@ -16,7 +16,6 @@
 
 #include "content/GameScene.h"
 #include "core/StatePersister.h"
-#include "frontend/StartUIController.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
@@ -24,6 +23,7 @@
 #include "engine/backend/sdl/SdlVideo.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
+#include "frontend/StartUIController.h"
 #include "gameplay/MainGameManager.h"
 
 namespace {
@@ -124,7 +124,8 @@ public:
             }
             const float cx = kW / 2.0f + (d.centre.x - list.cameraCentre.x) * ppu;
             const float cy = kH / 2.0f - (d.centre.y - list.cameraCentre.y) * ppu;
-            _items.push_back({t, {static_cast<int>(std::lround(cx - w / 2)), static_cast<int>(std::lround(cy - h / 2)), pw, ph}});
+            _items.push_back(
+                {t, {static_cast<int>(std::lround(cx - w / 2)), static_cast<int>(std::lround(cy - h / 2)), pw, ph}});
         }
     }
     ~BareLoop() {

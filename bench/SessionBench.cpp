@@ -39,7 +39,10 @@ public:
             _story = !_story;
             _next = now + 3;
             break;
-        case GameState::GameRunning: s.Tap(0.5f, 0.5f); _next = now + std::uniform_real_distribution<double>(0.5, 1.3)(_draw); break;
+        case GameState::GameRunning:
+            s.Tap(0.5f, 0.5f);
+            _next = now + std::uniform_real_distribution<double>(0.5, 1.3)(_draw);
+            break;
         default:
             engine::ui::Press(e, "NoThanxButton");
             _next = now + 0.5;

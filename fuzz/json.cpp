@@ -1,7 +1,7 @@
 // Our JSON reader against the library's own parser: the same documents accepted (ours also
 // refuses nesting deeper than it reads), the same values read, and never an exception.
-#include "FuzzTarget.h"
 #include "engine/storage/Json.h"
+#include "FuzzTarget.h"
 
 TL_FUZZ_TARGET {
     const std::string_view text = fuzz::Text(data, size);

@@ -1,7 +1,7 @@
 // What an NTP server (or anyone on the path) can send back, and the server list of the
 // settings: the reply checks and the time read from a reply, and the parse of each entry.
-#include "FuzzTarget.h"
 #include "platform/Ntp.h"
+#include "FuzzTarget.h"
 
 TL_FUZZ_TARGET {
     const std::span<const std::uint8_t> reply(data, size);
@@ -10,7 +10,8 @@ TL_FUZZ_TARGET {
         if (fault == platform::NtpReplyFault::None) {
             fuzz::Check(fromServer && size >= platform::kNtpPacketSize, "only a full reply from the server passes");
             const std::uint64_t ms = platform::NtpTransmitMilliseconds(reply);
-            fuzz::Check(ms >= static_cast<std::uint64_t>(platform::kNtpEpochToUnixSeconds) * 1000, "a passed reply is after 1970");
+            fuzz::Check(ms >= static_cast<std::uint64_t>(platform::kNtpEpochToUnixSeconds) * 1000,
+                        "a passed reply is after 1970");
         }
     }
     // The same bytes as one entry of the server list, and as the list itself.

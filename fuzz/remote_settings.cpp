@@ -24,8 +24,8 @@ TL_FUZZ_TARGET {
     RSettings::SetDefault("UseServerTime", true);
 
     // Every key of the object, plus the game's own, through each read.
-    std::vector<std::string> keys = {"NtpServersA", "UseServerTime", "GiftValues", "NotificationHours",
-                                     "CoinsForRevive", "ShareString"};
+    std::vector<std::string> keys = {"NtpServersA",       "UseServerTime",  "GiftValues",
+                                     "NotificationHours", "CoinsForRevive", "ShareString"};
     nlohmann::json doc = nlohmann::json::parse(fuzz::Text(data, size), nullptr, false);
     if (doc.is_object())
         for (auto it = doc.begin(); it != doc.end() && keys.size() < 64; ++it) keys.push_back(it.key());
@@ -37,8 +37,7 @@ TL_FUZZ_TARGET {
         auto read = [](auto&& f) {
             try {
                 f();
-            } catch (const RSettingsFormatError&) {
-            }
+            } catch (const RSettingsFormatError&) {}
         };
         read([&] { RSettings::GetBool(k); });
         read([&] { RSettings::GetInt(k); });

@@ -1,7 +1,7 @@
 // Input scripts of headless runs: any text is either refused with its line or gives actions in
 // time order.
-#include "FuzzTarget.h"
 #include "app/Script.h"
+#include "FuzzTarget.h"
 
 #include <cmath>
 

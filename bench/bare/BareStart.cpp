@@ -23,17 +23,21 @@ struct Art {
     int w, h;         // pixels, as the game's first frame rasterises them at 540x960
     int copies;       // how often the frame draws it
 };
-const Art kArt[] = {{"bg_tile.svg", 540, 120, 9}, {"char_Lunex.svg", 54, 54, 1}, {"logo.svg", 430, 129, 1},
-                    {"ui_button_wide.svg", 350, 100, 1}, {"icon_play.svg", 64, 64, 1}};
+const Art kArt[] = {{"bg_tile.svg", 540, 120, 9},
+                    {"char_Lunex.svg", 54, 54, 1},
+                    {"logo.svg", 430, 129, 1},
+                    {"ui_button_wide.svg", 350, 100, 1},
+                    {"icon_play.svg", 64, 64, 1}};
 
 struct Line {
     const char* font;
     int px;
     const char* text;
 };
-const Line kLines[] = {{"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 55, "PLAY"},
-                       {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 22, "By playing you agree to our Privacy"},
-                       {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 22, "Policy and Terms of Use."}};
+const Line kLines[] = {
+    {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 55, "PLAY"},
+    {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 22, "By playing you agree to our Privacy"},
+    {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 22, "Policy and Terms of Use."}};
 
 int Fail(const char* what) {
     std::fprintf(stderr, "tl_bare_start: %s: %s\n", what, SDL_GetError());
@@ -47,7 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tl_bare_start OUT.png ASSETS_DIR\n");
         return 2;
     }
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("init");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Fail("init");
     SDL_Window* window = SDL_CreateWindow("TumboLunex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return Fail("window");
@@ -57,7 +62,8 @@ int main(int argc, char** argv) {
         std::stringstream ss;
         ss << in.rdbuf();
         const std::string svg = ss.str();
-        if (SDL_Surface* icon = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())), 128, 128)) {
+        if (SDL_Surface* icon =
+                IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())), 128, 128)) {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }

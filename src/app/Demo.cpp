@@ -160,7 +160,7 @@ int RunDemo(const Options& given) {
             const bool died = sc.sp->gameState == GameState::GameDead;
             std::printf("TumboLunex demo: endless run, seed %llu\n", static_cast<unsigned long long>(session.seed()));
             std::printf("  played   %.1f s\n", e.time.unscaledTime);
- std::printf("  taps     %d\n", bot.taps);
+            std::printf("  taps     %d\n", bot.taps);
             std::printf("  score    %d\n", sc.gm->currentScore);
             std::printf("  coins    %d\n", sc.sp->TotalCoins());
             std::printf("  ended    %s\n", died ? "the character hit an enemy" : "the time was up, still running");

@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/Session.h"
 #include "app/DesktopPlay.h"
 #include "app/SdlInput.h"
-#include "platform/WebOpener.h"
+#include "app/Session.h"
 #include "app/Sounds.h"
-#include "content/ClipCache.h"
 #include "app/WindowPresence.h"
+#include "content/ClipCache.h"
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
 #include "engine/DrawList.h"
@@ -23,6 +22,7 @@
 #include "engine/backend/sdl/SdlMixer.h"
 #include "engine/backend/sdl/SdlVideo.h"
 #include "gameplay/MainGameManager.h"
+#include "platform/WebOpener.h"
 
 namespace app {
 
@@ -185,7 +185,8 @@ int RunDesktop(const Options& given) {
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
                 if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) input.tapped = true;
-                else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B || ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                         ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                     e.input.keysDown.push_back("escape");
                 break;
             default: break;

@@ -1,7 +1,7 @@
 #include "app/DesktopPlay.h"
 
-#include "engine/Engine.h"
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "ui/CameraResizer.h"
 
 namespace app {

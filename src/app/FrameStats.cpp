@@ -20,7 +20,8 @@ void FrameStats::Add(const FrameCost& f) {
         _worst.push_back(f);
         return;
     }
-    auto least = std::min_element(_worst.begin(), _worst.end(), [](const FrameCost& a, const FrameCost& b) { return a.ms() < b.ms(); });
+    auto least = std::min_element(_worst.begin(), _worst.end(),
+                                  [](const FrameCost& a, const FrameCost& b) { return a.ms() < b.ms(); });
     if (f.ms() > least->ms()) *least = f;
 }
 
@@ -65,7 +66,8 @@ std::string FrameStats::ToJson() const {
 bool FrameStats::Write(const std::string& path, std::string& error) const {
     const std::string text = ToJson();
     std::string why;
-    if (!engine::WriteFileAtomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), {}, &why)) {
+    if (!engine::WriteFileAtomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+                                     {}, &why)) {
         error = "--frame-stats: " + why;
         return false;
     }

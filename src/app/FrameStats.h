@@ -20,9 +20,9 @@ struct FrameDrew {
 
 struct FrameCost {
     int64_t frame = 0;
-    double t = 0;        // seconds since launch (unscaled)
-    double stepMs = 0;   // the game's step
-    double drawMs = 0;   // the drawing
+    double t = 0;      // seconds since launch (unscaled)
+    double stepMs = 0; // the game's step
+    double drawMs = 0; // the drawing
     FrameDrew drew;
     double ms() const { return stepMs + drawMs; }
 };

@@ -93,9 +93,7 @@ const char* HelpText() {
            "  3  another copy of the game is using the same data folder\n";
 }
 
-const char* VersionText() {
-    return "tumbolunex " TL_VERSION "\n";
-}
+const char* VersionText() { return "tumbolunex " TL_VERSION "\n"; }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
     Options o;

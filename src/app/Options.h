@@ -9,31 +9,31 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    bool demo = false;              // the headless demo run with a bot at the controls
+    bool demo = false; // the headless demo run with a bot at the controls
     bool dumpState = false;
-    std::optional<uint64_t> seed;   // from the clock when not given
-    float dt = 1.0f / 60.0f;        // seconds stepped per frame in headless runs
-    float runFor = 60;              // seconds of unscaled time a headless run lasts
+    std::optional<uint64_t> seed; // from the clock when not given
+    float dt = 1.0f / 60.0f;      // seconds stepped per frame in headless runs
+    float runFor = 60;            // seconds of unscaled time a headless run lasts
     bool runForGiven = false;
     std::string scriptPath;
     std::string tracePath;
-    int traceEvery = 0;             // frames between snapshots; 0 writes none
-    std::string dataDir;            // empty: the XDG data folder
-    std::string remoteSettings;     // a JSON file of remote settings
-    std::string prefsKeyHex;        // supplies the preferences key instead of the key file
+    int traceEvery = 0;         // frames between snapshots; 0 writes none
+    std::string dataDir;        // empty: the XDG data folder
+    std::string remoteSettings; // a JSON file of remote settings
+    std::string prefsKeyHex;    // supplies the preferences key instead of the key file
     bool development = false;
-    std::string start;              // "", "pong" or "story"
+    std::string start; // "", "pong" or "story"
     bool help = false;
     bool version = false;
-    std::string screenshotPath;     // headless: write the frame at `screenshotAt` as PNG
-    std::string frameStatsPath;     // what the frames cost, written as JSON at the end
-    float screenshotAt = 0;         // seconds of unscaled time
-    int width = 0, height = 0;      // --size: screenshot (default 1080x1920) or window (540x960)
+    std::string screenshotPath; // headless: write the frame at `screenshotAt` as PNG
+    std::string frameStatsPath; // what the frames cost, written as JSON at the end
+    float screenshotAt = 0;     // seconds of unscaled time
+    int width = 0, height = 0;  // --size: screenshot (default 1080x1920) or window (540x960)
     int windowWidth = 540, windowHeight = 960;
-    std::string deeplink;           // the link that opened the game
-    std::string ads = "always";     // the local ad network: always, never or flaky
-    long long clockOffset = 0;      // headless: seconds added to the device clock the game reads
-    bool echoLog = true;            // log lines also go to standard error (the demo turns it off)
+    std::string deeplink;       // the link that opened the game
+    std::string ads = "always"; // the local ad network: always, never or flaky
+    long long clockOffset = 0;  // headless: seconds added to the device clock the game reads
+    bool echoLog = true;        // log lines also go to standard error (the demo turns it off)
 };
 
 // Parses argv. On a bad argument returns nothing and sets `error` to a message for the user.

@@ -1,10 +1,10 @@
 #include "app/RemoteSource.h"
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
-#include <cctype>
 
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
@@ -76,8 +76,8 @@ bool RemoteSource::UseKeptCopy(engine::Engine& e, const std::string& why) {
     const KeptCopy k = _cacheFile.empty() ? KeptCopy{} : ReadKeptCopy(_cacheFile);
     std::string error = k.error;
     if (k.ok && e.remote().ApplyJsonText(k.settingsText, &error)) {
-        e.log.Warning("Remote settings: " + why + "; using the copy kept in " + _cacheFile + " (from " +
-                      SourceOf(k) + ")");
+        e.log.Warning("Remote settings: " + why + "; using the copy kept in " + _cacheFile + " (from " + SourceOf(k) +
+                      ")");
         return true;
     }
     e.remote().Clear();
@@ -107,8 +107,7 @@ void RemoteSource::Start(engine::Engine& e, const std::string& source, const std
         if (k.ok && e.remote().ApplyJsonText(k.settingsText, &error))
             e.log.Info("(cached) Remote settings: the copy kept from " + SourceOf(k) +
                        " serves until the fetch is back");
-        else
-            e.log.Warning("Remote settings: " + cacheFile + ": " + error + "; the kept copy is not used");
+        else e.log.Warning("Remote settings: " + cacheFile + ": " + error + "; the kept copy is not used");
     }
     platform::HttpRequest req;
     req.url = source;
@@ -152,7 +151,8 @@ void RemoteSource::Poll(engine::Engine& e) {
     nlohmann::json settings;
     if (!engine::ParseJson(r.body, settings, &error)) return; // applied above, so it parses
     const std::string kept = nlohmann::json{{"source", _url}, {"settings", settings}}.dump(
-                                 -1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                                 -1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                             "\n";
     const auto* bytes = reinterpret_cast<const unsigned char*>(kept.data());
     std::string err;
     if (!engine::WriteFileAtomically(_cacheFile, {bytes, kept.size()}, {}, &err))

@@ -56,8 +56,10 @@ std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, st
             if (args != 5) return fail("drag needs X0 Y0 X1 Y1 SECONDS");
             double v[4];
             for (int k = 0; k < 4; ++k)
-                if (!ToNumber(words[2 + k], v[k]) || v[k] < 0 || v[k] > 1) return fail("drag positions must be numbers from 0 to 1");
-            if (!ToNumber(words[6], a.duration) || a.duration <= 0) return fail("drag needs a length in seconds above 0");
+                if (!ToNumber(words[2 + k], v[k]) || v[k] < 0 || v[k] > 1)
+                    return fail("drag positions must be numbers from 0 to 1");
+            if (!ToNumber(words[6], a.duration) || a.duration <= 0)
+                return fail("drag needs a length in seconds above 0");
             a.hasPoint = true;
             a.x = static_cast<float>(v[0]);
             a.y = static_cast<float>(v[1]);
@@ -66,7 +68,8 @@ std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, st
         } else if (act == "key") {
             a.kind = ScriptAction::Kind::Key;
             if (args != 1) return fail("key needs one key name");
-            if (words[2] != "escape" && words[2] != "space") return fail("unknown key '" + words[2] + "' (escape, space)");
+            if (words[2] != "escape" && words[2] != "space")
+                return fail("unknown key '" + words[2] + "' (escape, space)");
             a.arg = words[2];
         } else if (act == "press") {
             a.kind = ScriptAction::Kind::Press;
@@ -74,7 +77,7 @@ std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, st
             a.arg = words[2];
         } else if (act == "pause" || act == "resume" || act == "quit") {
             if (args != 0) return fail(act + " takes no arguments");
-            a.kind = act == "pause" ? ScriptAction::Kind::Pause
+            a.kind = act == "pause"    ? ScriptAction::Kind::Pause
                      : act == "resume" ? ScriptAction::Kind::Resume
                                        : ScriptAction::Kind::Quit;
         } else {
@@ -82,7 +85,8 @@ std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, st
         }
         out.push_back(a);
     }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptAction& l, const ScriptAction& r) { return l.time < r.time; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptAction& l, const ScriptAction& r) { return l.time < r.time; });
     return out;
 }
 

@@ -11,13 +11,13 @@ namespace app {
 
 struct ScriptAction {
     enum class Kind { Tap, Drag, Key, Press, Pause, Resume, Quit };
-    double time = 0;     // seconds of unscaled time since launch
+    double time = 0; // seconds of unscaled time since launch
     Kind kind = Kind::Tap;
     bool hasPoint = false;
-    float x = 0.5f, y = 0.5f; // tap position or a drag's start, 0..1 from the bottom left
+    float x = 0.5f, y = 0.5f;   // tap position or a drag's start, 0..1 from the bottom left
     float x1 = 0.5f, y1 = 0.5f; // a drag's end
     double duration = 0;        // a drag's length, seconds
-    std::string arg;     // key name or object name
+    std::string arg;            // key name or object name
     int line = 0;
 };
 

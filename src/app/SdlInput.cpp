@@ -16,7 +16,8 @@ namespace {
 bool FingerToView(const SDL_TouchFingerEvent& f, const engine::sdl::SdlVideo& video, engine::Vec2& out) {
     int w = 0, h = 0;
     SDL_GetWindowSize(video.window(), &w, &h);
-    return video.WindowToView(static_cast<int>(f.x * static_cast<float>(w)), static_cast<int>(f.y * static_cast<float>(h)), out);
+    return video.WindowToView(static_cast<int>(f.x * static_cast<float>(w)),
+                              static_cast<int>(f.y * static_cast<float>(h)), out);
 }
 
 } // namespace
@@ -46,7 +47,8 @@ bool FrameInput::Take(const SDL_Event& ev, engine::Engine& e, const engine::sdl:
         }
         return true;
     case SDL_MOUSEMOTION:
-        if (e.input.pointerHeld && ev.motion.which != SDL_TOUCH_MOUSEID) video.WindowToView(ev.motion.x, ev.motion.y, e.input.pointerPos);
+        if (e.input.pointerHeld && ev.motion.which != SDL_TOUCH_MOUSEID)
+            video.WindowToView(ev.motion.x, ev.motion.y, e.input.pointerPos);
         return true;
     case SDL_FINGERDOWN: {
         engine::Vec2 p;

@@ -7,31 +7,31 @@
 #include <filesystem>
 
 #include "content/CharacterTable.h"
+#include "core/Constants.h"
+#include "core/RSettings.h"
 #include "core/StatePersister.h"
 #include "engine/Sprites.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/backend/sdl/SdlImage.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
+#include "engine/ui/UiSystem.h"
+#include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/FileAnalytics.h"
 #include "platform/LocalAdNetwork.h"
-#include "core/Constants.h"
-#include "core/RSettings.h"
-#include "services/APLNotifications.h"
-#include "services/TimeManager.h"
-#include "services/AdsManager.h"
-#include "ui/AdOverlay.h"
-#include "ui/NextSceneLoader.h"
-#include "engine/backend/sdl/SdlImage.h"
-#include "frontend/StartUIController.h"
 #include "platform/WebOpener.h"
+#include "services/APLNotifications.h"
+#include "services/AdsManager.h"
 #include "services/AnalyticsActivator.h"
 #include "services/GetDeeplink.h"
+#include "services/TimeManager.h"
+#include "ui/AdOverlay.h"
+#include "ui/NextSceneLoader.h"
 
 namespace app {
 
@@ -41,13 +41,13 @@ constexpr const char* kPrefsFile = "prefs.dat";
 constexpr const char* kKeyFile = "prefs.key";
 constexpr const char* kKeyEnv = "TUMBOLUNEX_PREFS_KEY";
 constexpr const char* kRemoteCacheFile = "remote-settings.json"; // the last settings fetched
-constexpr const char* kShareImageFile = "icon.jpg";               // the picture a share attaches
-constexpr const char* kClipboardFile = "clipboard.txt";           // headless runs: the shared text
+constexpr const char* kShareImageFile = "icon.jpg";              // the picture a share attaches
+constexpr const char* kClipboardFile = "clipboard.txt";          // headless runs: the shared text
 
 constexpr std::size_t kMaxScriptSize = 4u << 20; // bytes
 constexpr const char* kGameSceneName = "Game";
-constexpr int kMaxStartFrames = 600; // the start scene hands over within a few frames
-constexpr int kShareImageSize = 512;  // pixels
+constexpr int kMaxStartFrames = 600;    // the start scene hands over within a few frames
+constexpr int kShareImageSize = 512;    // pixels
 constexpr int kHttpTimeWaitTenths = 30; // the HTTP time's wait where it is the only source (3 s)
 constexpr engine::Color kShareBackground{0.133f, 0.133f, 0.29f, 1};
 
@@ -161,7 +161,8 @@ int Session::Setup(const Options& o) {
     e.log.Info("Assets: " + e.resourcePath);
     const std::string art = e.resourcePath + "/art";
     std::string problems;
-    if (e.sprites().LoadFolder(art, &problems) == 0) e.log.Warning("No art found in " + art + "; nothing will be drawn");
+    if (e.sprites().LoadFolder(art, &problems) == 0)
+        e.log.Warning("No art found in " + art + "; nothing will be drawn");
     if (!problems.empty()) e.log.Warning("Art: " + problems);
     _analytics = std::make_unique<platform::FileAnalytics>(dir + "/" + platform::FileAnalytics::kFileName,
                                                            [&e](const std::string& line) { e.log.Info(line); });
@@ -188,7 +189,8 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         const engine::SpriteInfo* info = e.sprites().Find(art);
         std::string why;
         std::vector<unsigned char> bytes;
-        if (info && !info->path.empty()) bytes = engine::sdl::SvgToJpeg(info->path, kShareImageSize, kShareImageSize, kShareBackground, 90, &why);
+        if (info && !info->path.empty())
+            bytes = engine::sdl::SvgToJpeg(info->path, kShareImageSize, kShareImageSize, kShareBackground, 90, &why);
         if (bytes.empty()) e.log.Warning("Share: no picture of '" + art + "'" + (why.empty() ? "" : ": " + why));
         return bytes;
     };
@@ -196,13 +198,15 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         if (clipboard) return clipboard(text);
         std::string why;
         const std::string path = e.persistentDataPath + "/" + kClipboardFile;
-        const bool ok = engine::WriteFileAtomically(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), {}, &why);
+        const bool ok = engine::WriteFileAtomically(
+            path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), {}, &why);
         if (!ok) e.log.Warning("Share: " + why);
         return ok;
     };
     _shareSheet.systemShare = [this](const platform::ShareRequest& r) {
         if (!systemShare || !systemShare(r)) return false;
-        _trace.Event("share", {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", "system share sheet"}});
+        _trace.Event("share",
+                     {{"text", r.text}, {"url", r.url}, {"image", r.imagePath}, {"message", "system share sheet"}});
         return true;
     };
     _shareSheet.confirm = [this, ui](const std::string& message) {
@@ -302,7 +306,8 @@ void Session::ShiftClocks(long long offset) {
     if (offset == 0) return;
     _engine->log.Info("Headless: the device clock reads " + std::to_string(offset) + " s from now");
     const auto shift = std::chrono::seconds(offset);
-    if (auto* clock = QB::TimeManager::Instance()) clock->deviceClock = [shift] { return std::chrono::system_clock::now() + shift; };
+    if (auto* clock = QB::TimeManager::Instance())
+        clock->deviceClock = [shift] { return std::chrono::system_clock::now() + shift; };
     _scene.sp->localDayOfMonth = [offset] {
         const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(offset);
         std::tm local{};
@@ -376,11 +381,13 @@ int Session::RunHeadless() {
 
 int Session::TakeScreenshot() {
     std::string error;
-    if (!screenshotWriter || !screenshotWriter(*_engine, _options.screenshotPath, _options.width, _options.height, error)) {
+    if (!screenshotWriter ||
+        !screenshotWriter(*_engine, _options.screenshotPath, _options.width, _options.height, error)) {
         std::fprintf(stderr, "tumbolunex: screenshot: %s\n", error.empty() ? "not available" : error.c_str());
         return 1;
     }
-    _trace.Event("screenshot", {{"file", _options.screenshotPath}, {"width", _options.width}, {"height", _options.height}});
+    _trace.Event("screenshot",
+                 {{"file", _options.screenshotPath}, {"width", _options.width}, {"height", _options.height}});
     return 0;
 }
 

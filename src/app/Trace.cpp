@@ -4,25 +4,25 @@
 #include <cstring>
 
 #include "core/StatePersister.h"
+#include "engine/Camera.h"
+#include "engine/ui/UiSystem.h"
+#include "frontend/ChestNodeController.h"
 #include "frontend/ScrollControllerNew.h"
 #include "frontend/SkinsShopController.h"
-#include "frontend/ChestNodeController.h"
 #include "frontend/StartUIController.h"
-#include "engine/Camera.h"
+#include "gameplay/BigRedGuyController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
 #include "gameplay/MainGameManager.h"
-#include "gameplay/BigRedGuyController.h"
 #include "gameplay/PongEnemyController.h"
 #include "gameplay/StoryEnemyController.h"
-#include "ui/GlobalSplash.h"
-#include "engine/ui/UiSystem.h"
 #include "platform/FileAnalytics.h"
-#include "services/AdsManager.h"
-#include "services/TimeManager.h"
 #include "services/APLNotifications.h"
+#include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/SoundManager.h"
+#include "services/TimeManager.h"
+#include "ui/GlobalSplash.h"
 
 namespace app {
 
@@ -103,8 +103,13 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     scene.character->onDirectionChanged.Subscribe([this](int dir, float y) { Event("dir", {{"dir", dir}, {"y", y}}); });
     MainGameManager* gm = scene.gm;
     gm->onSpawn.Subscribe([this](const MainGameManager::SpawnInfo& s) {
-        Event("spawn", {{"lane", s.lane}, {"template", s.templateIndex}, {"side", s.side}, {"moveTime", s.moveTime},
-                        {"fromX", s.fromX}, {"toX", s.toX}, {"y", s.y}});
+        Event("spawn", {{"lane", s.lane},
+                        {"template", s.templateIndex},
+                        {"side", s.side},
+                        {"moveTime", s.moveTime},
+                        {"fromX", s.fromX},
+                        {"toX", s.toX},
+                        {"y", s.y}});
     });
     gm->onLaneFree.Subscribe([this](int lane) { Event("laneFree", {{"lane", lane}}); });
     gm->onDeath.Subscribe([this](engine::Vec3 p) { Event("death", {{"x", p.x}, {"y", p.y}}); });
@@ -116,7 +121,9 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
     });
     gm->onFinish.Subscribe([this, sp] { Event("finish", {{"currentLevel", sp->CurrentLevel()}}); });
     gm->onReviveOffered.Subscribe([this] { Event("revive", {{"offered", true}}); });
-    gm->onReviveResult.Subscribe([this](bool revived) { Event("revive", {{"result", revived ? "revived" : "declined"}}); });
+    gm->onReviveResult.Subscribe([this](bool revived) {
+        Event("revive", {{"result", revived ? "revived" : "declined"}});
+    });
     gm->onTutorialStep.Subscribe([this](const std::string& step) { Event("tutorial", {{"step", step}}); });
     if (auto* splash = GlobalSplash::Instance())
         splash->onTransition.Subscribe([this](const std::string& what) { Event("splash", {{"op", what}}); });
@@ -129,7 +136,9 @@ void Trace::Attach(engine::Engine& engine, const content::GameScene& scene) {
         c->OnCoinCatched.Subscribe([coinEvent](CoinController*, const std::string&) { coinEvent("down"); });
     scene.character->OnCoinCatched.Subscribe([coinEvent] { coinEvent("level"); });
     scene.sound->onPlayed.Subscribe([this](const std::string& op) { Event("sound", {{"op", op}}); });
-    scene.boards->OnReported.Subscribe([this](const std::string& board, int64_t v) { Event("report", {{"board", board}, {"value", v}}); });
+    scene.boards->OnReported.Subscribe([this](const std::string& board, int64_t v) {
+        Event("report", {{"board", board}, {"value", v}});
+    });
     APLNotifications::OnNotify().Subscribe([this](const std::string& op, const std::string& text, int64_t seconds) {
         nlohmann::json f = {{"op", op}};
         if (op == "schedule") {
@@ -155,9 +164,13 @@ void Trace::AttachEconomy(StartUIController& ui) {
     ui.onCoinsCount.Subscribe([this](const std::string& label, int from, int to, float delay) {
         Event("coins", {{"label", label}, {"from", from}, {"to", to}, {"delay", delay}});
     });
-    ui.onAllowance.Subscribe([this](int periods, int coins) { Event("allowance", {{"periods", periods}, {"coins", coins}}); });
+    ui.onAllowance.Subscribe([this](int periods, int coins) {
+        Event("allowance", {{"periods", periods}, {"coins", coins}});
+    });
     ui.onGiftState.Subscribe([this](bool ready, int left) { Event("gift", {{"ready", ready}, {"left", left}}); });
-    ui.onFly.Subscribe([this](const std::string& kind, engine::Vec2 p) { Event("fly", {{"kind", kind}, {"x", p.x}, {"y", p.y}}); });
+    ui.onFly.Subscribe([this](const std::string& kind, engine::Vec2 p) {
+        Event("fly", {{"kind", kind}, {"x", p.x}, {"y", p.y}});
+    });
     ui.onBadge.Subscribe([this](bool shown) { Event("badge", {{"shown", shown}}); });
     if (ChestNodeController* chest = ui._chestNodeController.Get())
         chest->onChestEvent.Subscribe([this](const ChestNodeController::TraceInfo& info) {
@@ -185,7 +198,9 @@ void Trace::AttachShop(StartUIController& ui) {
     });
     if (ScrollControllerNew* carousel = shop->_carousel.Get()) {
         carousel->onElementChangedInScroll.Subscribe([this](int index) { Event("carousel", {{"index", index}}); });
-        carousel->onStateChanged.Subscribe([this](ScrollControllerNew::ScrollState s) { Event("carousel", {{"state", ScrollStateName(s)}}); });
+        carousel->onStateChanged.Subscribe([this](ScrollControllerNew::ScrollState s) {
+            Event("carousel", {{"state", ScrollStateName(s)}});
+        });
     }
 }
 
@@ -195,7 +210,8 @@ nlohmann::json Trace::Snapshot() const {
     j["gameState"] = GameStateName(_scene.sp->gameState);
     j["score"] = _scene.gm->currentScore;
     const engine::Vec3 p = _scene.character->gameObject().position();
-    j["char"] = {{"x", p.x}, {"y", p.y}, {"dir", _scene.character->movingDirection()}, {"dead", _scene.character->isDead()}};
+    j["char"] = {
+        {"x", p.x}, {"y", p.y}, {"dir", _scene.character->movingDirection()}, {"dead", _scene.character->isDead()}};
     nlohmann::json enemies = nlohmann::json::array();
     for (auto* e : _engine->FindObjectsOfType<PongEnemyController>()) {
         if (!e->enabled()) continue;
@@ -204,7 +220,8 @@ nlohmann::json Trace::Snapshot() const {
     }
     j["enemies"] = enemies;
     if (_scene.sp->gameType == GameType::Story) {
-        nlohmann::json level = {{"index", gm->levelIndex()}, {"progress", gm->progress()}, {"deaths", gm->deathsCounter()}};
+        nlohmann::json level = {
+            {"index", gm->levelIndex()}, {"progress", gm->progress()}, {"deaths", gm->deathsCounter()}};
         if (auto* brg = gm->_bigRedGuy.Get()) {
             const engine::Vec3 q = brg->gameObject().position();
             level["chaser"] = {{"y", q.y}, {"canMove", brg->canMove}};

@@ -17,8 +17,8 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,13 +29,13 @@
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
 #include "engine/backend/sdl/SdlMixer.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/backend/sdl/SdlVideo.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/StorageSync.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "platform/ShareSheet.h"
 #include "services/TimeManager.h"
 
@@ -45,19 +45,28 @@
 // tl_web_storage_ready(ok) when done.
 EM_JS(void, tl_js_mount_storage, (const char* dir), {
     const path = UTF8ToString(dir);
-    try { FS.mkdirTree(path); } catch (e) {}
-    try { FS.mount(IDBFS, {}, path); } catch (e) { console.warn("Storage: " + e); }
-    FS.syncfs(true, function(err) {
-        if (err) console.warn("Storage: could not read the kept data: " + err);
-        Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
-    });
+    try {
+        FS.mkdirTree(path);
+    } catch (e) {}
+    try {
+        FS.mount(IDBFS, {}, path);
+    } catch (e) {
+        console.warn("Storage: " + e);
+    }
+    FS.syncfs(
+        true, function(err) {
+            if (err) console.warn("Storage: could not read the kept data: " + err);
+            Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
+        });
 });
 
 // Copies the file system out to IndexedDB; calls tl_web_storage_synced(ok, error) when done.
 EM_JS(void, tl_js_sync_storage, (), {
-    FS.syncfs(false, function(err) {
-        Module.ccall("tl_web_storage_synced", null, ["number", "string"], [err ? 0 : 1, err ? String(err) : ""]);
-    });
+    FS.syncfs(
+        false, function(err) {
+            Module.ccall("tl_web_storage_synced", null, [ "number", "string" ],
+                         [ err ? 0 : 1, err ? String(err) : "" ]);
+        });
 });
 
 EM_JS(void, tl_js_open_link, (const char* url), {
@@ -75,7 +84,7 @@ EM_JS(int, tl_js_copy_text, (const char* text), {
 // The browser's share sheet, where there is one (phones); 0 when there is none.
 EM_JS(int, tl_js_share, (const char* text, const char* url), {
     if (!navigator.share) return 0;
-    const data = {text: UTF8ToString(text)};
+    const data = {text : UTF8ToString(text)};
     const link = UTF8ToString(url);
     if (link) data.url = link;
     if (navigator.canShare && !navigator.canShare(data)) return 0;
@@ -91,7 +100,7 @@ EM_JS(void, tl_js_status, (const char* text), {
 
 // The page's own reminder list (the page cannot schedule the system's notifications).
 EM_JS(void, tl_js_show_reminders, (const char* json), {
-    if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
+    if (typeof Module.onReminders == = "function") Module.onReminders(UTF8ToString(json));
 });
 
 namespace app {
@@ -107,7 +116,7 @@ struct BrowserGame {
     engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
-    engine::FixedStep clock; // the desktop's 1/60 s, at most 0.1 s of steps after a stall
+    engine::FixedStep clock;            // the desktop's 1/60 s, at most 0.1 s of steps after a stall
     bool hidden = false;
     bool firstFrameLogged = false;
 };
@@ -137,7 +146,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     g.session.engine().SendApplicationPause(hidden);
     g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");
     if (hidden) g.storage->Request(); // the pause saved the store and scheduled the reminders
-    else g.clock.Reset();              // the time away is not played
+    else g.clock.Reset();             // the time away is not played
     return EM_FALSE;
 }
 
@@ -148,7 +157,8 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     FrameInput input;
     while (SDL_PollEvent(&ev)) {
         if (input.Take(ev, e, *g.video)) continue;
-        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitView(e, g.video->viewport());
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            FitView(e, g.video->viewport());
     }
     if (g.hidden) return EM_TRUE;
     // The presses wait in the game's input for the first step that runs.
@@ -216,7 +226,9 @@ void StartGame(BrowserGame& g) {
     FitView(e, g.video->viewport());
 
     g.session.clipboard = [](const std::string& text) { return tl_js_copy_text(text.c_str()) != 0; };
-    g.session.systemShare = [](const platform::ShareRequest& r) { return tl_js_share(r.text.c_str(), r.url.c_str()) != 0; };
+    g.session.systemShare = [](const platform::ShareRequest& r) {
+        return tl_js_share(r.text.c_str(), r.url.c_str()) != 0;
+    };
     g.session.webOpener = [](const std::string& url) {
         tl_js_open_link(url.c_str());
         return true;

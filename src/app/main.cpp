@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Options.h"
 #include "app/Desktop.h"
+#include "app/Options.h"
 #include "app/Session.h"
 #ifdef __EMSCRIPTEN__
 #include "app/Web.h"

@@ -81,11 +81,17 @@ void CoinAnimController::Tick(engine::Animator& anim, float dt) {
     _t += dt;
     float scale = _baseScale, alpha = 1;
     switch (_phase) {
-    case Phase::Hidden: scale = 0; alpha = 0; break;
+    case Phase::Hidden:
+        scale = 0;
+        alpha = 0;
+        break;
     case Phase::Showing: {
         const float k = std::min(_t / 0.25f, 1.0f);
         scale = _baseScale * (k < 0.7f ? k / 0.7f * 1.15f : 1.15f - (k - 0.7f) / 0.3f * 0.15f);
-        if (k >= 1) { _phase = Phase::Shown; _t = 0; }
+        if (k >= 1) {
+            _phase = Phase::Shown;
+            _t = 0;
+        }
         break;
     }
     case Phase::Shown: scale = _baseScale * (1 + 0.05f * std::sin(_t * 5)); break;
@@ -132,7 +138,8 @@ void CharAnimController::OnParameter(engine::Animator& anim, int id) {
     if (id == kCharNumber) {
         const int row = anim.GetInteger(kCharNumber);
         if (row >= 0 && row < static_cast<int>(_looks.size()))
-            if (auto* spr = anim.gameObject().GetComponentInChildren<engine::SpriteRenderer>()) spr->sprite = _looks[static_cast<size_t>(row)];
+            if (auto* spr = anim.gameObject().GetComponentInChildren<engine::SpriteRenderer>())
+                spr->sprite = _looks[static_cast<size_t>(row)];
     } else if (id == kReset && anim.ConsumeTrigger(kReset)) {
         _pop = 0;
     }

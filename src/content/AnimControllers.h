@@ -18,8 +18,8 @@ public:
 
 private:
     bool _falling = false;
-    float _fallTime = 0;      // seconds since the fall began
-    float _fallSpeed = 0;     // world units per second, growing
+    float _fallTime = 0;                         // seconds since the fall began
+    float _fallSpeed = 0;                        // world units per second, growing
     static constexpr float kFallDuration = 0.8f; // seconds until the enemy is removed
 };
 
@@ -32,8 +32,8 @@ public:
 
 private:
     enum class Phase { Hidden, Showing, Shown, Leaving, Caught } _phase = Phase::Hidden;
-    float _t = 0;            // seconds in the current phase
-    float _baseScale = -1;   // the object's own scale, taken at the first tick
+    float _t = 0;          // seconds in the current phase
+    float _baseScale = -1; // the object's own scale, taken at the first tick
 };
 
 // Gate: "Show" raises it, "Down" marks the lower one, "Touch" flashes it.
@@ -52,14 +52,15 @@ private:
 // "Reset" pops it in afresh.
 class CharAnimController : public engine::AnimatorController {
 public:
-    explicit CharAnimController(std::vector<std::string> lookSprites) : _looks(std::move(lookSprites)) {}
+    explicit CharAnimController(std::vector<std::string> lookSprites)
+        : _looks(std::move(lookSprites)) {}
     void Tick(engine::Animator& anim, float dt) override;
     void OnParameter(engine::Animator& anim, int id) override;
 
 private:
     std::vector<std::string> _looks; // sprite of each row
-    float _t = 0;                   // seconds, drives the bob
-    float _pop = 1;                 // 0 just reset .. 1 settled
+    float _t = 0;                    // seconds, drives the bob
+    float _pop = 1;                  // 0 just reset .. 1 settled
 };
 
 } // namespace content

@@ -22,8 +22,9 @@ std::string VersionFolderName() {
 
 // Clip names become file names: only plain ones are kept.
 bool PlainName(const std::string& s) {
-    return !s.empty() && s.size() <= 64 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+    return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
 }
 
 void Add(std::string& note, const std::string& line) { note += (note.empty() ? "" : "; ") + line; }
@@ -31,7 +32,8 @@ void Add(std::string& note, const std::string& line) { note += (note.empty() ? "
 } // namespace
 
 ClipCache::ClipCache(std::string folder)
-    : synthesize([](const std::string& clip) { return SynthesizeClip(clip); }), _folder(std::move(folder)) {}
+    : synthesize([](const std::string& clip) { return SynthesizeClip(clip); }),
+      _folder(std::move(folder)) {}
 
 std::string ClipCache::DefaultFolder() {
     const std::string base = engine::ResolveCacheFolder("");
@@ -79,7 +81,8 @@ void ClipCache::Keep(const std::string& clip, const std::vector<uint8_t>& wav, s
     if (mine.rfind(kFolderPrefix, 0) != 0) return; // a folder given by hand: its neighbours are not ours
     for (const auto& entry : std::filesystem::directory_iterator(here.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name != mine && name.rfind(kFolderPrefix, 0) == 0 && entry.is_directory(ec)) std::filesystem::remove_all(entry.path(), ec);
+        if (name != mine && name.rfind(kFolderPrefix, 0) == 0 && entry.is_directory(ec))
+            std::filesystem::remove_all(entry.path(), ec);
     }
 }
 

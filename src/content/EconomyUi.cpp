@@ -24,8 +24,8 @@ engine::GameObject* Node(engine::Engine& e, const char* name, engine::GameObject
     return &UiElement(e, name, parent, {0.5f, 0.5f}, pos, size)->gameObject();
 }
 
-ui::Image* Picture(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size, const std::string& sprite,
-                   Color c = kWhite) {
+ui::Image* Picture(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size,
+                   const std::string& sprite, Color c = kWhite) {
     ui::Image* img = UiImage(UiElement(e, name, parent, {0.5f, 0.5f}, pos, size), sprite, c);
     img->preserveAspect = true;
     return img;
@@ -46,17 +46,19 @@ void BuildCoinsWindow(engine::Engine& e, engine::GameObject* root, StartUIContro
     engine::GameObject* panel = &panelRt->gameObject();
     Label(e, "CoinsTitle", panel, {0.5f, 0.5f}, {0, 380}, {700, 120}, 96, "COINS");
     Picture(e, "CoinsTotalIcon", panel, {-170, 200}, {130, 130}, "coin");
-    ctl->_coinsNumberBtnCopy = Label(e, "CoinsNumberBtnCopy", panel, {0.5f, 0.5f}, {80, 200}, {420, 150}, 120, "0", kGold);
+    ctl->_coinsNumberBtnCopy =
+        Label(e, "CoinsNumberBtnCopy", panel, {0.5f, 0.5f}, {80, 200}, {420, 150}, 120, "0", kGold);
 
     Label(e, "WatchVideoHint", panel, {0.5f, 0.5f}, {0, 30}, {760, 90}, 54, "WATCH A VIDEO FOR", kWhite, "body");
-    ui::Button* watch = Btn(e, "WatchVideoButton", panel, {0.5f, 0.5f}, {0, -140}, {620, 190}, "ui_button", kGreen, "icon_video",
-                            {-205, 0}, 110);
+    ui::Button* watch = Btn(e, "WatchVideoButton", panel, {0.5f, 0.5f}, {0, -140}, {620, 190}, "ui_button", kGreen,
+                            "icon_video", {-205, 0}, 110);
     Picture(e, "WatchVideoCoin", &watch->gameObject(), {200, 0}, {100, 100}, "coin");
-    ctl->videoAmmountText = Label(e, "VideoAmmountText", &watch->gameObject(), {0.5f, 0.5f}, {10, 0}, {260, 140}, 96, "50");
+    ctl->videoAmmountText =
+        Label(e, "VideoAmmountText", &watch->gameObject(), {0.5f, 0.5f}, {10, 0}, {260, 140}, 96, "50");
     ctl->_watchVideoButton = watch;
     ctl->watchVideoBtnTR = &watch->gameObject();
-    Label(e, "CoinsDailyNote", panel, {0.5f, 0.5f}, {0, -330}, {760, 80}, 42, "Coins arrive every day too", {0.85f, 0.85f, 0.95f, 1},
-          "body");
+    Label(e, "CoinsDailyNote", panel, {0.5f, 0.5f}, {0, -330}, {760, 80}, 42, "Coins arrive every day too",
+          {0.85f, 0.85f, 0.95f, 1}, "body");
 
     ui::Button* close = Btn(e, "CoinsCloseButton", panel, {1, 1}, {-40, -40}, {120, 120}, "icon_close", kWhite);
     OnClick(watch, ctl, [](StartUIController& u) {
@@ -103,7 +105,8 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     charIcon->gameObject().SetActive(false);
 
     engine::GameObject* timer = Node(e, "TimerObject", popup, {0, -250}, {700, 150});
-    Label(e, "TimerTitle", timer, {0.5f, 0.5f}, {0, 40}, {700, 70}, 46, "NEXT FREE GIFT IN", {0.85f, 0.85f, 0.95f, 1}, "body");
+    Label(e, "TimerTitle", timer, {0.5f, 0.5f}, {0, 40}, {700, 70}, 46, "NEXT FREE GIFT IN", {0.85f, 0.85f, 0.95f, 1},
+          "body");
     ui::Text* timerText = Label(e, "TimerText", timer, {0.5f, 0.5f}, {0, -35}, {600, 90}, 80, "00:00:00");
     timer->SetActive(false);
 
@@ -111,7 +114,8 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     Label(e, "ContinueText", &cont->gameObject(), {0.5f, 0.5f}, {40, 0}, {440, 140}, 92, "OPEN");
     ui::Image* videoIcon = Picture(e, "VideoIcon", &cont->gameObject(), {-200, 0}, {110, 110}, "icon_video");
     ui::Button* noVideo = Btn(e, "NoVideoButton", popup, {0.5f, 0.5f}, {0, -454}, {620, 180}, "ui_button", kDim);
-    Label(e, "NoVideoText", &noVideo->gameObject(), {0.5f, 0.5f}, {0, 0}, {560, 140}, 60, "NO VIDEO NOW", {0.8f, 0.8f, 0.9f, 1});
+    Label(e, "NoVideoText", &noVideo->gameObject(), {0.5f, 0.5f}, {0, 0}, {560, 140}, 60, "NO VIDEO NOW",
+          {0.8f, 0.8f, 0.9f, 1});
     ui::Button* claim = Btn(e, "ClaimButton", popup, {0.5f, 0.5f}, {0, -430}, {620, 180}, "ui_button", kGold);
     Label(e, "ClaimText", &claim->gameObject(), {0.5f, 0.5f}, {0, 0}, {560, 140}, 92, "CLAIM", kInk);
     ui::Button* close = Btn(e, "ChestCloseButton", popup, {0.5f, 0.5f}, {370, 500}, {120, 120}, "icon_close", kWhite);
@@ -169,8 +173,8 @@ void BuildGiftLooks(engine::Engine& e, ui::Button* gift, StartUIController* ctl)
     Picture(e, "GiftWaitIcon", wait, {0, 6}, {110, 110}, "icon_gift", {1, 1, 1, 0.75f});
     ui::RectTransform* timePill = UiElement(e, "GiftTimePill", wait, {0.5f, 0.5f}, {0, -118}, {250, 74});
     UiImage(timePill, "ui_button", kInk);
-    ctl->_giftButtonTimeText = Label(e, "GiftButtonTimeText", &timePill->gameObject(), {0.5f, 0.5f}, {0, 0}, {240, 64}, 46, "",
-                                     kWhite, "body");
+    ctl->_giftButtonTimeText = Label(e, "GiftButtonTimeText", &timePill->gameObject(), {0.5f, 0.5f}, {0, 0}, {240, 64},
+                                     46, "", kWhite, "body");
     wait->SetActive(false);
     ctl->_giftButtonReadyNode = ready;
     ctl->_giftButtonWaitNode = wait;

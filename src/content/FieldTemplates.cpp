@@ -21,8 +21,8 @@ namespace {
 
 struct EnemyKind {
     const char* sprite;
-    float width;   // world units
-    float height;  // world units
+    float width;  // world units
+    float height; // world units
 };
 constexpr EnemyKind kEnemyKinds[] = {
     {"enemy_small", 1.3f, 0.9f},

@@ -2,11 +2,9 @@
 
 #include "content/AnimControllers.h"
 
-#include <cmath>
 #include "content/CharacterTable.h"
 #include "content/FieldTemplates.h"
 #include "content/GameUi.h"
-#include "gameplay/ProgressBarController.h"
 #include "content/StartScreen.h"
 #include "content/StoryScene.h"
 #include "core/Constants.h"
@@ -17,12 +15,14 @@
 #include "engine/Particles.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
+#include "engine/SortingLayers.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
 #include "gameplay/GatesController.h"
 #include "gameplay/MainGameManager.h"
 #include "gameplay/PongEnemyController.h"
+#include "gameplay/ProgressBarController.h"
 #include "gameplay/StoryEnemyController.h"
 #include "platform/Haptics.h"
 #include "platform/LocalBoards.h"
@@ -36,7 +36,7 @@
 #include "ui/DestroyOverTime.h"
 #include "ui/TiledSprite.h"
 #include "ui/TouchMultitapDetector.h"
-#include "engine/SortingLayers.h"
+#include <cmath>
 
 namespace content {
 
@@ -119,8 +119,9 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     boardsObj->SetActive(false);
     scene.boards = boardsObj->AddComponent<GameCenterManager>();
     if (!e.persistentDataPath.empty()) {
-        auto boards = std::make_shared<platform::LocalBoards>(platform::LocalBoards::ConfigFrom(e.remote(), e.persistentDataPath),
-                                                              [&e](const std::string& line) { e.log.Info(line); });
+        auto boards =
+            std::make_shared<platform::LocalBoards>(platform::LocalBoards::ConfigFrom(e.remote(), e.persistentDataPath),
+                                                    [&e](const std::string& line) { e.log.Info(line); });
         boards->Load();
         scene.boards->UseBoards(std::move(boards));
     }
@@ -276,8 +277,9 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     engine::Ref<MainGameManager> gmRef = gm;
     multitap->onTrippleTap.Subscribe([gmRef, sp = engine::Ref<StatePersister>(scene.sp), &e] {
         if (!gmRef || !sp) return;
-        e.log.Info("[Debug] state " + std::string(GameStateName(sp->gameState)) + ", level " + std::to_string(sp->CurrentLevel()) +
-                   ", progress " + std::to_string(gmRef->progress()) + ", coins " + std::to_string(sp->TotalCoins()));
+        e.log.Info("[Debug] state " + std::string(GameStateName(sp->gameState)) + ", level " +
+                   std::to_string(sp->CurrentLevel()) + ", progress " + std::to_string(gmRef->progress()) + ", coins " +
+                   std::to_string(sp->TotalCoins()));
     });
     engine::GameObject* canvas = BuildUiCanvas(e, "UICanvas", 0);
     gm->_progressBar = BuildProgressBar(e, *canvas);

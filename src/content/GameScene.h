@@ -16,15 +16,15 @@ class StartUIController;
 namespace platform {
 class Haptics;
 class Analytics;
-}
+} // namespace platform
 
 namespace content {
 
 // Numbers of the field, in world units (the view is 19.2 tall and 10.8 wide).
 struct FieldLayout {
-    static constexpr float kLaneBottomY = -6.0f;  // lane 0 and the lower spawn points
-    static constexpr float kLaneTopY = 6.0f;      // the upper spawn points
-    static constexpr float kSpawnX = 6.6f;        // spawn points sit just outside the view
+    static constexpr float kLaneBottomY = -6.0f; // lane 0 and the lower spawn points
+    static constexpr float kLaneTopY = 6.0f;     // the upper spawn points
+    static constexpr float kSpawnX = 6.6f;       // spawn points sit just outside the view
     static constexpr float kGateUpY = 7.6f;
     static constexpr float kGateDownY = -7.9f;
     static constexpr float kCoinUpY = 6.8f;

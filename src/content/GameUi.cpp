@@ -31,8 +31,8 @@ ui::Text* AddText(engine::Engine& e, const char* name, engine::GameObject* paren
     return UiText(e, name, parent, {0.5f, 0.5f}, pos, size, fontSize, text, {1, 1, 1, 1}, font);
 }
 
-ui::Button* AddButton(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size, const char* sprite,
-                      Color color) {
+ui::Button* AddButton(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 pos, Vec2 size,
+                      const char* sprite, Color color) {
     ui::RectTransform* rt = UiElement(e, name, parent, {0.5f, 0.5f}, pos, size);
     AddImage(rt, sprite, color, true);
     auto* button = rt->gameObject().AddComponent<ui::Button>();
@@ -53,7 +53,8 @@ engine::GameObject* BuildUiCanvas(engine::Engine& e, const char* name, int sorti
     return g;
 }
 
-ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos,
+                             Vec2 size) {
     engine::GameObject* g = e.CreateObject(name, parent);
     auto* rt = g->AddComponent<ui::RectTransform>();
     rt->anchorMin = anchor;
@@ -71,8 +72,8 @@ ui::Image* UiImage(ui::RectTransform* rt, const std::string& sprite, Color color
     return img;
 }
 
-ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, float fontSize,
-                 const std::string& text, Color color, const char* font) {
+ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                 float fontSize, const std::string& text, Color color, const char* font) {
     auto* t = UiElement(e, name, parent, anchor, pos, size)->gameObject().AddComponent<ui::Text>();
     t->fontSize = fontSize;
     t->font = font;
@@ -96,7 +97,8 @@ ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& c
     g->SetActive(false);
     constexpr float kHalf = 320; // the bar runs from -320 to +320
     AddImage(UiElement(e, "BackProgressBar", g, {0.5f, 0.5f}, {0, 0}, {2 * kHalf, 40}), "ui_bar", kDim);
-    ui::Image* front = AddImage(UiElement(e, "FrontProgressBar", g, {0.5f, 0.5f}, {0, 0}, {2 * kHalf, 40}), "ui_bar", kCyan);
+    ui::Image* front =
+        AddImage(UiElement(e, "FrontProgressBar", g, {0.5f, 0.5f}, {0, 0}, {2 * kHalf, 40}), "ui_bar", kCyan);
     front->fillMethod = ui::FillMethod::Horizontal;
     front->fillAmount = 0;
     ui::RectTransform* start = UiElement(e, "StartPoint", g, {0.5f, 0.5f}, {-kHalf, 0}, {0, 0});
@@ -129,23 +131,27 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
     AddText(e, "ReviveTitle", window, {0, 470}, {760, 130}, 104, "CONTINUE?");
 
     AddImage(UiElement(e, "CircleBack", window, {0.5f, 0.5f}, {0, 150}, {420, 420}), "ui_ring", kDim);
-    ui::Image* ring = AddImage(UiElement(e, "CircleImage", window, {0.5f, 0.5f}, {0, 150}, {420, 420}), "ui_ring", kCyan);
+    ui::Image* ring =
+        AddImage(UiElement(e, "CircleImage", window, {0.5f, 0.5f}, {0, 150}, {420, 420}), "ui_ring", kCyan);
     ring->fillMethod = ui::FillMethod::Radial360;
     ring->fillOrigin = 2; // from the top
     ring->fillClockwise = false;
     AddImage(UiElement(e, "ReviveHeart", window, {0.5f, 0.5f}, {0, 150}, {200, 200}), "ui_heart", {1, 1, 1, 1});
 
     ui::Button* coins = AddButton(e, "CoinsContinueButton", window, {0, -190}, {620, 170}, "ui_button", kGold);
-    ui::Image* coinIcon = AddImage(UiElement(e, "CoinIcon", &coins->gameObject(), {0.5f, 0.5f}, {-170, 0}, {100, 100}), "coin", {1, 1, 1, 1});
+    ui::Image* coinIcon = AddImage(UiElement(e, "CoinIcon", &coins->gameObject(), {0.5f, 0.5f}, {-170, 0}, {100, 100}),
+                                   "coin", {1, 1, 1, 1});
     ui::Text* price = AddText(e, "CoinsText", &coins->gameObject(), {50, 0}, {360, 140}, 84, "100");
     price->color = {0.11f, 0.11f, 0.18f, 1};
 
     ui::Button* video = AddButton(e, "VideoContinueButton", window, {0, -400}, {620, 170}, "ui_button", kGreen);
-    AddImage(UiElement(e, "VideoIcon", &video->gameObject(), {0.5f, 0.5f}, {-215, 0}, {100, 100}), "icon_video", {1, 1, 1, 1});
+    AddImage(UiElement(e, "VideoIcon", &video->gameObject(), {0.5f, 0.5f}, {-215, 0}, {100, 100}), "icon_video",
+             {1, 1, 1, 1});
     AddText(e, "VideoText", &video->gameObject(), {55, 0}, {420, 140}, 56, "WATCH VIDEO");
 
     ui::Button* noThanks = AddButton(e, "NoThanxButton", g, {0, -720}, {480, 140}, "", {0, 0, 0, 0});
-    ui::Text* noThanksText = AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {480, 140}, 64, "No, thanks", "body");
+    ui::Text* noThanksText =
+        AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {480, 140}, 64, "No, thanks", "body");
     noThanksText->color = {0.85f, 0.85f, 0.95f, 1};
 
     auto* rc = g->AddComponent<ReviveController>();
@@ -175,7 +181,8 @@ void BuildSplash(engine::Engine& e) {
     canvas->MarkDontDestroyOnLoad();
     ui::RectTransform* cover = UiStretch(e, "Splash", canvas);
     AddImage(cover, "", {0.106f, 0.106f, 0.184f, 0}, true); // while it covers, nothing below takes a tap
-    ui::Image* mark = AddImage(UiElement(e, "SplashMark", &cover->gameObject(), {0.5f, 0.5f}, {0, 0}, {360, 360}), "splash", {1, 1, 1, 0});
+    ui::Image* mark = AddImage(UiElement(e, "SplashMark", &cover->gameObject(), {0.5f, 0.5f}, {0, 0}, {360, 360}),
+                               "splash", {1, 1, 1, 0});
     auto* swing = mark->gameObject().AddComponent<RotateInfinit>();
     swing->changeDirectionOverTime = true; // the mark rocks while the curtain is down
     swing->degreesSecond = 1.5f;

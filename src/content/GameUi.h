@@ -18,7 +18,7 @@ namespace content {
 // The interface's colours.
 namespace uicolor {
 inline constexpr engine::Color kWhite{1, 1, 1, 1};
-inline constexpr engine::Color kInk{0.106f, 0.106f, 0.184f, 1};   // the outlines' dark
+inline constexpr engine::Color kInk{0.106f, 0.106f, 0.184f, 1}; // the outlines' dark
 inline constexpr engine::Color kPanel{0.16f, 0.16f, 0.36f, 1};
 inline constexpr engine::Color kDim{0.1f, 0.1f, 0.22f, 1};
 inline constexpr engine::Color kCyan{0.24f, 0.96f, 1.0f, 1};
@@ -35,16 +35,17 @@ inline constexpr engine::Color kDimmer{0.05f, 0.05f, 0.12f, 0.72f}; // over the 
 engine::GameObject* BuildUiCanvas(engine::Engine& e, const char* name, int sortingOrder);
 
 // A pointed element of `size` canvas units, its centre `pos` from its anchor.
-engine::ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor,
-                                     engine::Vec2 pos, engine::Vec2 size);
+engine::ui::RectTransform* UiElement(engine::Engine& e, const char* name, engine::GameObject* parent,
+                                     engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size);
 // An element stretched over its parent.
 engine::ui::RectTransform* UiStretch(engine::Engine& e, const char* name, engine::GameObject* parent);
 // A picture on an element (no sprite: a plain rectangle of the colour).
-engine::ui::Image* UiImage(engine::ui::RectTransform* rt, const std::string& sprite, engine::Color color, bool raycast = false);
+engine::ui::Image* UiImage(engine::ui::RectTransform* rt, const std::string& sprite, engine::Color color,
+                           bool raycast = false);
 // A pointed element with a text on it.
-engine::ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                         engine::Vec2 size, float fontSize, const std::string& text, engine::Color color = {1, 1, 1, 1},
-                         const char* font = "display");
+engine::ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor,
+                         engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& text,
+                         engine::Color color = {1, 1, 1, 1}, const char* font = "display");
 
 // The level's progress bar along the top of the screen (starts inactive).
 ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& canvas);

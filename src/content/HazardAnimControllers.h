@@ -29,7 +29,8 @@ namespace content {
 class LaserShockAnimController : public engine::AnimatorController {
 public:
     explicit LaserShockAnimController(std::string onSprite = "laser_on", std::string offSprite = "laser_off")
-        : _onSprite(std::move(onSprite)), _offSprite(std::move(offSprite)) {}
+        : _onSprite(std::move(onSprite)),
+          _offSprite(std::move(offSprite)) {}
 
     // Whether a barrier with these timings is on `t` seconds after it started. Non-finite or
     // negative durations read as 0; a cycle of no length is always off.
@@ -73,15 +74,15 @@ private:
 
 // ---- templates ---------------------------------------------------------------------------------
 // Geometry in world units (100 view-box units of the art per unit).
-inline constexpr float kLaserBeamWidth = 10.6f;  // spans the corridor until it is fitted
+inline constexpr float kLaserBeamWidth = 10.6f; // spans the corridor until it is fitted
 inline constexpr float kLaserBeamHeight = 0.5f;
-inline constexpr float kBumperWidth = 3.0f;      // the sweep ends leave 1.56 to the walls
+inline constexpr float kBumperWidth = 3.0f; // the sweep ends leave 1.56 to the walls
 inline constexpr float kBumperHeight = 0.9f;
-inline constexpr float kCircleRadius = 1.5f;     // centre line of the ring
+inline constexpr float kCircleRadius = 1.5f;      // centre line of the ring
 inline constexpr float kCircleRingRadius = 0.22f; // half the ring's thickness
-inline constexpr float kCircleHoleDegrees = 70;  // width of each hole
-inline constexpr float kChaserWidth = 10.8f;     // the view's width
-inline constexpr float kChaserHeight = 4.0f;     // the face
+inline constexpr float kCircleHoleDegrees = 70;   // width of each hole
+inline constexpr float kChaserWidth = 10.8f;      // the view's width
+inline constexpr float kChaserHeight = 4.0f;      // the face
 inline constexpr float kChaserBodyHeight = 12.4f; // below the face, past the view's bottom edge
 inline constexpr float kChaserReachUp = 1.9f;     // top of its collider above its centre
 

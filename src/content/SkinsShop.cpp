@@ -28,32 +28,34 @@ using engine::Vec2;
 namespace ui = engine::ui;
 using namespace uicolor;
 
-constexpr float kTopBar = 240;          // canvas units of the menu's top bar left in sight
-constexpr int kCellsPerPage = 8;        // two rows of four: two pages hold the sixteen rows
-constexpr float kCell = 220;            // canvas units, a cell's side
-constexpr float kCellGap = 24;          // canvas units between cells
-constexpr float kPageWidth = 960;       // canvas units; the next page peeks in at the side
+constexpr float kTopBar = 240;    // canvas units of the menu's top bar left in sight
+constexpr int kCellsPerPage = 8;  // two rows of four: two pages hold the sixteen rows
+constexpr float kCell = 220;      // canvas units, a cell's side
+constexpr float kCellGap = 24;    // canvas units between cells
+constexpr float kPageWidth = 960; // canvas units; the next page peeks in at the side
 // Heights are from the window's middle, so that on a taller screen the shop stays together and
 // the room left over goes above and below it.
-constexpr float kPagesY = -440;         // canvas units: the pages' centre
-constexpr float kCarouselY = 450;       // canvas units: the carousel's centre line
-constexpr float kNameY = 150;           // canvas units: the shown character's name
-constexpr float kButtonsY = -10;        // canvas units: the action buttons
-constexpr float kDotsY = -730;          // canvas units: the page dots
-constexpr float kCarouselHeight = 560;  // canvas units: room for the centre picture at twice its size
-constexpr float kElement = 240;         // canvas units, a carousel element's side
+constexpr float kPagesY = -440;        // canvas units: the pages' centre
+constexpr float kCarouselY = 450;      // canvas units: the carousel's centre line
+constexpr float kNameY = 150;          // canvas units: the shown character's name
+constexpr float kButtonsY = -10;       // canvas units: the action buttons
+constexpr float kDotsY = -730;         // canvas units: the page dots
+constexpr float kCarouselHeight = 560; // canvas units: room for the centre picture at twice its size
+constexpr float kElement = 240;        // canvas units, a carousel element's side
 constexpr Color kShopBack{0.11f, 0.11f, 0.25f, 1};
 constexpr Color kSelectedMark{0.16f, 0.16f, 0.36f, 1};
 
 ShopUnit* BuildCell(engine::Engine& e, engine::GameObject* page, int index, SkinsShopController* shop) {
     const int col = index % 4, row = index / 4;
-    const Vec2 at{(static_cast<float>(col) - 1.5f) * (kCell + kCellGap), (0.5f - static_cast<float>(row)) * (kCell + kCellGap)};
+    const Vec2 at{(static_cast<float>(col) - 1.5f) * (kCell + kCellGap),
+                  (0.5f - static_cast<float>(row)) * (kCell + kCellGap)};
     ui::RectTransform* rt = UiElement(e, "ShopUnitEmpty", page, {0.5f, 0.5f}, at, {kCell, kCell});
     engine::GameObject* cell = &rt->gameObject();
     auto* unit = cell->AddComponent<ShopUnit>();
     unit->_frameImage = UiImage(rt, "ui_cell", kWhite, true);
     unit->_frameCurrentColor = kGold;
-    ui::Image* ring = UiImage(UiElement(e, "SelectedImage", cell, {0.5f, 0.5f}, {0, 0}, {kCell + 24, kCell + 24}), "ui_cell_ring", kWhite);
+    ui::Image* ring = UiImage(UiElement(e, "SelectedImage", cell, {0.5f, 0.5f}, {0, 0}, {kCell + 24, kCell + 24}),
+                              "ui_cell_ring", kWhite);
     ring->SetEnabled(false);
     unit->_selectedImage = ring;
     ui::Image* icon = UiImage(UiElement(e, "Icon", cell, {0.5f, 0.5f}, {0, 4}, {168, 168}), "", kWhite);
@@ -80,12 +82,15 @@ ShopUnit* BuildCell(engine::Engine& e, engine::GameObject* page, int index, Skin
 }
 
 // One of the six action buttons, all in the same place; a text on it when `text` is given.
-ui::Button* ActionButton(engine::Engine& e, const char* name, engine::GameObject* parent, Color c, const std::string& icon,
-                         const std::string& text, ui::Text** textOut = nullptr, Color textColor = kWhite) {
+ui::Button* ActionButton(engine::Engine& e, const char* name, engine::GameObject* parent, Color c,
+                         const std::string& icon, const std::string& text, ui::Text** textOut = nullptr,
+                         Color textColor = kWhite) {
     const bool withIcon = !icon.empty();
-    ui::Button* b = Btn(e, name, parent, {0.5f, 0.5f}, {0, kButtonsY}, {620, 170}, "ui_button", c, icon, {-200, 4}, withIcon ? 104 : 0);
-    ui::Text* t = Label(e, (std::string(name) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {withIcon ? 64.0f : 0.0f, 4},
-                        {withIcon ? 400.0f : 580.0f, 140}, withIcon ? 76 : 72, text, textColor);
+    ui::Button* b = Btn(e, name, parent, {0.5f, 0.5f}, {0, kButtonsY}, {620, 170}, "ui_button", c, icon, {-200, 4},
+                        withIcon ? 104 : 0);
+    ui::Text* t =
+        Label(e, (std::string(name) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {withIcon ? 64.0f : 0.0f, 4},
+              {withIcon ? 400.0f : 580.0f, 140}, withIcon ? 76 : 72, text, textColor);
     if (textOut) *textOut = t;
     b->gameObject().SetActive(false);
     return b;
@@ -122,12 +127,13 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     const size_t rows = sp ? sp->chars.size() : 0;
     for (size_t i = 0; i < rows; ++i) {
         const CharInfo& c = sp->chars[i];
-        ui::RectTransform* el = UiElement(e, ("CarouselElement" + std::to_string(i)).c_str(), &band->gameObject(), {0, 0.5f},
-                                          {kElement / 2 + static_cast<float>(i) * (kElement + carousel->_spacing), 0},
-                                          {kElement, kElement});
+        ui::RectTransform* el = UiElement(
+            e, ("CarouselElement" + std::to_string(i)).c_str(), &band->gameObject(), {0, 0.5f},
+            {kElement / 2 + static_cast<float>(i) * (kElement + carousel->_spacing), 0}, {kElement, kElement});
         // The picture is laid out at the centre's size and drawn at half of it, so that one raster
         // serves every scale the carousel gives it (a spin would otherwise rasterise anew each frame).
-        ui::RectTransform* picRt = UiElement(e, "Picture", &el->gameObject(), {0.5f, 0.5f}, {0, 0}, {2 * kElement, 2 * kElement});
+        ui::RectTransform* picRt =
+            UiElement(e, "Picture", &el->gameObject(), {0.5f, 0.5f}, {0, 0}, {2 * kElement, 2 * kElement});
         picRt->gameObject().SetLocalScale({0.5f, 0.5f, 1});
         ui::Image* pic = UiImage(picRt, c.bigSprite.empty() ? c.shopSprite : c.bigSprite, kWhite);
         pic->preserveAspect = true;
@@ -166,7 +172,8 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     wire(select, &SkinsShopController::SelectButtonPressed);
 
     // The cells: two pages side by side in the content of a scroll view as wide as the screen.
-    ui::RectTransform* view = UiElement(e, "SkinsScrollView", window, {0, 0.5f}, {0, kPagesY}, {0, 2 * kCell + kCellGap + 60});
+    ui::RectTransform* view =
+        UiElement(e, "SkinsScrollView", window, {0, 0.5f}, {0, kPagesY}, {0, 2 * kCell + kCellGap + 60});
     view->anchorMax = {1, 0.5f};
     view->pivot = {0, 0.5f};
     view->gameObject().AddComponent<ui::RectMask>();
@@ -181,8 +188,8 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     shop->_scrollRect = scroll;
     shop->_contenTransform = content;
     for (int p = 0; p < SkinsShopController::kNumberOfGroups; ++p) {
-        ui::RectTransform* page = UiElement(e, ("SkinsPage" + std::to_string(p)).c_str(), &content->gameObject(), {0, 0.5f},
-                                            {0, 0}, {kPageWidth, 2 * kCell + kCellGap});
+        ui::RectTransform* page = UiElement(e, ("SkinsPage" + std::to_string(p)).c_str(), &content->gameObject(),
+                                            {0, 0.5f}, {0, 0}, {kPageWidth, 2 * kCell + kCellGap});
         if (p == 0) page->gameObject().AddComponent<ui::LayoutElement>()->preferredWidth = kPageWidth;
         shop->_groupTransforms[static_cast<size_t>(p)] = page;
         auto& block = p == 0 ? shop->_charUnitsBlock0 : shop->_charUnitsBlock1;

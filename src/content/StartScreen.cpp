@@ -31,7 +31,9 @@ using namespace uicolor;
 const int kHide = engine::Animator::StringToHash("HideUI");
 const int kShow = engine::Animator::StringToHash("ShowUI");
 
-ui::Image* Img(ui::RectTransform* rt, const std::string& sprite, Color c, bool raycast = false) { return UiImage(rt, sprite, c, raycast); }
+ui::Image* Img(ui::RectTransform* rt, const std::string& sprite, Color c, bool raycast = false) {
+    return UiImage(rt, sprite, c, raycast);
+}
 
 // The countdown shown while a revived character waits to run on: 3, 2, 1, then it goes.
 class BackCounter : public engine::Component {
@@ -60,13 +62,14 @@ private:
 
 } // namespace
 
-ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& sprite,
-                Color c, const std::string& icon, Vec2 iconAt, float iconSize) {
+ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                const std::string& sprite, Color c, const std::string& icon, Vec2 iconAt, float iconSize) {
     ui::RectTransform* rt = UiElement(e, name, parent, anchor, pos, size);
     Img(rt, sprite, c, true);
     if (!icon.empty()) {
         const float s = iconSize > 0 ? iconSize : size.y * 0.7f;
-        Img(UiElement(e, (std::string(name) + "Icon").c_str(), &rt->gameObject(), {0.5f, 0.5f}, iconAt, {s, s}), icon, kWhite)
+        Img(UiElement(e, (std::string(name) + "Icon").c_str(), &rt->gameObject(), {0.5f, 0.5f}, iconAt, {s, s}), icon,
+            kWhite)
             ->preserveAspect = true;
     }
     auto* button = rt->gameObject().AddComponent<ui::Button>();
@@ -111,13 +114,16 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     engine::GameObject* menu = &menuRt->gameObject();
 
     // Top bar: coins on the left, leaderboard and settings on the right.
-    ui::Button* coins = Btn(e, "CoinsButton", menu, {0, 1}, {200, -120}, {300, 120}, "ui_button", kInk, "coin", {-95, 0}, 80);
+    ui::Button* coins =
+        Btn(e, "CoinsButton", menu, {0, 1}, {200, -120}, {300, 120}, "ui_button", kInk, "coin", {-95, 0}, 80);
     ui->allCoinsText = Label(e, "AllCoinsText", &coins->gameObject(), {0.5f, 0.5f}, {40, 0}, {180, 100}, 60, "0");
     ui->_coinsButton = &coins->gameObject();
     ui->allCoinsImg = coins->gameObject().FindChild("CoinsButtonIcon");
-    ui::Button* settings = Btn(e, "SettingsButton", menu, {1, 1}, {-120, -120}, {150, 150}, "ui_button_round", kPanel, "icon_settings");
+    ui::Button* settings =
+        Btn(e, "SettingsButton", menu, {1, 1}, {-120, -120}, {150, 150}, "ui_button_round", kPanel, "icon_settings");
     ui->_settingsButton = &settings->gameObject();
-    ui::Button* gc = Btn(e, "GCButton", menu, {1, 1}, {-290, -120}, {150, 150}, "ui_button_round", kPanel, "icon_leaderboard");
+    ui::Button* gc =
+        Btn(e, "GCButton", menu, {1, 1}, {-290, -120}, {150, 150}, "ui_button_round", kPanel, "icon_leaderboard");
     ui->_gcButton = &gc->gameObject();
 
     // The title, the level and Play.
@@ -128,13 +134,16 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->mainSkinImg = Img(UiElement(e, "MainSkinImg", menu, {0.5f, 0.5f}, {0, 170}, {320, 320}), "char_Lunex", kWhite);
     ui->mainSkinImg->preserveAspect = true;
     ui->_levelText = Label(e, "LevelText", menu, {0.5f, 0.5f}, {0, -120}, {640, 100}, 84, "LEVEL 1");
-    ui::Button* minus = Btn(e, "DebugMinusLevelButton", menu, {0.5f, 0.5f}, {-400, -120}, {140, 140}, "ui_button_round", kInk);
+    ui::Button* minus =
+        Btn(e, "DebugMinusLevelButton", menu, {0.5f, 0.5f}, {-400, -120}, {140, 140}, "ui_button_round", kInk);
     Label(e, "DebugMinusLevelText", &minus->gameObject(), {0.5f, 0.5f}, {0, 0}, {140, 140}, 80, "-");
-    ui::Button* plus = Btn(e, "DebugPlusLevelButton", menu, {0.5f, 0.5f}, {400, -120}, {140, 140}, "ui_button_round", kInk);
+    ui::Button* plus =
+        Btn(e, "DebugPlusLevelButton", menu, {0.5f, 0.5f}, {400, -120}, {140, 140}, "ui_button_round", kInk);
     Label(e, "DebugPlusLevelText", &plus->gameObject(), {0.5f, 0.5f}, {0, 0}, {140, 140}, 80, "+");
     ui->_debugMinusLevelButton = &minus->gameObject();
     ui->_debugPlusLevelButton = &plus->gameObject();
-    ui::Button* play = Btn(e, "PlayButton", menu, {0.5f, 0.5f}, {0, -300}, {700, 200}, "ui_button_wide", kGreen, "icon_play", {-230, 4}, 110);
+    ui::Button* play = Btn(e, "PlayButton", menu, {0.5f, 0.5f}, {0, -300}, {700, 200}, "ui_button_wide", kGreen,
+                           "icon_play", {-230, 4}, 110);
     ui->_playText = Label(e, "PlayText", &play->gameObject(), {0.5f, 0.5f}, {50, 4}, {460, 160}, 110, "PLAY");
     ui->_playButton = play;
     if (auto* press = play->gameObject().GetComponent<BtnScaleScript>()) {
@@ -143,13 +152,15 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     }
 
     // Bottom row: endless, gift, skins.
-    ui::Button* pong = Btn(e, "PlayPongButton", menu, {0.5f, 0}, {-280, 420}, {190, 190}, "ui_button_round", kPurple, "icon_endless");
+    ui::Button* pong =
+        Btn(e, "PlayPongButton", menu, {0.5f, 0}, {-280, 420}, {190, 190}, "ui_button_round", kPurple, "icon_endless");
     ui->_playPongButton = &pong->gameObject();
     ui::Button* gift = Btn(e, "GiftButton", menu, {0.5f, 0}, {0, 420}, {190, 190}, "ui_gift_button", kWhite);
     ui->_giftButton = &gift->gameObject();
     BuildGiftLooks(e, gift, ui);
     // The skin button shows the character being played; the badge sits on its shoulder.
-    ui::Button* skins = Btn(e, "SkinBtnTr", menu, {0.5f, 0}, {280, 420}, {190, 190}, "ui_button_round", kSky, "char_Lunex", {0, 4}, 120);
+    ui::Button* skins = Btn(e, "SkinBtnTr", menu, {0.5f, 0}, {280, 420}, {190, 190}, "ui_button_round", kSky,
+                            "char_Lunex", {0, 4}, 120);
     ui->skinBtnTr = &skins->gameObject();
     if (engine::GameObject* icon = skins->gameObject().FindChild("SkinBtnTrIcon")) {
         icon->SetName("SkinBtnIcon");
@@ -162,9 +173,10 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->skinNotifNode = &badge->gameObject();
 
     // The privacy and terms notice of the first start, where the bottom row will be.
-    ui::Text* gdpr = Label(e, "GDPRText", menu, {0.5f, 0}, {0, 140}, {940, 160}, 44,
-                           R"(By playing you agree to our <link="policy">Privacy Policy</link> and <link="terms">Terms of Use</link>.)",
-                           {0.85f, 0.85f, 0.95f, 1}, "body");
+    ui::Text* gdpr = Label(
+        e, "GDPRText", menu, {0.5f, 0}, {0, 140}, {940, 160}, 44,
+        R"(By playing you agree to our <link="policy">Privacy Policy</link> and <link="terms">Terms of Use</link>.)",
+        {0.85f, 0.85f, 0.95f, 1}, "body");
     gdpr->gameObject().SetActive(false);
     ui->_GDPRText = gdpr;
     auto* links = gdpr->gameObject().AddComponent<TextLinkHandle>();
@@ -187,8 +199,10 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->_endGameNodeDefeatColor = kRed;
     auto storyPanel = [&](const char* name, const char* textName, Color ribbon, const char* title) {
         ui::RectTransform* p = UiStretch(e, name, end);
-        Img(UiElement(e, (std::string(name) + "Ribbon").c_str(), &p->gameObject(), {0.5f, 0.5f}, {0, 140}, {900, 220}), "ui_ribbon", ribbon);
-        Label(e, (std::string(name) + "Title").c_str(), &p->gameObject(), {0.5f, 0.5f}, {0, -40}, {800, 100}, 64, title, kWhite, "body");
+        Img(UiElement(e, (std::string(name) + "Ribbon").c_str(), &p->gameObject(), {0.5f, 0.5f}, {0, 140}, {900, 220}),
+            "ui_ribbon", ribbon);
+        Label(e, (std::string(name) + "Title").c_str(), &p->gameObject(), {0.5f, 0.5f}, {0, -40}, {800, 100}, 64, title,
+              kWhite, "body");
         ui::Text* t = Label(e, textName, &p->gameObject(), {0.5f, 0.5f}, {0, 150}, {780, 140}, 104, "", kInk);
         p->gameObject().SetActive(false);
         return std::make_pair(&p->gameObject(), t);
@@ -205,16 +219,19 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->_scorePongNode = score;
     Label(e, "ScoreTitle", score, {0.5f, 0.5f}, {0, 220}, {700, 90}, 60, "SCORE", kWhite, "body");
     ui->scoreCurBackText = Label(e, "ScoreCurBackText", score, {0.5f, 0.5f}, {0, 90}, {700, 200}, 190, "0");
-    ui->scoreBestBackText = Label(e, "ScoreBestBackText", score, {0.5f, 0.5f}, {90, -90}, {220, 90}, 60, "0", kWhite, "body");
+    ui->scoreBestBackText =
+        Label(e, "ScoreBestBackText", score, {0.5f, 0.5f}, {90, -90}, {220, 90}, 60, "0", kWhite, "body");
     Label(e, "ScoreBestTitle", score, {0.5f, 0.5f}, {-90, -90}, {220, 90}, 56, "BEST", kGold, "body");
     ui::RectTransform* best = UiElement(e, "ScoreBackBestLabel", score, {0.5f, 0.5f}, {270, 190}, {300, 120});
-    ui::Image* star = Img(UiElement(e, "ScoreBackBestStar", &best->gameObject(), {0.5f, 0.5f}, {-90, 0}, {110, 110}), "ui_star", kWhite);
+    ui::Image* star = Img(UiElement(e, "ScoreBackBestStar", &best->gameObject(), {0.5f, 0.5f}, {-90, 0}, {110, 110}),
+                          "ui_star", kWhite);
     auto* spin = star->gameObject().AddComponent<RotateInfinit>();
     spin->degreesSecond = 90;
     Label(e, "ScoreBackBestText", &best->gameObject(), {0.5f, 0.5f}, {50, 0}, {200, 100}, 48, "NEW BEST!", kGold);
     best->gameObject().SetActive(false);
     ui->scoreBackBestLabel = &best->gameObject();
-    ui::Button* share = Btn(e, "ShareButton", end, {0.5f, 0}, {0, 10}, {160, 160}, "ui_button_round", kGreen, "icon_share");
+    ui::Button* share =
+        Btn(e, "ShareButton", end, {0.5f, 0}, {0, 10}, {160, 160}, "ui_button_round", kGreen, "icon_share");
     ui->_imageToShare = "logo";
 
     BuildSkinsShop(e, r, ui);
@@ -230,7 +247,8 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     bg->gameObject().AddComponent<NodeScaleOpenScript>();
     ui->_settingsBG = bg;
     Label(e, "SettingsTitle", &bg->gameObject(), {0.5f, 1}, {0, -110}, {700, 110}, 90, "SETTINGS");
-    ui::Button* close = Btn(e, "SettingsCloseButton", &bg->gameObject(), {1, 1}, {-40, -40}, {120, 120}, "icon_close", kWhite);
+    ui::Button* close =
+        Btn(e, "SettingsCloseButton", &bg->gameObject(), {1, 1}, {-40, -40}, {120, 120}, "icon_close", kWhite);
     ui::RectTransform* rows = UiElement(e, "SettingsButContainer", &bg->gameObject(), {0.5f, 1}, {0, -200}, {700, 880});
     rows->pivot = {0.5f, 1};
     ui->_settingsButContainer = rows;
@@ -239,16 +257,20 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
         const char* icon;
         const char* label;
     };
-    const Row kRows[] = {{"SoundButton", "SoundIcon", "SOUND"}, {"MusicButton", "MusicIcon", "MUSIC"},
-                         {"NotifButton", "NotifIcon", "REMINDERS"}, {"HapticsButton", "HapticsIcon", "VIBRATION"}};
+    const Row kRows[] = {{"SoundButton", "SoundIcon", "SOUND"},
+                         {"MusicButton", "MusicIcon", "MUSIC"},
+                         {"NotifButton", "NotifIcon", "REMINDERS"},
+                         {"HapticsButton", "HapticsIcon", "VIBRATION"}};
     ui::Button* rowButtons[4] = {};
     ui::Image* rowIcons[4] = {};
     for (int i = 0; i < 4; ++i) {
-        ui::Button* b = Btn(e, kRows[i].button, &rows->gameObject(), {0.5f, 1}, {0, -105.0f - 215.0f * static_cast<float>(i)}, {660, 190},
-                            "ui_button_wide", kInk);
-        rowIcons[i] = Img(UiElement(e, kRows[i].icon, &b->gameObject(), {0.5f, 0.5f}, {-220, 0}, {140, 140}), "", kWhite);
+        ui::Button* b = Btn(e, kRows[i].button, &rows->gameObject(), {0.5f, 1},
+                            {0, -105.0f - 215.0f * static_cast<float>(i)}, {660, 190}, "ui_button_wide", kInk);
+        rowIcons[i] =
+            Img(UiElement(e, kRows[i].icon, &b->gameObject(), {0.5f, 0.5f}, {-220, 0}, {140, 140}), "", kWhite);
         rowIcons[i]->preserveAspect = true;
-        Label(e, (std::string(kRows[i].button) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {70, 0}, {420, 120}, 64, kRows[i].label);
+        Label(e, (std::string(kRows[i].button) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {70, 0}, {420, 120},
+              64, kRows[i].label);
         rowButtons[i] = b;
     }
     ui->soundIcon = rowIcons[0];
@@ -256,7 +278,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui->notifIcon = rowIcons[2];
     ui->hapticsIcon = rowIcons[3];
     ui->_hapticsButton = &rowButtons[3]->gameObject();
-    ui->settingsIcons = {"icon_sound_on", "icon_sound_off", "icon_music_on", "icon_music_off",
+    ui->settingsIcons = {"icon_sound_on", "icon_sound_off", "icon_music_on",   "icon_music_off",
                          "icon_notif_on", "icon_notif_off", "icon_haptics_on", "icon_haptics_off"};
 
     BuildCoinsWindow(e, r, ui);

@@ -6,8 +6,8 @@
 // "NotifButton" and "SettingsCloseButton".
 #pragma once
 
-#include "engine/Engine.h"
 #include "engine/Animator.h"
+#include "engine/Engine.h"
 
 class StartUIController;
 

@@ -17,17 +17,17 @@ class SkinsShopController;
 
 namespace content {
 
-inline engine::ui::Text* Label(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                               engine::Vec2 size, float fontSize, const std::string& text, engine::Color c = uicolor::kWhite,
-                               const char* font = "display") {
+inline engine::ui::Text* Label(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor,
+                               engine::Vec2 pos, engine::Vec2 size, float fontSize, const std::string& text,
+                               engine::Color c = uicolor::kWhite, const char* font = "display") {
     return UiText(e, name, parent, anchor, pos, size, fontSize, text, c, font);
 }
 
 // A button with its picture; `icon` (if any) sits inside it at `iconAt`. Pressed, it shrinks;
 // released, it springs back.
-engine::ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor, engine::Vec2 pos,
-                        engine::Vec2 size, const std::string& sprite, engine::Color c, const std::string& icon = {},
-                        engine::Vec2 iconAt = {0, 0}, float iconSize = 0);
+engine::ui::Button* Btn(engine::Engine& e, const char* name, engine::GameObject* parent, engine::Vec2 anchor,
+                        engine::Vec2 pos, engine::Vec2 size, const std::string& sprite, engine::Color c,
+                        const std::string& icon = {}, engine::Vec2 iconAt = {0, 0}, float iconSize = 0);
 
 // Runs `f` on the controller when the button is clicked (nothing once the controller is gone).
 template <class F>
@@ -54,8 +54,8 @@ void BuildFlyingLayer(engine::Engine& e, engine::GameObject* root, StartUIContro
 // the reveal, calls the popup's SwitchToShowGift.
 class ChestAnimController : public engine::AnimatorController {
 public:
-    static constexpr float kShakeTime = 0.55f;  // seconds the shut chest shakes
-    static constexpr float kOpenTime = 0.25f;   // seconds it shows open before the prize
+    static constexpr float kShakeTime = 0.55f; // seconds the shut chest shakes
+    static constexpr float kOpenTime = 0.25f;  // seconds it shows open before the prize
     void OnParameter(engine::Animator& anim, int id) override;
     void Tick(engine::Animator& anim, float dt) override;
 

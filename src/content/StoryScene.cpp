@@ -132,7 +132,8 @@ void BuildStoryField(engine::Engine& e, MainGameManager& gm, engine::GameObject&
         if (auto* b = block.GetComponent<BGBlockController>()) b->UpdateSideOffset(sideOffset);
     };
     // Fireworks: three bursts along the finish line.
-    static constexpr engine::Color kSalutColors[] = {{1.0f, 0.78f, 0.24f, 1}, {0.24f, 0.96f, 1.0f, 1}, {1.0f, 0.31f, 0.64f, 1}};
+    static constexpr engine::Color kSalutColors[] = {
+        {1.0f, 0.78f, 0.24f, 1}, {0.24f, 0.96f, 1.0f, 1}, {1.0f, 0.31f, 0.64f, 1}};
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* s = e.CreateObject("Salut", finish);
         s->SetLocalPosition({-3.2f + 3.2f * static_cast<float>(i), 1.2f, 0});

@@ -49,11 +49,11 @@ public:
     static constexpr const char* kTermsURLDefaultValue = kTermsPageURL.chars;
 
     static constexpr const char* kLowPriceTierParseKey = "LowPriceTier";
-    static constexpr int kLowPriceTierDefaultValue = 100;  // coins
+    static constexpr int kLowPriceTierDefaultValue = 100; // coins
     static constexpr const char* kHighPriceTierParseKey = "HighPriceTier";
     static constexpr int kHighPriceTierDefaultValue = 500; // coins
     static constexpr const char* kTimeToGiftParseKey = "TimeToGift";
-    static constexpr int kTimeToGiftDefaultValue = 14400;  // seconds (4 h)
+    static constexpr int kTimeToGiftDefaultValue = 14400; // seconds (4 h)
     static constexpr const char* kVideosForOpenCharParseKey = "VideosForOpenChar";
     static constexpr int kVideosForOpenCharDefaultValue = 8;
     static constexpr const char* kCoinsForVideoParseKey = "CoinsForVideo";
@@ -86,7 +86,8 @@ public:
     static constexpr const char* kUseServerTimeParseKey = "UseServerTime";
     static constexpr bool kUseServerTimeDefaultValue = true;
     static constexpr const char* kNtpServersIParseKey = "NtpServersI";
-    static constexpr const char* kNtpServersIDefaultValue = "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org";
+    static constexpr const char* kNtpServersIDefaultValue =
+        "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org";
     static constexpr const char* kNtpServersAParseKey = "NtpServersA";
     static constexpr const char* kNtpServersADefaultValue =
         "0.pool.ntp.org 1.pool.ntp.org 2.pool.ntp.org 3.pool.ntp.org time.nist.gov 0.europe.pool.ntp.org";
@@ -133,12 +134,12 @@ public:
     static constexpr int kNumberOfLanesInSegment = 10;
 
     // ---- Phrase lists (one is drawn at random) -------------------------------------------------
-    static constexpr std::array<const char*, 7> kVictoryPhrases{
-        "Top Notch!", "Well done!", "Good job!", "You rock!", "Cool!", "Awesome!", "Great!"};
+    static constexpr std::array<const char*, 7> kVictoryPhrases{"Top Notch!", "Well done!", "Good job!", "You rock!",
+                                                                "Cool!",      "Awesome!",   "Great!"};
     static constexpr std::array<const char*, 5> kDefeatPhrases{"Alack!", "Aww!", "Oops!", "Ouch!", "Try again!"};
     static constexpr std::array<const char*, 3> kReturnPhrases{
         "Hit the score with TumboLunex!", "How long can you hold out?", "Are you ready to challenge?"};
     // The apostrophe is U+2019 (typographic), written as UTF-8.
-    static constexpr std::array<const char*, 2> kChestPhrases{
-        "Chest is available! Come and get your prize!", "Prize Chest awaits! Check what\u2019s inside!"};
+    static constexpr std::array<const char*, 2> kChestPhrases{"Chest is available! Come and get your prize!",
+                                                              "Prize Chest awaits! Check what\u2019s inside!"};
 };

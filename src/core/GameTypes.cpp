@@ -16,8 +16,8 @@ const char* GameTypeName(GameType t) { return t == GameType::Pong ? "Pong" : "St
 
 namespace {
 constexpr const char* kObstacleNames[kObstaclesTypeCount] = {
-    "Empty",          "Coin",         "LaserShock",  "Bumper",      "EnemyTumboloSmall",
-    "EnemyTumboloMedium", "EnemyTumboloBig", "Circle1hole", "Circle2hole", "Circle4hole",
+    "Empty",           "Coin",        "LaserShock",  "Bumper",      "EnemyTumboloSmall", "EnemyTumboloMedium",
+    "EnemyTumboloBig", "Circle1hole", "Circle2hole", "Circle4hole",
 };
 } // namespace
 

@@ -36,22 +36,23 @@ bool ParseObstaclesType(const std::string& text, ObstaclesType& out);
 
 // One row of the character table.
 struct CharInfo {
-    std::string name;                       // unique; also the key of its open flag
+    std::string name; // unique; also the key of its open flag
     CharAbility ability = CharAbility::None;
-    std::string charSound;                  // clip name of its voice
+    std::string charSound; // clip name of its voice
     bool openedFromStart = false;
     HowToGet howToGet = HowToGet::ForCoins;
     PriceTier priceTier = PriceTier::HighPrice;
-    std::string shopSprite;                 // art name of the shop picture
-    std::string bigSprite;                  // art name of the large picture
-    engine::Color trailColor{1, 0, 0, 1};   // a new row starts opaque red
+    std::string shopSprite;               // art name of the shop picture
+    std::string bigSprite;                // art name of the large picture
+    engine::Color trailColor{1, 0, 0, 1}; // a new row starts opaque red
 };
 
 // A field that tells its observers when it changes (the trace watches the game state).
 template <class T>
 class Observed {
 public:
-    explicit Observed(T v) : _v(v) {}
+    explicit Observed(T v)
+        : _v(v) {}
     Observed& operator=(T v) {
         if (v != _v) {
             _v = v;

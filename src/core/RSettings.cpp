@@ -9,10 +9,10 @@
 
 #include "core/Constants.h"
 #include "core/Toolbox.h"
+#include "engine/CharsCompat.h"
 #include "engine/Engine.h"
 #include "engine/Text.h"
 #include "engine/storage/RemoteSettings.h"
-#include "engine/CharsCompat.h"
 
 RSettingsFormatError::RSettingsFormatError(const std::string& key, const std::string& text)
     : std::runtime_error("RSettings: value of \"" + key + "\" is not a number: \"" + text + "\""),

@@ -66,20 +66,24 @@ inline constexpr IntTunable kHighPriceTier{C::kHighPriceTierParseKey, C::kHighPr
 // Seconds; up to thirty days.
 inline constexpr IntTunable kTimeToGift{C::kTimeToGiftParseKey, C::kTimeToGiftDefaultValue, 0, 30 * 24 * 3600};
 // At least one video, or a video character would open without any.
-inline constexpr IntTunable kVideosForOpenChar{C::kVideosForOpenCharParseKey, C::kVideosForOpenCharDefaultValue, 1, 1000};
+inline constexpr IntTunable kVideosForOpenChar{C::kVideosForOpenCharParseKey, C::kVideosForOpenCharDefaultValue, 1,
+                                               1000};
 inline constexpr IntTunable kCoinsForVideo{C::kCoinsForVideoParseKey, C::kCoinsForVideoDefaultValue, 0, kMaxCoins};
 // Runs between two end-of-game chests; 0 offers none.
 inline constexpr IntTunable kGameToShowEndGameChest{C::kGameToShowEndGameChestParseKey,
                                                     C::kGameToShowEndGameChestDefaultValue, 0, 1000};
-inline constexpr IntTunable kMaxVideosPerDay{C::kMaxVideosPerDayParseKey, C::kMaxVideosPerDayDefaultValue, 0, 1'000'000};
+inline constexpr IntTunable kMaxVideosPerDay{C::kMaxVideosPerDayParseKey, C::kMaxVideosPerDayDefaultValue, 0,
+                                             1'000'000};
 inline constexpr IntTunable kCoinsForRevive{C::kCoinsForReviveParseKey, C::kCoinsForReviveDefaultValue, 0, kMaxCoins};
-inline constexpr IntTunable kSubscriptionCoins{C::kSubscriptionCoinsParseKey, C::kSubscriptionCoinsDefaultValue, 0, kMaxCoins};
+inline constexpr IntTunable kSubscriptionCoins{C::kSubscriptionCoinsParseKey, C::kSubscriptionCoinsDefaultValue, 0,
+                                               kMaxCoins};
 // The gift draw: -1 is its special entry, the rest are coin amounts; it needs one entry to draw.
-inline constexpr IntArrayTunable kGiftValues{C::kGiftValuesParseKey, C::kGiftValuesDefaultValue, 1, 1000, -1, kMaxCoins};
+inline constexpr IntArrayTunable kGiftValues{
+    C::kGiftValuesParseKey, C::kGiftValuesDefaultValue, 1, 1000, -1, kMaxCoins};
 // Hours; an empty list schedules no reminder, and the notification wrapper itself refuses a
 // delay that is not ahead, so the elements are taken as they come.
-inline constexpr IntArrayTunable kNotificationHours{C::kNotificationHoursParseKey, C::kNotificationHoursDefaultValue,
-                                                    0, 1000, INT_MIN, INT_MAX};
+inline constexpr IntArrayTunable kNotificationHours{
+    C::kNotificationHoursParseKey, C::kNotificationHoursDefaultValue, 0, 1000, INT_MIN, INT_MAX};
 } // namespace Tunables
 
 class RemoteTunables {
@@ -87,7 +91,8 @@ public:
     using LogFn = std::function<void(const std::string&)>;
 
     explicit RemoteTunables(const engine::RemoteSettings* service = nullptr, LogFn log = {})
-        : _service(service), _log(std::move(log)) {}
+        : _service(service),
+          _log(std::move(log)) {}
 
     // Any tunable, read, checked and clamped as above.
     int Get(const IntTunable& t) const;

@@ -44,9 +44,9 @@ const engine::Prefab* Require(const Owner& owner, const engine::Prefab& prefab, 
 
 // `name` is the reference's object inside a member function of a component; without it, the
 // function returns (REQUIRE) or the routine ends (REQUIRE_CO).
-#define REQUIRE(name, ref)                 \
-    auto* name = Require(*this, ref, #ref); \
+#define REQUIRE(name, ref)                                                                                             \
+    auto* name = Require(*this, ref, #ref);                                                                            \
     if (!name) return
-#define REQUIRE_CO(name, ref)              \
-    auto* name = Require(*this, ref, #ref); \
+#define REQUIRE_CO(name, ref)                                                                                          \
+    auto* name = Require(*this, ref, #ref);                                                                            \
     if (!name) co_return

@@ -5,11 +5,11 @@
 #include <limits>
 #include <set>
 
-#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Math.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
 
@@ -24,8 +24,12 @@ int DeviceLocalDayOfMonth() {
 
 engine::PrefsStore& StatePersister::Prefs() const { return engine().prefs(); }
 
-int StatePersister::GetInt(const char* key, int def) const { return Prefs().HasKey(key) ? Prefs().GetInt(key, 0) : def; }
-bool StatePersister::GetBool(const char* key, bool def) const { return Prefs().HasKey(key) ? Prefs().GetBool(key, false) : def; }
+int StatePersister::GetInt(const char* key, int def) const {
+    return Prefs().HasKey(key) ? Prefs().GetInt(key, 0) : def;
+}
+bool StatePersister::GetBool(const char* key, bool def) const {
+    return Prefs().HasKey(key) ? Prefs().GetBool(key, false) : def;
+}
 void StatePersister::SetInt(const char* key, int v) { Prefs().SetInt(key, v); }
 void StatePersister::SetBool(const char* key, bool v) { Prefs().SetBool(key, v); }
 void StatePersister::Flush() {
@@ -36,7 +40,10 @@ int StatePersister::Today() const { return localDayOfMonth ? localDayOfMonth() :
 // ---- persisted properties --------------------------------------------------------------------
 
 int StatePersister::SessionCounter() const { return GetInt("SessionCounter", 0); }
-void StatePersister::SetSessionCounter(int v) { SetInt("SessionCounter", v); Flush(); }
+void StatePersister::SetSessionCounter(int v) {
+    SetInt("SessionCounter", v);
+    Flush();
+}
 bool StatePersister::SoundEnabled() const { return GetBool("SoundEnabled", true); }
 void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
 bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
@@ -58,9 +65,15 @@ void StatePersister::SetTotalCoins(int v) {
 int StatePersister::MatchesCount() const { return GetInt("MatchesCount", 0); }
 void StatePersister::SetMatchesCount(int v) { SetInt("MatchesCount", v); }
 int StatePersister::CurrentCharIndex() const { return GetInt("CurrentCharIndex", 0); }
-void StatePersister::SetCurrentCharIndex(int v) { SetInt("CurrentCharIndex", v); SaveSettings(); }
+void StatePersister::SetCurrentCharIndex(int v) {
+    SetInt("CurrentCharIndex", v);
+    SaveSettings();
+}
 bool StatePersister::NotificationsEnabledByUser() const { return GetBool("NotificationsEnabled", true); }
-void StatePersister::SetNotificationsEnabledByUser(bool v) { SetBool("NotificationsEnabled", v); SaveSettings(); }
+void StatePersister::SetNotificationsEnabledByUser(bool v) {
+    SetBool("NotificationsEnabled", v);
+    SaveSettings();
+}
 bool StatePersister::AllCharsUnlocked() const { return GetBool("AllCharsUnlocked", false); }
 void StatePersister::SetAllCharsUnlocked(bool v) {
     SetBool("AllCharsUnlocked", v);
@@ -88,11 +101,17 @@ void StatePersister::SetCurrentLevel(int v) {
     ReportLevelToLeaderboard(v);
 }
 bool StatePersister::FirstStart() const { return GetBool("FirstStart", true); }
-void StatePersister::SetFirstStart(bool v) { SetBool("FirstStart", v); SaveSettings(); }
+void StatePersister::SetFirstStart(bool v) {
+    SetBool("FirstStart", v);
+    SaveSettings();
+}
 int StatePersister::DeathsCounter() const { return GetInt("DeathsCounter", 0); }
 void StatePersister::SetDeathsCounter(int v) { SetInt("DeathsCounter", v); }
 bool StatePersister::TutorialFinished() const { return GetBool("TutorialPassed", false); }
-void StatePersister::SetTutorialFinished(bool v) { SetBool("TutorialPassed", v); SaveSettings(); }
+void StatePersister::SetTutorialFinished(bool v) {
+    SetBool("TutorialPassed", v);
+    SaveSettings();
+}
 
 nlohmann::json StatePersister::DumpPersisted() const {
     nlohmann::json j;
@@ -238,7 +257,8 @@ bool StatePersister::CanShowVideoToday() const {
 }
 
 void StatePersister::ReportScoreToLeaderboard(int value) {
-    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get()) boards->ReportScore("SCORE_LEADERBOARD_SCORE", value);
+    if (auto* boards = Toolbox::Instance()->gameCenterManager.Get())
+        boards->ReportScore("SCORE_LEADERBOARD_SCORE", value);
 }
 
 void StatePersister::ReportLevelToLeaderboard(int value) {

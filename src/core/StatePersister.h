@@ -27,16 +27,16 @@ class StatePersister : public engine::Component {
 public:
     // ---- in-memory fields ------------------------------------------------------------------
     Observed<GameState> gameState{GameState::GameStartScreen};
-    int gameInDay = 0;                  // runs started since launch, both modes
-    int currentCharType = 0;            // row of `chars` played in the current run
-    bool canContinueStart = true;       // the start sequence waits while false
+    int gameInDay = 0;                           // runs started since launch, both modes
+    int currentCharType = 0;                     // row of `chars` played in the current run
+    bool canContinueStart = true;                // the start sequence waits while false
     engine::Ref<engine::Component> uiController; // the start screen (a layer above; set by it)
-    bool firstStartDontShowUI = false;  // first start ever: the start screen hides most buttons once
-    GameType gameType = GameType::Pong; // mode of the current or last run
-    bool openAllChars = false;          // development builds: every character counts as open
-    std::vector<CharInfo> chars;        // the character table, in shop order
-    int electricOnSoundsPlaing = 0;     // laser switch-on sounds counted now
-    int electricOffSoundsPlaing = 0;    // laser switch-off sounds counted now
+    bool firstStartDontShowUI = false;           // first start ever: the start screen hides most buttons once
+    GameType gameType = GameType::Pong;          // mode of the current or last run
+    bool openAllChars = false;                   // development builds: every character counts as open
+    std::vector<CharInfo> chars;                 // the character table, in shop order
+    int electricOnSoundsPlaing = 0;              // laser switch-on sounds counted now
+    int electricOffSoundsPlaing = 0;             // laser switch-off sounds counted now
     bool canContinueShowEndGameScreen = true;
     bool canContinueAfterRevive = false;
     bool reviveSuccessful = false;

@@ -44,4 +44,6 @@ void StatePersister::ClearNotifications() {
     if (auto* n = Notifications()) n->CancelAllNotifications();
 }
 
-bool StatePersister::NotificationEnabledInSystem() const { return Notifications() && Notifications()->NotificationsEnabled(); }
+bool StatePersister::NotificationEnabledInSystem() const {
+    return Notifications() && Notifications()->NotificationsEnabled();
+}

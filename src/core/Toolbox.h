@@ -46,7 +46,7 @@ public:
     engine::Ref<SoundManager> soundManager;
     engine::Ref<LevelsDBManager> levelsDbManager;
     engine::Ref<ScoreReporter> gameCenterManager; // the leaderboard wrapper, as the store reports to it
-    NotificationService* notifications = nullptr;  // the system's local notifications; none: not wired
+    NotificationService* notifications = nullptr; // the system's local notifications; none: not wired
 
     // A rewarded video is about to play / has closed (raised by the ad service; the store stops
     // and restarts game time on them).

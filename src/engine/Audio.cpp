@@ -25,6 +25,8 @@ void AudioSource::UnPause() {
     _paused = false;
     if (isMusic) engine().mixer().ResumeMusic();
 }
-void AudioSource::PlayOneShot(const AudioClip& c, float volumeScale) { engine().mixer().PlayOneShot(c, volume * volumeScale); }
+void AudioSource::PlayOneShot(const AudioClip& c, float volumeScale) {
+    engine().mixer().PlayOneShot(c, volume * volumeScale);
+}
 
 } // namespace engine

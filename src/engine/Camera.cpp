@@ -11,7 +11,8 @@ Vec2 Camera::ScreenToWorld(Vec2 n) const {
 
 bool Camera::InView(Vec2 centre, Vec2 halfSize) const {
     const Vec3 p = gameObject().position();
-    return std::fabs(centre.x - p.x) < HalfWidth() + halfSize.x && std::fabs(centre.y - p.y) < orthographicSize + halfSize.y;
+    return std::fabs(centre.x - p.x) < HalfWidth() + halfSize.x &&
+           std::fabs(centre.y - p.y) < orthographicSize + halfSize.y;
 }
 
 } // namespace engine

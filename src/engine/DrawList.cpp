@@ -52,7 +52,8 @@ DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
                 d.sprite = spr->sprite;
                 d.centre = go.position().xy();
                 const Vec2 s = go.lossyScale();
-                d.size = {spr->size.x * s.x * (spr->flipX ? -1.0f : 1.0f), spr->size.y * s.y * (spr->flipY ? -1.0f : 1.0f)};
+                d.size = {spr->size.x * s.x * (spr->flipX ? -1.0f : 1.0f),
+                          spr->size.y * s.y * (spr->flipY ? -1.0f : 1.0f)};
                 d.baseSize = {std::fabs(spr->size.x), std::fabs(spr->size.y)};
                 d.rotation = go.rotationZ();
                 keyed.push_back({std::move(d), seq});

@@ -43,14 +43,14 @@ struct DrawItem {
 struct UiDrawItem {
     enum class Kind { Image, Text };
     Kind kind = Kind::Image;
-    Vec2 centre;        // the drawn rect's centre
-    Vec2 size;          // drawn size, scale included
-    Vec2 baseSize;      // laid-out size before the scale (rasters are made for it)
-    float rotation = 0; // degrees, counter-clockwise
+    Vec2 centre;           // the drawn rect's centre
+    Vec2 size;             // drawn size, scale included
+    Vec2 baseSize;         // laid-out size before the scale (rasters are made for it)
+    float rotation = 0;    // degrees, counter-clockwise
     bool mirrored = false; // flipped left to right
     bool clipped = false;  // drawn only inside `clip` (a mask above it)
     ui::Rect clip;         // pixels, origin at the bottom left
-    Color color;        // colour, tint and alpha (the Closed look applied); texts: the letters'
+    Color color;           // colour, tint and alpha (the Closed look applied); texts: the letters'
     // Image: the art (empty: a plain rectangle of colour), the fill and the look.
     std::string sprite;
     ui::FillMethod fillMethod = ui::FillMethod::None;
@@ -70,10 +70,10 @@ struct UiDrawItem {
 
 struct DrawList {
     Color background;
-    Vec2 cameraCentre;     // world point at the centre of the view
+    Vec2 cameraCentre;        // world point at the centre of the view
     float cameraRotation = 0; // degrees the camera is turned (counter-clockwise); the picture turns back
-    float viewHeight = 0;  // world units from the bottom to the top of the view
-    float aspect = 0;      // view width / height
+    float viewHeight = 0;     // world units from the bottom to the top of the view
+    float aspect = 0;         // view width / height
     std::vector<DrawItem> items;
     size_t firstOverlayItem = 0; // items from here on (the overlay layer) are drawn after the interface
     Vec2 uiScreen;               // pixels the interface was laid out for

@@ -5,9 +5,9 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Physics2D.h"
+#include "engine/Sprites.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
-#include "engine/Sprites.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 
@@ -85,7 +85,9 @@ void Engine::Destroy(GameObject* go) {
     for (auto* ch : go->children()) Destroy(ch);
 }
 
-void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> build) { _scenes[name] = std::move(build); }
+void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> build) {
+    _scenes[name] = std::move(build);
+}
 
 std::shared_ptr<Engine::SceneLoad> Engine::LoadSceneAsync(const std::string& name) {
     if (!_scenes.count(name)) {
@@ -258,7 +260,8 @@ void Engine::DestroyPending() {
         for (GameObject* p : sweep.parents)
             if (!sweep.gone.count(p))
                 std::erase_if(p->_children, [&sweep](const GameObject* c) { return sweep.gone.count(c) != 0; });
-        std::erase_if(_objects, [&sweep](const std::shared_ptr<GameObject>& o) { return sweep.gone.count(o.get()) != 0; });
+        std::erase_if(_objects,
+                      [&sweep](const std::shared_ptr<GameObject>& o) { return sweep.gone.count(o.get()) != 0; });
     }
     _destroying = false;
 }

@@ -8,13 +8,13 @@
 // objects destroyed during the frame go away.
 #pragma once
 
-#include <unordered_set>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Event.h"
@@ -120,7 +120,7 @@ public:
     // Draws of purely visual effects (sparks, shakes), kept apart so that tuning a look never
     // changes how a run plays; seeded together with `random`.
     Random effectsRandom;
-    bool development = false; // development build: debug log and development-only behaviour
+    bool development = false;       // development build: debug log and development-only behaviour
     std::string persistentDataPath; // the player's data folder (preferences and other saved files)
     std::string resourcePath;       // the game's built-in resources (the assets folder)
     bool quitRequested = false;
@@ -177,8 +177,8 @@ private:
         const Component* owner;
         std::weak_ptr<LifeToken> ownerLife;
         Routine::Handle handle;
-        bool running = false;   // inside resume right now
-        bool cancelled = false; // stop asked while running; destroyed once it suspends
+        bool running = false;        // inside resume right now
+        bool cancelled = false;      // stop asked while running; destroyed once it suspends
         int64_t suspendedFrame = -1; // frame in which it last went to sleep
     };
     // Puts a component in the list of behaviours a frame visits, or takes it out: those on
@@ -216,8 +216,8 @@ private:
     std::vector<Component*> _frameScratch;
     std::vector<RoutineSlot> _routines;
     uint64_t _nextRoutineId = 0;
-    int _frameDepth = 0;       // inside Step or a broadcast: immediate destruction waits
-    bool _destroying = false;  // DestroyPending is running
+    int _frameDepth = 0;      // inside Step or a broadcast: immediate destruction waits
+    bool _destroying = false; // DestroyPending is running
     Ref<Camera> _mainCamera;
 
     std::unique_ptr<tween::TweenManager> _tweens;

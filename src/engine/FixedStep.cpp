@@ -6,7 +6,8 @@
 namespace engine {
 
 FixedStep::FixedStep(double step, int maxCatchUp)
-    : _step(std::isfinite(step) && step > 0 ? step : 1.0 / 60.0), _maxCatchUp(std::max(1, maxCatchUp)) {}
+    : _step(std::isfinite(step) && step > 0 ? step : 1.0 / 60.0),
+      _maxCatchUp(std::max(1, maxCatchUp)) {}
 
 int FixedStep::Tick(double now, const std::function<void(float dt)>& stepOnce) {
     if (!std::isfinite(now)) return 0;

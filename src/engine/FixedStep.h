@@ -24,7 +24,10 @@ public:
     // returns how many ran. The first call only starts the clock.
     int Tick(double now, const std::function<void(float dt)>& stepOnce);
     // Forgets the time since the last call (the game was away and stood still).
-    void Reset() { _started = false; _carried = 0; }
+    void Reset() {
+        _started = false;
+        _carried = 0;
+    }
 
     double step() const { return _step; }
     int maxCatchUp() const { return _maxCatchUp; }

@@ -9,14 +9,14 @@ namespace engine {
 
 // Input of the current frame, filled by the backend (or a headless script) before each step.
 struct InputState {
-    bool pointerDown = false;   // a primary press (touch or left button) began this frame
-    bool pointerHeld = false;   // the press is still held at the end of the frame's input (kept
-                                // across frames by the backend); a press that is not held is a
-                                // press and a release in one frame (a tap)
-    bool pointerUp = false;     // a held press was released this frame (at pointerPos)
-    Vec2 pointerPos{0.5f, 0.5f}; // where, 0..1 from the bottom left of the screen
-    bool pointerOverUi = false; // set by the interface: this frame's press landed on it
-    Vec2 screenSize{1080, 1920}; // pixels of the game's view; the interface lays out for it
+    bool pointerDown = false;          // a primary press (touch or left button) began this frame
+    bool pointerHeld = false;          // the press is still held at the end of the frame's input (kept
+                                       // across frames by the backend); a press that is not held is a
+                                       // press and a release in one frame (a tap)
+    bool pointerUp = false;            // a held press was released this frame (at pointerPos)
+    Vec2 pointerPos{0.5f, 0.5f};       // where, 0..1 from the bottom left of the screen
+    bool pointerOverUi = false;        // set by the interface: this frame's press landed on it
+    Vec2 screenSize{1080, 1920};       // pixels of the game's view; the interface lays out for it
     std::vector<std::string> keysDown; // keys pressed this frame: "escape", "space"
 
     bool KeyDown(const std::string& key) const {

@@ -13,7 +13,9 @@ namespace engine {
 
 Engine& Component::engine() const { return _go->engine(); }
 
-bool Component::isActiveAndEnabled() const { return _enabled && _go && _go->activeInHierarchy() && !_go->isDestroyed(); }
+bool Component::isActiveAndEnabled() const {
+    return _enabled && _go && _go->activeInHierarchy() && !_go->isDestroyed();
+}
 
 void Component::SetEnabled(bool on) {
     if (_enabled == on) return;
@@ -38,7 +40,9 @@ void Component::Invoke(std::function<void()> fn, float delaySeconds, bool ignore
 
 // ---- GameObject -----------------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name) : _engine(&engine), _name(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : _engine(&engine),
+      _name(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 

@@ -50,11 +50,13 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : _ptr(p) {
+    Ref(T* p)
+        : _ptr(p) {
         if (p) _life = p->Life();
     }
     template <class U>
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
+    Ref(const Ref<U>& o)
+        : Ref(static_cast<T*>(o.Get())) {}
 
     T* Get() const { return _life.expired() ? nullptr : _ptr; }
     T* operator->() const { return Get(); }
@@ -166,12 +168,12 @@ public:
     Vec3 localScale() const { return _localScale; }
     void SetLocalScale(Vec3 s);
 
-    Vec3 position() const;                 // world position
+    Vec3 position() const; // world position
     void SetPosition(Vec3 world);
-    float rotationZ() const;               // world rotation about the view axis, degrees
-    void SetWorldRotationZero();           // world rotation back to none (keeps a mirror)
-    Vec2 lossyScale() const;               // world scale, sign of a mirror included in x
-    bool mirroredX() const;                // facing flipped by a half turn about the vertical axis
+    float rotationZ() const;     // world rotation about the view axis, degrees
+    void SetWorldRotationZero(); // world rotation back to none (keeps a mirror)
+    Vec2 lossyScale() const;     // world scale, sign of a mirror included in x
+    bool mirroredX() const;      // facing flipped by a half turn about the vertical axis
     // Maps a point from this object's space into world space.
     Vec2 TransformPoint(Vec2 local) const;
     // Moves along the object's own vertical axis.

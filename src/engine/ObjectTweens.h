@@ -11,7 +11,8 @@ namespace engine {
 // The object's local scale to `to` in `duration` seconds, with the tween library's default ease.
 inline tween::TweenPtr TweenLocalScale(GameObject& go, Vec3 to, float duration) {
     GameObject* g = &go;
-    auto t = go.engine().tweens().To<Vec3>([g] { return g->localScale(); }, [g](Vec3 s) { g->SetLocalScale(s); }, to, duration);
+    auto t = go.engine().tweens().To<Vec3>([g] { return g->localScale(); }, [g](Vec3 s) { g->SetLocalScale(s); }, to,
+                                           duration);
     t->SetTarget(g);
     return t;
 }

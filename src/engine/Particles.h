@@ -20,15 +20,15 @@ public:
     struct Settings {
         std::string sprite = "spark";
         int count = 12;
-        float minSpeed = 2, maxSpeed = 6;   // world units per second
+        float minSpeed = 2, maxSpeed = 6;     // world units per second
         float minLife = 0.3f, maxLife = 0.6f; // seconds
         float minSize = 0.12f, maxSize = 0.3f;
-        float gravity = -6;                 // world units per second squared (negative pulls down)
-        float drag = 2.5f;                  // share of the speed lost per second
+        float gravity = -6; // world units per second squared (negative pulls down)
+        float drag = 2.5f;  // share of the speed lost per second
         Color color{1, 1, 1, 1};
-        Color colorVariation{0, 0, 0, 0};   // each channel drawn within plus or minus this
-        float maxSpin = 0;                  // degrees per second, either way; round sparks need none
-                                            // (a turned copy costs a lot on a software renderer)
+        Color colorVariation{0, 0, 0, 0}; // each channel drawn within plus or minus this
+        float maxSpin = 0;                // degrees per second, either way; round sparks need none
+                                          // (a turned copy costs a lot on a software renderer)
     };
 
     Settings settings;

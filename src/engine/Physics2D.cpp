@@ -10,8 +10,10 @@ namespace engine {
 void Collider2D::WorldBox(Vec2 corners[4]) const {
     const GameObject& g = gameObject();
     const float hx = size.x * 0.5f, hy = size.y * 0.5f;
-    const Vec2 local[4] = {{offset.x - hx, offset.y - hy}, {offset.x + hx, offset.y - hy},
-                           {offset.x + hx, offset.y + hy}, {offset.x - hx, offset.y + hy}};
+    const Vec2 local[4] = {{offset.x - hx, offset.y - hy},
+                           {offset.x + hx, offset.y - hy},
+                           {offset.x + hx, offset.y + hy},
+                           {offset.x - hx, offset.y + hy}};
     for (int i = 0; i < 4; ++i) corners[i] = g.TransformPoint(local[i]);
 }
 
@@ -134,7 +136,9 @@ const GameObject* Root(const GameObject* g) {
     while (g->parent()) g = g->parent();
     return g;
 }
-bool Live(const Collider2D* c) { return c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().isDestroyed(); }
+bool Live(const Collider2D* c) {
+    return c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().isDestroyed();
+}
 } // namespace
 
 void Physics2D::Step() {

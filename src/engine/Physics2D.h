@@ -5,9 +5,9 @@
 // components of both objects. Contacts within one object tree's root are not reported.
 #pragma once
 
-#include <unordered_set>
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,7 +64,7 @@ public:
 
 private:
     std::vector<Collider2D*> _colliders;
-    std::set<std::pair<uint64_t, uint64_t>> _contacts;    // pairs touching after the last step
+    std::set<std::pair<uint64_t, uint64_t>> _contacts; // pairs touching after the last step
     std::set<std::pair<uint64_t, uint64_t>> _scratch;
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> _events;
     uint64_t _nextId = 0;

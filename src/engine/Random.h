@@ -9,7 +9,8 @@ namespace engine {
 
 class Random {
 public:
-    explicit Random(uint64_t seed = 1) : _gen(seed) {}
+    explicit Random(uint64_t seed = 1)
+        : _gen(seed) {}
 
     void Seed(uint64_t seed) { _gen.seed(seed); }
 

@@ -11,14 +11,14 @@ namespace engine {
 
 class SpriteRenderer : public Component {
 public:
-    std::string sprite;        // art name, e.g. "enemy_small"
-    Color color;               // tint and alpha
+    std::string sprite; // art name, e.g. "enemy_small"
+    Color color;        // tint and alpha
     bool flipX = false;
     bool flipY = false;
-    int sortingOrder = 0;      // higher draws in front within a layer
-    int sortingLayer = 0;      // higher layers draw in front of lower ones
-    Vec2 size{1, 1};           // world size at scale 1
-    bool tiled = false;        // drawn tiled: `size` is its drawn size, not a scale
+    int sortingOrder = 0; // higher draws in front within a layer
+    int sortingLayer = 0; // higher layers draw in front of lower ones
+    Vec2 size{1, 1};      // world size at scale 1
+    bool tiled = false;   // drawn tiled: `size` is its drawn size, not a scale
 
     bool WantsUpdate() const override { return false; }
     // Shows the named sprite at its natural size (from the engine's sprite catalogue); an
@@ -40,8 +40,8 @@ public:
     };
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
-    float time = 0.25f;       // seconds a point lives
-    float width = 0.5f;       // world units at the head
+    float time = 0.25f; // seconds a point lives
+    float width = 0.5f; // world units at the head
     bool emitting = true;
     int sortingOrder = 0;
 
@@ -59,8 +59,8 @@ public:
     const std::string& text() const { return _text; }
     void SetText(const std::string& t);
     Color color;
-    float fontSize = 1; // world units (field labels) or canvas pixels (interface)
-    bool visible = true; // false: kept for its text only (another component draws it)
+    float fontSize = 1;    // world units (field labels) or canvas pixels (interface)
+    bool visible = true;   // false: kept for its text only (another component draws it)
     int sortingLayer = 10; // the interface layer by default
     int sortingOrder = 0;
     bool WantsUpdate() const override { return false; }

@@ -19,10 +19,10 @@ namespace engine {
 struct RoutineWait {
     enum class Kind { NextFrame, Seconds, RealSeconds, Until };
     Kind kind = Kind::NextFrame;
-    double seconds = 0;               // length of a Seconds / RealSeconds wait
-    double resumeAt = 0;              // clock value at which a timed wait ends (set by the runner)
-    bool armed = false;               // resumeAt has been computed
-    std::function<bool()> condition;  // Until: resume once this returns true
+    double seconds = 0;              // length of a Seconds / RealSeconds wait
+    double resumeAt = 0;             // clock value at which a timed wait ends (set by the runner)
+    bool armed = false;              // resumeAt has been computed
+    std::function<bool()> condition; // Until: resume once this returns true
 };
 
 class Routine {
@@ -39,8 +39,10 @@ public:
     using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
-    explicit Routine(Handle h) : _h(h) {}
-    Routine(Routine&& o) noexcept : _h(std::exchange(o._h, {})) {}
+    explicit Routine(Handle h)
+        : _h(h) {}
+    Routine(Routine&& o) noexcept
+        : _h(std::exchange(o._h, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
             Reset();

@@ -54,7 +54,8 @@ void ChestNodeController::Enter(State s) {
     if (s == State::ShowGift) {
         info.drawn = true;
         info.prize = _currentGift;
-        if (_currentGift < 0 && _sp && _currentCharGiftIndex >= 0 && _currentCharGiftIndex < static_cast<int>(_sp->chars.size()))
+        if (_currentGift < 0 && _sp && _currentCharGiftIndex >= 0 &&
+            _currentCharGiftIndex < static_cast<int>(_sp->chars.size()))
             info.charName = _sp->chars[static_cast<size_t>(_currentCharGiftIndex)].name;
     }
     onChestEvent.Raise(info);
@@ -71,7 +72,8 @@ void ChestNodeController::SwitchOffAll() {
         b->gameObject().SetActive(false);
         // Whatever an earlier video left it at: every state starts with it usable.
         b->SetInteractable(true);
-        if (auto* rt = b->gameObject().GetComponent<engine::ui::RectTransform>()) rt->anchoredPosition.y = _continueButtonOffsetWoTimer;
+        if (auto* rt = b->gameObject().GetComponent<engine::ui::RectTransform>())
+            rt->anchoredPosition.y = _continueButtonOffsetWoTimer;
     }
     Show(_claimButton, false);
     Show(_panelSmall, false);
@@ -102,7 +104,8 @@ void ChestNodeController::SwitchToGiftOnTimerAndOnlyVideo(int time) {
     const bool video = ads && ads->IsRewardedAdAvailable() && _sp && _sp->CanShowVideoToday();
     if (auto* b = _continueButton.Get()) {
         b->gameObject().SetActive(video);
-        if (auto* rt = b->gameObject().GetComponent<engine::ui::RectTransform>()) rt->anchoredPosition.y = _continueButtonOffsetWTimer;
+        if (auto* rt = b->gameObject().GetComponent<engine::ui::RectTransform>())
+            rt->anchoredPosition.y = _continueButtonOffsetWTimer;
     }
     Show(_noVideoButton, !video);
     Show(_videoIcon, true);
@@ -123,14 +126,15 @@ void ChestNodeController::SwitchToContinueAfterGame() {
     engine::Ref<ChestNodeController> self = this;
     engine()
         .tweens()
-        .DelayedCall(_timeToDelayCloseButton,
-                     [self] {
-                         ChestNodeController* c = self.Get();
-                         if (!c) return;
-                         if (auto* bg = c->_bgCloseButton.Get()) bg->SetInteractable(true);
-                         Show(c->_closeButton, true);
-                     },
-                     true)
+        .DelayedCall(
+            _timeToDelayCloseButton,
+            [self] {
+                ChestNodeController* c = self.Get();
+                if (!c) return;
+                if (auto* bg = c->_bgCloseButton.Get()) bg->SetInteractable(true);
+                Show(c->_closeButton, true);
+            },
+            true)
         ->SetId(kCloseDelayId)
         .SetTarget(this);
     Enter(State::ContinueAfterGame);
@@ -156,7 +160,8 @@ void ChestNodeController::SwitchToShowGift() {
     if (_currentGift < 0) {
         _currentCharGiftIndex = chestChars[static_cast<size_t>(rng.Range(0, static_cast<int>(chestChars.size())))];
         if (engine::ui::Image* icon = _charIconImage.Get()) {
-            if (ChestHost* ui = _uiController.Get()) icon->overrideSprite = ui->CharPicture(sp->chars[static_cast<size_t>(_currentCharGiftIndex)], true);
+            if (ChestHost* ui = _uiController.Get())
+                icon->overrideSprite = ui->CharPicture(sp->chars[static_cast<size_t>(_currentCharGiftIndex)], true);
             icon->gameObject().SetActive(true);
         }
     } else {
@@ -234,7 +239,8 @@ void ChestNodeController::ClaimButtonPressed() {
             const CharInfo& c = sp->chars[static_cast<size_t>(_currentCharGiftIndex)];
             MyDebug::Log("Chest: Char from gift " + c.name);
             sp->OpenChar(c.name);
-            if (auto* from = _chestImage.Get()) ui->MakeFlyingChar(ChestHost::CanvasPosition(*from), _currentCharGiftIndex);
+            if (auto* from = _chestImage.Get())
+                ui->MakeFlyingChar(ChestHost::CanvasPosition(*from), _currentCharGiftIndex);
             sp->SetMustShowKlichnikForChar(true);
         }
     } else {

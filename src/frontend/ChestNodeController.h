@@ -36,27 +36,27 @@ public:
     static inline const int kAnimBoom = engine::Animator::StringToHash("Boom");
     static constexpr const char* kCloseDelayId = "ChestCloseDelay"; // the end-of-game close delay
 
-    engine::Ref<ChestHost> _uiController;           // the start screen: timer events and grants (scene)
-    engine::Ref<engine::GameObject> _chestImage;    // the closed chest; the flying character starts here
-    engine::Ref<engine::GameObject> _coinsBlock;    // shows a coin prize
-    engine::Ref<engine::ui::Text> _coinsNumber;     // the coin amount
-    engine::Ref<engine::ui::Image> _charIconImage;  // shows a character prize
-    engine::Ref<engine::GameObject> _boomParticle;  // the burst behind a coin prize
+    engine::Ref<ChestHost> _uiController;            // the start screen: timer events and grants (scene)
+    engine::Ref<engine::GameObject> _chestImage;     // the closed chest; the flying character starts here
+    engine::Ref<engine::GameObject> _coinsBlock;     // shows a coin prize
+    engine::Ref<engine::ui::Text> _coinsNumber;      // the coin amount
+    engine::Ref<engine::ui::Image> _charIconImage;   // shows a character prize
+    engine::Ref<engine::GameObject> _boomParticle;   // the burst behind a coin prize
     engine::Ref<engine::ui::Button> _continueButton; // opens the chest (for a video with the video icon)
-    engine::Ref<engine::GameObject> _claimButton;   // takes the prize
-    engine::Ref<engine::GameObject> _closeButton;   // closes the popup
-    engine::Ref<engine::GameObject> _noVideoButton; // instead of the continue button when no video can be offered
+    engine::Ref<engine::GameObject> _claimButton;    // takes the prize
+    engine::Ref<engine::GameObject> _closeButton;    // closes the popup
+    engine::Ref<engine::GameObject> _noVideoButton;  // instead of the continue button when no video can be offered
     engine::Ref<engine::GameObject> _panelSmall, _panelBig; // the two backgrounds
-    engine::Ref<engine::GameObject> _timerObject;   // the countdown block
-    engine::Ref<engine::ui::Text> _timerText;       // countdown until the free gift
-    engine::Ref<engine::GameObject> _videoIcon;     // marks the continue button as a video offer
-    engine::Ref<engine::Animator> _anim;            // receives "Boom"
-    engine::Ref<engine::ui::Button> _bgCloseButton; // the background area that closes the popup
-    float _timeToDelayCloseButton = 2;              // seconds before the end-of-game chest can be closed
-    float _continueButtonOffsetWoTimer = -408;      // canvas units: the continue button without the countdown
-    float _continueButtonOffsetWTimer = -454;       // canvas units: with the countdown
-    int _currentGift = 0;          // the drawn prize: coins, or negative for a character
-    int _currentCharGiftIndex = 0; // row of the drawn character
+    engine::Ref<engine::GameObject> _timerObject;           // the countdown block
+    engine::Ref<engine::ui::Text> _timerText;               // countdown until the free gift
+    engine::Ref<engine::GameObject> _videoIcon;             // marks the continue button as a video offer
+    engine::Ref<engine::Animator> _anim;                    // receives "Boom"
+    engine::Ref<engine::ui::Button> _bgCloseButton;         // the background area that closes the popup
+    float _timeToDelayCloseButton = 2;                      // seconds before the end-of-game chest can be closed
+    float _continueButtonOffsetWoTimer = -408;              // canvas units: the continue button without the countdown
+    float _continueButtonOffsetWTimer = -454;               // canvas units: with the countdown
+    int _currentGift = 0;                                   // the drawn prize: coins, or negative for a character
+    int _currentCharGiftIndex = 0;                          // row of the drawn character
 
     void SwitchToGiftAvailable();
     void SwitchToGiftOnTimerAndOnlyVideo(int time);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Math.h"
 #include "core/MyDebug.h"
 #include "core/RemoteTunables.h"
 #include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Math.h"
 #include "frontend/StartUIController.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
@@ -31,7 +31,8 @@ int ReviveController::Price() const { return _sp ? _sp->Tunables().CoinsForReviv
 
 void ReviveController::OnEnable() {
     if (auto* s = Sound()) s->PlayPopupSound();
-    if (auto* ui = _uiController.Get()) _tokShopClosed = ui->OnCoinsShopClosed.Subscribe([this] { OnCoinsShopClosed(); });
+    if (auto* ui = _uiController.Get())
+        _tokShopClosed = ui->OnCoinsShopClosed.Subscribe([this] { OnCoinsShopClosed(); });
     if (auto* t = _coinsText.Get()) t->SetText(std::to_string(Price()));
     UpdateCoinsButton();
     if (auto* v = _videoContinueButton.Get()) {
@@ -59,7 +60,8 @@ void ReviveController::UpdateCoinsButton() {
         if (auto* img = b->gameObject().GetComponent<engine::ui::Image>())
             img->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
     }
-    if (auto* icon = _coinsIcon.Get()) icon->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
+    if (auto* icon = _coinsIcon.Get())
+        icon->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
     if (auto* t = _coinsText.Get()) t->color.a = usable ? 1.0f : 0.45f;
 }
 

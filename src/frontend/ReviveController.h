@@ -21,19 +21,19 @@ class StatePersister;
 
 class ReviveController : public engine::Component {
 public:
-    static constexpr const char* kLogPrefix = "RC: "; // of its log lines
-    static constexpr float kWaitTime = 5.0f;              // seconds of the countdown
-    static constexpr float kWaitNoThanxTime = 3.0f;       // seconds before no-thanks may be pressed
+    static constexpr const char* kLogPrefix = "RC: ";      // of its log lines
+    static constexpr float kWaitTime = 5.0f;               // seconds of the countdown
+    static constexpr float kWaitNoThanxTime = 3.0f;        // seconds before no-thanks may be pressed
     static constexpr float kAnimationUpdatePeriod = 0.05f; // seconds between countdown steps
 
-    engine::Ref<StartUIController> _uiController;      // coins window, back counter (scene)
+    engine::Ref<StartUIController> _uiController;         // coins window, back counter (scene)
     engine::Ref<engine::GameObject> _videoContinueButton; // continue for a video (scene)
-    engine::Ref<engine::GameObject> _noThanxText;      // the no-thanks button's label (scene)
-    engine::Ref<engine::ui::Button> _noThanxButton;    // (scene)
-    engine::Ref<engine::ui::Image> _circleImage;       // the countdown ring, radially filled (scene)
-    engine::Ref<engine::ui::Text> _coinsText;          // the price in coins (scene)
+    engine::Ref<engine::GameObject> _noThanxText;         // the no-thanks button's label (scene)
+    engine::Ref<engine::ui::Button> _noThanxButton;       // (scene)
+    engine::Ref<engine::ui::Image> _circleImage;          // the countdown ring, radially filled (scene)
+    engine::Ref<engine::ui::Text> _coinsText;             // the price in coins (scene)
     engine::Ref<engine::ui::Button> _coinsContinueButton; // continue for coins (scene)
-    engine::Ref<engine::ui::Image> _coinsIcon;         // the coin on that button (scene)
+    engine::Ref<engine::ui::Image> _coinsIcon;            // the coin on that button (scene)
 
     // Button handlers.
     void ContinueCoinsPressed();
@@ -63,7 +63,7 @@ private:
     bool _canAnimate = true;
     float _timeLeft = 0;
     engine::Ref<StatePersister> _sp;
-    bool _repeating = false;   // the countdown's steps are scheduled
-    float _sinceStep = 0;      // game seconds since the last step
+    bool _repeating = false; // the countdown's steps are scheduled
+    float _sinceStep = 0;    // game seconds since the last step
     int _tokShopClosed = 0;
 };

@@ -33,14 +33,14 @@ public:
     engine::Event<ScrollState> onStateChanged;
     engine::Event<int> onSettled; // a drag or a spin ended with this element snapped into the centre
 
-    float _speedToStartSpin = 5;            // screen pixels per event: a faster release spins
-    float _speedToStopSpin = 1;             // canvas units per frame: a slower spin ends
-    float _decelerationFactor = 0.95f;      // spin speed kept per frame
-    float _spacing = 16;                    // canvas units between elements
-    float _centerObjectScale = 2;           // scale of an element exactly at the centre
-    float _procentWidthToStartScale = 0.25f; // share of the width within which elements grow
+    float _speedToStartSpin = 5;                                  // screen pixels per event: a faster release spins
+    float _speedToStopSpin = 1;                                   // canvas units per frame: a slower spin ends
+    float _decelerationFactor = 0.95f;                            // spin speed kept per frame
+    float _spacing = 16;                                          // canvas units between elements
+    float _centerObjectScale = 2;                                 // scale of an element exactly at the centre
+    float _procentWidthToStartScale = 0.25f;                      // share of the width within which elements grow
     std::vector<engine::Ref<engine::ui::RectTransform>> _objects; // the elements, all as wide as the first
-    int _currentShopCharIndex = 0;          // element nearest to the centre
+    int _currentShopCharIndex = 0;                                // element nearest to the centre
 
     void MoveToObject(int objectIndex, bool afterStabilization = false);
     void StabilizeOnNearest();
@@ -80,8 +80,8 @@ private:
     float _spiningSpeed = 0;    // canvas units per frame
     ScrollState _scrollState = ScrollState::Nothing;
     std::vector<engine::Ref<engine::ui::RectTransform>> _objectsPositionList; // left to right
-    float _leftBorder = 0, _rightBorder = 0; // canvas units
-    float _dragFactor = 1;      // screen pixels per canvas unit
+    float _leftBorder = 0, _rightBorder = 0;                                  // canvas units
+    float _dragFactor = 1;                                                    // screen pixels per canvas unit
     bool _usable = false;
 };
 

@@ -24,7 +24,8 @@ void ShopUnit::UpdateUnit() {
         img->material = _opened ? engine::ui::Look::Normal : _closedMaterial;
     }
     if (engine::ui::Image* sel = _selectedImage.Get()) sel->SetEnabled(_selected);
-    if (engine::ui::Image* frame = _frameImage.Get()) frame->color = _current ? _frameCurrentColor : engine::Color{1, 1, 1, 1};
+    if (engine::ui::Image* frame = _frameImage.Get())
+        frame->color = _current ? _frameCurrentColor : engine::Color{1, 1, 1, 1};
     engine::ui::Image* label = _labelImage.Get();
     if (!label) return;
     switch (howToget) {

@@ -133,7 +133,8 @@ bool SkinsShopController::RowOpen(int row) const {
 int SkinsShopController::PriceOf(int row) const {
     const StatePersister* sp = _sp.Get();
     if (!sp || row < 0 || row >= RowCount()) return 0;
-    return sp->chars[static_cast<size_t>(row)].priceTier == PriceTier::LowPrice ? sp->Tunables().LowPriceTier() : sp->Tunables().HighPriceTier();
+    return sp->chars[static_cast<size_t>(row)].priceTier == PriceTier::LowPrice ? sp->Tunables().LowPriceTier()
+                                                                                : sp->Tunables().HighPriceTier();
 }
 
 ShopUnit* SkinsShopController::UnitForRow(int row) const {
@@ -230,7 +231,8 @@ void SkinsShopController::UpdateShopUnits(bool markAvailableForCoins) {
         if (page != 0) return; // badges live on page 0 only
         u.DisableKlichnik();
         const CharInfo& c = sp->chars[static_cast<size_t>(row)];
-        if (markAvailableForCoins && !u.Opened() && c.howToGet == HowToGet::ForCoins && !c.openedFromStart && coins >= PriceOf(row))
+        if (markAvailableForCoins && !u.Opened() && c.howToGet == HowToGet::ForCoins && !c.openedFromStart &&
+            coins >= PriceOf(row))
             u.EnableKlichnik();
     });
     if (_selectedUnitGlobalIndex < 0 || _selectedUnitGlobalIndex >= RowCount()) _selectedUnitGlobalIndex = current;
@@ -278,7 +280,8 @@ void SkinsShopController::UpdateBuyButtons() {
         AdsManager* ads = AdsManager::Instance();
         if (ads && ads->IsRewardedAdAvailable() && sp->CanShowVideoToday()) {
             Show(_buyForVideosButton, true);
-            if (engine::ui::Text* t = _buyForVideoButtonText.Get()) t->SetText(std::to_string(sp->GetVideosForCharIndex(row)));
+            if (engine::ui::Text* t = _buyForVideoButtonText.Get())
+                t->SetText(std::to_string(sp->GetVideosForCharIndex(row)));
         } else {
             Show(_noVideosButton, true);
         }
@@ -294,7 +297,8 @@ void SkinsShopController::MarkAllOpenedChestChars() {
     if (!sp) return;
     // Every open row but the first: the chest characters among them stop asking for a look.
     ForEachUnit([&](ShopUnit& u, int) {
-        if (u.globalIndex > 0 && u.globalIndex < RowCount() && sp->IfCharOpened(sp->chars[static_cast<size_t>(u.globalIndex)].name))
+        if (u.globalIndex > 0 && u.globalIndex < RowCount() &&
+            sp->IfCharOpened(sp->chars[static_cast<size_t>(u.globalIndex)].name))
             sp->TapChestChar(u.globalIndex);
     });
     sp->SetMustShowKlichnikForChar(false);
@@ -430,13 +434,11 @@ void SkinsShopController::MoveToGroupIndex(int containerIndex, bool quick) {
         return;
     }
     engine::Ref<engine::ui::ScrollRect> view = sr;
-    _moveAction = engine()
-                      .tweens()
-                      .To<float>([view] { return view ? view->horizontalNormalizedPosition() : 0.0f; },
-                                 [view](float x) {
-                                     if (auto* v = view.Get()) v->SetHorizontalNormalizedPosition(x);
-                                 },
-                                 target, _timeToJustify);
+    _moveAction = engine().tweens().To<float>([view] { return view ? view->horizontalNormalizedPosition() : 0.0f; },
+                                              [view](float x) {
+                                                  if (auto* v = view.Get()) v->SetHorizontalNormalizedPosition(x);
+                                              },
+                                              target, _timeToJustify);
     _moveAction->SetEase(_justifyEase).SetUpdate(true).SetTarget(this);
 }
 

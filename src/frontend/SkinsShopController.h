@@ -61,18 +61,18 @@ public:
     engine::Ref<engine::GameObject> _selectedButton;
     engine::Ref<engine::GameObject> _noVideosButton;
     engine::Ref<engine::GameObject> _getFromChestButton;
-    engine::Ref<engine::ui::Text> _buyButtonText;       // the price
+    engine::Ref<engine::ui::Text> _buyButtonText;         // the price
     engine::Ref<engine::ui::Text> _buyForVideoButtonText; // the videos still needed
     engine::Ref<engine::ui::RectTransform> _mainCanvasTr;
     engine::Ref<engine::ui::LayoutElement> _groupLayoutElement; // one page; its preferred width is the page width
-    engine::Ref<engine::ui::RectTransform> _contenTransform;   // the scroll view's content
+    engine::Ref<engine::ui::RectTransform> _contenTransform;    // the scroll view's content
     engine::Ref<engine::ui::ScrollRect> _scrollRect;
     engine::Ref<engine::ui::Image> _bigIcon;
     engine::Ref<engine::ui::Text> _selectedCharName;
     engine::ui::Look _bwMaterial = engine::ui::Look::BlackAndWhite; // big picture of a closed character
-    float _timeToJustify = 1;                                   // seconds of a page move
+    float _timeToJustify = 1;                                       // seconds of a page move
     engine::tween::Ease _justifyEase = engine::tween::Ease::OutBack;
-    float _thresholdSpeed = 100;                                // canvas units per second: a faster release turns the page
+    float _thresholdSpeed = 100; // canvas units per second: a faster release turns the page
 
     // The pages inside the content, laid side by side on the first frame.
     std::array<engine::Ref<engine::ui::RectTransform>, kNumberOfGroups> _groupTransforms;

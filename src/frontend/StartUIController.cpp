@@ -4,13 +4,13 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Math.h"
 #include "engine/Text.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
@@ -21,7 +21,6 @@
 #include "services/SoundManager.h"
 
 namespace {
-
 
 void SetText(const engine::Ref<engine::ui::Text>& t, const std::string& text) {
     if (auto* p = t.Get()) p->SetText(text);
@@ -76,7 +75,8 @@ void StartUIController::Start() {
             engine::ui::Text* text = t;
             engine()
                 .tweens()
-                .To<float>([text] { return text->color.a; }, [text](float a) { text->color.a = a; }, _gdprAlpha, kNoticeFadeTime)
+                .To<float>([text] { return text->color.a; }, [text](float a) { text->color.a = a; }, _gdprAlpha,
+                           kNoticeFadeTime)
                 ->SetTarget(&t->gameObject());
         }
         SetActive(_playPongButton, false);
@@ -124,14 +124,15 @@ void StartUIController::ShowUI() {
     engine::Ref<StartUIController> self = this;
     engine()
         .tweens()
-        .DelayedCall(kPlayLockRelease,
-                     [self] {
-                         StartUIController* ui = self.Get();
-                         if (!ui) return;
-                         if (auto* b = ui->_playButton.Get()) b->SetInteractable(true);
-                         ui->_playButtonDisabled = false;
-                     },
-                     true)
+        .DelayedCall(
+            kPlayLockRelease,
+            [self] {
+                StartUIController* ui = self.Get();
+                if (!ui) return;
+                if (auto* b = ui->_playButton.Get()) b->SetInteractable(true);
+                ui->_playButtonDisabled = false;
+            },
+            true)
         ->SetTarget(this);
 }
 
@@ -166,7 +167,8 @@ void StartUIController::PongButtonPressed() {
 void StartUIController::SetPlayText(const std::string& t) { SetText(_playText, t); }
 
 void StartUIController::UpdateLevelString() {
-    if (StatePersister* sp = _sp.Get()) SetText(_levelText, "LEVEL " + std::to_string(engine::AddSaturated(sp->CurrentLevel(), 1)));
+    if (StatePersister* sp = _sp.Get())
+        SetText(_levelText, "LEVEL " + std::to_string(engine::AddSaturated(sp->CurrentLevel(), 1)));
 }
 
 void StartUIController::ShowEndGameNode(bool storyVictory) {
@@ -194,7 +196,8 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
             if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeVictoryColor;
             if (sound) sound->PlayVictorySound();
             const auto& phrases = Constants::kVictoryPhrases;
-            SetText(_victoryText, engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetText(_victoryText,
+                    engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
             SetActive(_vectoryStoryNode, true);
             SetActive(_defeatStoryNode, false);
             SetPlayText("PLAY");
@@ -202,7 +205,8 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
             if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeDefeatColor;
             if (sound) sound->PlayDefeatSound();
             const auto& phrases = Constants::kDefeatPhrases;
-            SetText(_defeatText, engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
+            SetText(_defeatText,
+                    engine::Uppercased(phrases[static_cast<size_t>(rng.Range(0, static_cast<int>(phrases.size())))]));
             SetActive(_vectoryStoryNode, false);
             SetActive(_defeatStoryNode, true);
             SetPlayText("REPLAY");
@@ -253,8 +257,8 @@ void StartUIController::ShareButtonPressed() {
         MyDebug::Log("UIM: Encoded to " + std::to_string(bytes.size()) + " bytes");
         std::string why;
         if (bytes.empty() || !engine::CreateFileAtomically(path, bytes, &why)) {
-            engine().log.Error("UIM: the share picture could not be written to " + path + (why.empty() ? "" : ": " + why) +
-                               "; nothing shared");
+            engine().log.Error("UIM: the share picture could not be written to " + path +
+                               (why.empty() ? "" : ": " + why) + "; nothing shared");
             return;
         }
         MyDebug::Log("UIM: file closed");
@@ -263,7 +267,8 @@ void StartUIController::ShareButtonPressed() {
     StatePersister* sp = _sp.Get();
     MainGameManager* gm = _mainGameManager.Get();
     platform::ShareRequest r;
-    r.text = ShareText(sp ? sp->Tunables().ShareString() : std::string(Constants::kShareStringDefaultValue), gm ? gm->currentScore : 0);
+    r.text = ShareText(sp ? sp->Tunables().ShareString() : std::string(Constants::kShareStringDefaultValue),
+                       gm ? gm->currentScore : 0);
     r.imagePath = path;
     r.url = sp ? sp->Tunables().ShareURL() : std::string();
     r.mimeType = "text/html";

@@ -49,8 +49,8 @@ public:
     static constexpr const char* kLogPrefix = "UIM: "; // of its log lines
     static inline const int kAnimHideUi = engine::Animator::StringToHash("HideUI");
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
-    static constexpr float kPlayLockRelease = 1.0f;     // seconds after ShowUI
-    static constexpr float kNoticeFadeTime = 0.5f;      // seconds
+    static constexpr float kPlayLockRelease = 1.0f;       // seconds after ShowUI
+    static constexpr float kNoticeFadeTime = 0.5f;        // seconds
     static constexpr float kHapticsLessPanelHeight = 859; // canvas units
     static constexpr float kHapticsLessButtonsHeight = 657;
 
@@ -85,7 +85,7 @@ public:
     engine::Ref<engine::ui::Text> _playText;
     engine::Ref<engine::ui::Text> _levelText;
     engine::Ref<engine::GameObject> skinBtnTr;
-    std::string _imageToShare;                 // art name of the picture attached to a share
+    std::string _imageToShare; // art name of the picture attached to a share
     engine::Ref<engine::ui::Text> _GDPRText;
     engine::Ref<engine::ui::Text> allCoinsText;
     bool _playButtonDisabled = false;
@@ -93,7 +93,7 @@ public:
     // Settings panel.
     engine::Ref<engine::ui::Image> soundIcon, musicIcon, notifIcon, hapticsIcon;
     engine::Ref<engine::GameObject> _hapticsButton;
-    std::array<std::string, 8> settingsIcons;   // on, off for sound, music, notifications, haptics
+    std::array<std::string, 8> settingsIcons; // on, off for sound, music, notifications, haptics
     engine::Ref<engine::ui::RectTransform> _settingsBG;
     engine::Ref<engine::ui::RectTransform> _settingsButContainer;
     bool hapticsSupported = true; // the device supports haptics
@@ -141,8 +141,8 @@ public:
     void PlayPopupSound();
 
     // ---- coins, videos for coins, reward animations (StartUIControllerCoins.cpp) -----------
-    static constexpr float kCountTime = 1.0f;       // seconds a counting routine counts
-    static constexpr float kGrantCountDelay = 1.0f; // seconds a grant's count waits
+    static constexpr float kCountTime = 1.0f;                  // seconds a counting routine counts
+    static constexpr float kGrantCountDelay = 1.0f;            // seconds a grant's count waits
     static constexpr int kSubscriptionCoinsPeriodTime = 86400; // seconds of one allowance period
     // Most allowance periods one grant pays. Without network time the trusted clock is the
     // device's, so a date set years ahead would otherwise pay years of allowance at once.
@@ -153,24 +153,24 @@ public:
     static constexpr float kCoinFlightTime = 1.0f;    // seconds
     static constexpr float kCoinFlightStagger = 0.1f; // seconds between two coins' flights
     static constexpr float kArrivalPopScale = 1.1f;
-    static constexpr float kArrivalPopTime = 0.2f;    // seconds
-    static constexpr float kCharRise = 200;           // canvas units
-    static constexpr float kCharRiseTime = 0.5f;      // seconds
+    static constexpr float kArrivalPopTime = 0.2f; // seconds
+    static constexpr float kCharRise = 200;        // canvas units
+    static constexpr float kCharRiseTime = 0.5f;   // seconds
     static constexpr float kCharShrinkScale = 0.3f;
-    static constexpr float kCharShrinkTime = 0.9f;    // seconds
-    static constexpr float kCharFlightTime = 1.0f;    // seconds
+    static constexpr float kCharShrinkTime = 0.9f; // seconds
+    static constexpr float kCharFlightTime = 1.0f; // seconds
 
-    engine::Prefab _coinsIconTemplate;               // one flying coin (an interface image)
-    engine::Prefab _flyingCharTemplate;              // the flying character picture (has an image)
-    engine::Ref<engine::GameObject> skinNotifNode;   // the badge on the skin shop button
-    engine::Ref<engine::ui::Image> skinBtnIcon;      // the selected character on the skin button
-    engine::Ref<engine::GameObject> allCoinsImg;     // the counter's coin icon; where coins fly to
+    engine::Prefab _coinsIconTemplate;                            // one flying coin (an interface image)
+    engine::Prefab _flyingCharTemplate;                           // the flying character picture (has an image)
+    engine::Ref<engine::GameObject> skinNotifNode;                // the badge on the skin shop button
+    engine::Ref<engine::ui::Image> skinBtnIcon;                   // the selected character on the skin button
+    engine::Ref<engine::GameObject> allCoinsImg;                  // the counter's coin icon; where coins fly to
     engine::Ref<engine::ui::RectTransform> _flyingCoinsContainer; // parent of the flying coins
-    engine::Ref<engine::ui::Text> videoAmmountText;  // coins window: the coins a video gives
-    engine::Ref<engine::GameObject> watchVideoBtnTR; // coins window: where a video's coins start
+    engine::Ref<engine::ui::Text> videoAmmountText;               // coins window: the coins a video gives
+    engine::Ref<engine::GameObject> watchVideoBtnTR;              // coins window: where a video's coins start
     engine::Ref<engine::ui::Button> _watchVideoButton;
     engine::Ref<engine::ui::Text> _coinsNumberBtnCopy; // coins window: the coin total
-    bool _showingKlichnikForCoins = false; // the last badge update found an affordable character
+    bool _showingKlichnikForCoins = false;             // the last badge update found an affordable character
 
     // Counts the coin counter down after the caller has lowered TotalCoins by `ammount`; saves.
     void SpendCoins(int ammount);
@@ -188,7 +188,8 @@ public:
     void MakeFlyingChar(engine::Vec2 position, int charIndex) override;
     // Counts `label` from one value to another (see TextLabelUpdate). One count per label at a
     // time: a new one replaces the one running, so the label always ends on the newest total.
-    void StartTextLabelUpdate(const engine::Ref<engine::ui::Text>& label, int from, int to, float delay, bool withSound);
+    void StartTextLabelUpdate(const engine::Ref<engine::ui::Text>& label, int from, int to, float delay,
+                              bool withSound);
     void CheckCoinAllowance();
     void GiveAllowanceCoins(int coins);
     void AnimateAllowanceCoins(int coins);
@@ -285,11 +286,11 @@ private:
 
     engine::Ref<StatePersister> _sp;
     std::map<const engine::ui::Text*, uint64_t> _labelCounts; // the count running on each label
-    uint64_t _blinkRoutine = 0;      // the gift button's blinking, 0 while none runs
-    bool _allowanceExamined = false; // examined on trusted time in this launch
+    uint64_t _blinkRoutine = 0;                               // the gift button's blinking, 0 while none runs
+    bool _allowanceExamined = false;                          // examined on trusted time in this launch
     int _clockToken = 0;
-    int _lastGiftLeft = -2;          // the free-gift state last announced (-1 ready, -2 none)
-    int _lastBadge = -1;             // the badge last announced: -1 none yet
+    int _lastGiftLeft = -2; // the free-gift state last announced (-1 ready, -2 none)
+    int _lastBadge = -1;    // the badge last announced: -1 none yet
     float _gdprAlpha = 1;
     bool _uiShown = true;
     int _lastEndGameVictory = -1;

@@ -51,7 +51,8 @@ void StartUIController::PlaceAt(engine::GameObject& element, engine::Vec2 p) {
             break;
         }
     rt->anchorMax = rt->anchorMin;
-    rt->anchoredPosition = {p.x - (parent.x + rt->anchorMin.x * parent.w), p.y - (parent.y + rt->anchorMin.y * parent.h)};
+    rt->anchoredPosition = {p.x - (parent.x + rt->anchorMin.x * parent.w),
+                            p.y - (parent.y + rt->anchorMin.y * parent.h)};
 }
 
 void StartUIController::PopScale(engine::GameObject& target) {
@@ -86,7 +87,8 @@ engine::Routine StartUIController::TextLabelUpdate(engine::Ref<engine::ui::Text>
         f = 3 * f * f - 2 * f * f * f;
         // Single precision, truncated toward zero; the end is written exactly, as a float cannot
         // hold every large total.
-        const int value = f >= 1 ? to : static_cast<int>(f * static_cast<float>(to) + (1 - f) * static_cast<float>(from));
+        const int value =
+            f >= 1 ? to : static_cast<int>(f * static_cast<float>(to) + (1 - f) * static_cast<float>(from));
         text->SetText(std::to_string(value));
         if (withSound && text->text != before)
             if (SoundManager* s = Sound()) s->PlayCoinSound(1);
@@ -208,10 +210,20 @@ void StartUIController::MakeFlyingCoins(engine::Vec2 position) {
             }
             if (rt) PlaceAt(*coin, p);
         };
-        tw.To<float>([path] { return path->b; }, [path, show](float v) { path->b = v; show(); }, 1.0f, kCoinBurstTime)
+        tw.To<float>([path] { return path->b; },
+                     [path, show](float v) {
+                         path->b = v;
+                         show();
+                     },
+                     1.0f, kCoinBurstTime)
             ->SetEase(engine::tween::Ease::OutSine)
             .SetTarget(coin);
-        tw.To<float>([path] { return path->f; }, [path, show](float v) { path->f = v; show(); }, 1.0f, kCoinFlightTime)
+        tw.To<float>([path] { return path->f; },
+                     [path, show](float v) {
+                         path->f = v;
+                         show();
+                     },
+                     1.0f, kCoinFlightTime)
             ->SetEase(engine::tween::Ease::InSine)
             .SetDelay(static_cast<float>(i) * kCoinFlightStagger)
             .SetTarget(coin)
@@ -234,14 +246,15 @@ void StartUIController::MakeFlyingChar(engine::Vec2 position, int charIndex) {
     StatePersister* sp = _sp.Get();
     engine::GameObject* button = skinBtnTr.Get();
     if (!sp || !button || !_flyingCharTemplate || charIndex < 0 || charIndex >= static_cast<int>(sp->chars.size())) {
-        engine().log.Warning("UI: no flying character: its template, the skin button or the row " + std::to_string(charIndex) +
-                             " is missing");
+        engine().log.Warning("UI: no flying character: its template, the skin button or the row " +
+                             std::to_string(charIndex) + " is missing");
         return;
     }
     onFly.Raise("char", position);
     engine::GameObject* pic = engine().Instantiate(_flyingCharTemplate, {}, &gameObject());
     if (!pic) return;
-    if (auto* img = pic->GetComponentInChildren<engine::ui::Image>()) img->overrideSprite = CharPicture(sp->chars[charIndex], false);
+    if (auto* img = pic->GetComponentInChildren<engine::ui::Image>())
+        img->overrideSprite = CharPicture(sp->chars[charIndex], false);
     PlaceAt(*pic, position);
     auto* rt = pic->GetComponent<engine::ui::RectTransform>();
     if (!rt) return;
@@ -252,7 +265,8 @@ void StartUIController::MakeFlyingChar(engine::Vec2 position, int charIndex) {
         ->SetRelative()
         .SetEase(engine::tween::Ease::OutCubic)
         .SetTarget(pic);
-    engine::TweenLocalScale(*pic, {kCharShrinkScale, kCharShrinkScale, kCharShrinkScale}, kCharShrinkTime)->SetDelay(kCharRiseTime);
+    engine::TweenLocalScale(*pic, {kCharShrinkScale, kCharShrinkScale, kCharShrinkScale}, kCharShrinkTime)
+        ->SetDelay(kCharRiseTime);
     // The flight follows the button, which may still be sliding in with the menu after a run.
     engine::Ref<engine::GameObject> buttonRef = button;
     auto from = std::make_shared<engine::Vec2>();
@@ -260,7 +274,8 @@ void StartUIController::MakeFlyingChar(engine::Vec2 position, int charIndex) {
     tw.To<float>([share] { return *share; },
                  [share, from, pic, buttonRef](float f) {
                      *share = f;
-                     if (engine::GameObject* b = buttonRef.Get()) PlaceAt(*pic, *from + (CanvasPosition(*b) - *from) * f);
+                     if (engine::GameObject* b = buttonRef.Get())
+                         PlaceAt(*pic, *from + (CanvasPosition(*b) - *from) * f);
                  },
                  1.0f, kCharFlightTime)
         ->SetEase(engine::tween::Ease::InSine)
@@ -302,14 +317,16 @@ void StartUIController::GiveAllowanceCoins(int coins) {
     sp->GrantCoins(coins);
     AnimateAllowanceCoins(coins);
     // The part of a period already gone is not carried over.
-    if (QB::TimeManager* clock = QB::TimeManager::Instance()) clock->ResetTimeStampForKey(Constants::kTMCheckSubcriptionLastTimeKey, 0);
+    if (QB::TimeManager* clock = QB::TimeManager::Instance())
+        clock->ResetTimeStampForKey(Constants::kTMCheckSubcriptionLastTimeKey, 0);
 }
 
 void StartUIController::AnimateAllowanceCoins(int coins) {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
     const int now = sp->TotalCoins();
-    StartTextLabelUpdate(allCoinsText, StatePersister::SaturatedCoins(now, -static_cast<long long>(coins)), now, kGrantCountDelay, false);
+    StartTextLabelUpdate(allCoinsText, StatePersister::SaturatedCoins(now, -static_cast<long long>(coins)), now,
+                         kGrantCountDelay, false);
 }
 
 // ---- the skin button ---------------------------------------------------------------------------

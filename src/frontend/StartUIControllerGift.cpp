@@ -14,8 +14,8 @@
 #include "core/Toolbox.h"
 #include "frontend/ChestNodeController.h"
 #include "frontend/StartUIController.h"
-#include "services/AdsManager.h"
 #include "services/APLNotifications.h"
+#include "services/AdsManager.h"
 #include "services/SoundManager.h"
 #include "services/TimeManager.h"
 
@@ -28,7 +28,8 @@ void StartUIController::CheckFreeGift() {
     StatePersister* sp = _sp.Get();
     QB::TimeManager* clock = QB::TimeManager::Instance();
     if (!sp || !clock) return;
-    _timeToGift = static_cast<float>(clock->FireTimeWithTimeInterval(sp->Tunables().TimeToGift(), Constants::kTMLocalFreeGiftKey));
+    _timeToGift = static_cast<float>(
+        clock->FireTimeWithTimeInterval(sp->Tunables().TimeToGift(), Constants::kTMLocalFreeGiftKey));
     if (_timeToGift <= 0) GiftReady();
     else UpdateGift();
 }
@@ -118,7 +119,8 @@ void StartUIController::GiftClaimed(bool resetTimer) {
     _giftReady = false;
     if (resetTimer) {
         MyDebug::Log("UI: Resetting gift timer");
-        if (QB::TimeManager* clock = QB::TimeManager::Instance()) clock->ResetTimeStampForKey(Constants::kTMLocalFreeGiftKey, 0);
+        if (QB::TimeManager* clock = QB::TimeManager::Instance())
+            clock->ResetTimeStampForKey(Constants::kTMLocalFreeGiftKey, 0);
     }
     UpdateGift();
     UpdateSkinsNotif();

@@ -10,10 +10,10 @@
 
 class BGBlockController : public engine::Component {
 public:
-    engine::Ref<engine::GameObject> _leftSideElement;  // left wall piece (scene)
-    engine::Ref<engine::GameObject> _rightSideElement; // right wall piece (scene)
+    engine::Ref<engine::GameObject> _leftSideElement;                      // left wall piece (scene)
+    engine::Ref<engine::GameObject> _rightSideElement;                     // right wall piece (scene)
     std::vector<engine::Ref<engine::SpriteRenderer>> _lineSpriteRenderers; // span the corridor (scene)
-    float _correction = 0;             // extra width of the spanning sprites
+    float _correction = 0;                                                 // extra width of the spanning sprites
     float _sideElementsCorrection = 0; // extra distance of the wall pieces from the centre
 
     // `sideOffset` is half the corridor's width.

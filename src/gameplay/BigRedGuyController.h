@@ -18,7 +18,7 @@ class StatePersister;
 
 class BigRedGuyController : public engine::Component {
 public:
-    float _maxDistance = 10;  // below the character: full speed
+    float _maxDistance = 10;   // below the character: full speed
     float _minDistance = 6.1f; // below the character: standing
     engine::tween::Ease _speedEase = engine::tween::Ease::OutSine;
     engine::Ref<engine::Animator> _anim;

@@ -15,7 +15,7 @@ class SoundManager;
 class CharController : public engine::Component {
 public:
     static constexpr const char* kLogPrefix = "Char: "; // of its log lines
-    float moveSpeed = 13;                       // world units per second
+    float moveSpeed = 13;                               // world units per second
     CharAction currentCharAction = CharAction::Idle;
     engine::Event<> OnCharDead;
     engine::Event<> OnCharFinish;
@@ -28,9 +28,9 @@ public:
     engine::Ref<engine::GameObject> _startPosition;
     engine::Ref<engine::Animator> _anim;
     engine::Ref<engine::SpriteRenderer> _spr;
-    float _personalSoundFactor = 0.25f;         // chance 0..1 of a voice line once one is allowed
-    int _charPersonalSoundMaxCounter = 3;       // turns to count before a voice line is allowed
-    float _deathTime = 1;                       // reserved
+    float _personalSoundFactor = 0.25f;   // chance 0..1 of a voice line once one is allowed
+    int _charPersonalSoundMaxCounter = 3; // turns to count before a voice line is allowed
+    float _deathTime = 1;                 // reserved
 
     static int kAnimReset();
 
@@ -56,10 +56,10 @@ private:
     void SetDirection(int dir);
     engine::Routine ClearTrailNextFrame();
 
-    int _movingDirection = 1;         // +1 runs up, -1 runs down
-    engine::Vec3 _defLocalPos;        // where every run starts
+    int _movingDirection = 1;  // +1 runs up, -1 runs down
+    engine::Vec3 _defLocalPos; // where every run starts
     engine::Ref<SoundManager> _sm;
-    int _charSoundCounter = 0;        // turns since the last voice line, counted from 1
+    int _charSoundCounter = 0; // turns since the last voice line, counted from 1
     engine::Ref<StatePersister> _sp;
     bool _isDead = false;
 };

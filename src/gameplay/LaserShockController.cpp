@@ -31,7 +31,9 @@ void LaserShockController::PlaySwitchSound(const engine::AudioClip& clip, int St
     // The unit is handed back by the state store, not by the barrier: a barrier removed within
     // the check time (a cleared level) must not keep its unit for the rest of the game.
     engine::Ref<StatePersister> keep = sp;
-    sp->Invoke([keep, counter] {
-        if (StatePersister* s = keep.Get()) s->*counter = std::max(0, s->*counter - 1);
-    }, _checkTime);
+    sp->Invoke(
+        [keep, counter] {
+            if (StatePersister* s = keep.Get()) s->*counter = std::max(0, s->*counter - 1);
+        },
+        _checkTime);
 }

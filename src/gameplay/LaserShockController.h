@@ -11,7 +11,7 @@ class StatePersister;
 
 class LaserShockController : public engine::Component {
 public:
-    engine::Ref<engine::AudioSource> _aud;        // the barrier's own source
+    engine::Ref<engine::AudioSource> _aud;         // the barrier's own source
     engine::AudioClip _offSound;                   // played when the barrier switches off
     engine::AudioClip _onSound;                    // played when the barrier switches on
     engine::Ref<engine::SpriteRenderer> _renderer; // tells whether the barrier is on screen

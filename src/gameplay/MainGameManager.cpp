@@ -1,25 +1,25 @@
 #include "gameplay/MainGameManager.h"
 
-#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
+#include "engine/Math.h"
 #include "engine/Renderers.h"
 #include "engine/tween/TweenManager.h"
+#include "gameplay/BigRedGuyController.h"
+#include "gameplay/CameraFollow.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
 #include "gameplay/GatesController.h"
 #include "gameplay/PongEnemyController.h"
+#include "gameplay/ProgressBarController.h"
+#include "gameplay/StoryEnemyController.h"
 #include "platform/Haptics.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
 #include "ui/GlobalSplash.h"
-#include "gameplay/BigRedGuyController.h"
-#include "gameplay/CameraFollow.h"
-#include "gameplay/ProgressBarController.h"
-#include "gameplay/StoryEnemyController.h"
 
 void MainGameManager::Awake() {
     if (auto* tb = Toolbox::Instance()) _sp = tb->statePersister;
@@ -60,7 +60,8 @@ void MainGameManager::Start() { StartCoroutine(StartRoutine()); }
 engine::Routine MainGameManager::StartRoutine() {
     REQUIRE_CO(sp, _sp);
     const int idx = sp->CurrentCharIndex();
-    MyDebug::Log("MGM: Current char - " + (idx >= 0 && idx < static_cast<int>(sp->chars.size()) ? sp->chars[idx].name : std::string("?")));
+    MyDebug::Log("MGM: Current char - " +
+                 (idx >= 0 && idx < static_cast<int>(sp->chars.size()) ? sp->chars[idx].name : std::string("?")));
     if (auto* cam = _mainCamera.Get()) _cameraWidth = 2 * cam->orthographicSize * cam->aspect;
     sp->gameState = GameState::GameStartScreen;
     co_return;
@@ -129,7 +130,8 @@ void MainGameManager::UpdateCharAtStart() {
     REQUIRE(sp, _sp);
     if (sp->chars.empty()) return;
     int selected = sp->CurrentCharIndex();
-    if (selected < 0 || selected >= static_cast<int>(sp->chars.size())) selected = 0; // a stale index from an older table
+    if (selected < 0 || selected >= static_cast<int>(sp->chars.size()))
+        selected = 0; // a stale index from an older table
     sp->currentCharType = selected;
     if (sp->chars[selected].ability == CharAbility::RandomChar) sp->currentCharType = sp->GetRandomCharNumber();
     c->SwitchToCharType(sp->currentCharType);
@@ -154,7 +156,8 @@ void MainGameManager::UpdateSharkStartInterval() {
 
 void MainGameManager::PrepareEvilLanesArray() {
     if (_upRightSpawnPoint && _downRightSpawnPoint && _numberOfLanes > 0)
-        _evilLaneGridSize = (_upRightSpawnPoint->position().y - _downRightSpawnPoint->position().y) / static_cast<float>(_numberOfLanes);
+        _evilLaneGridSize = (_upRightSpawnPoint->position().y - _downRightSpawnPoint->position().y) /
+                            static_cast<float>(_numberOfLanes);
     _evilLanesBusyStatus.assign(static_cast<size_t>(std::max(_numberOfLanes, 0)), false);
 }
 
@@ -206,7 +209,8 @@ void MainGameManager::SetEnemyScriptParametersPongMode(engine::GameObject& enemy
         pe->gm = this;
         pe->lane = lane;
     }
-    if (auto* spr = enemy.GetComponentInChildren<engine::SpriteRenderer>()) spr->sortingOrder = _numberOfLanes - lane + 1;
+    if (auto* spr = enemy.GetComponentInChildren<engine::SpriteRenderer>())
+        spr->sortingOrder = _numberOfLanes - lane + 1;
 }
 
 void MainGameManager::EnemyGone(int lane) {
@@ -276,13 +280,16 @@ void MainGameManager::Die() {
         tw.Shake([camGo] { return camGo->position(); }, [camGo](engine::Vec3 p) { camGo->SetPosition(p); },
                  timeToFallDown, {1, 1, 1}, 25, 90, true)
             ->SetTarget(camGo);
-        tw.Shake([camGo] { return engine::Vec3{camGo->localEulerAngles().z, 0, 0}; },
-                 [camGo](engine::Vec3 r) {
-                     engine::Vec3 e = camGo->localEulerAngles();
-                     e.z = r.x;
-                     camGo->SetLocalEulerAngles(e);
-                 },
-                 timeToFallDown, {1, 0, 0}, 25, 10, true)
+        tw.Shake(
+              [camGo] {
+                  return engine::Vec3{camGo->localEulerAngles().z, 0, 0};
+              },
+              [camGo](engine::Vec3 r) {
+                  engine::Vec3 e = camGo->localEulerAngles();
+                  e.z = r.x;
+                  camGo->SetLocalEulerAngles(e);
+              },
+              timeToFallDown, {1, 0, 0}, 25, 10, true)
             ->SetTarget(camGo);
     }
 }
@@ -295,7 +302,8 @@ engine::Routine MainGameManager::AfterDieActions() {
     sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
     if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
     sp->SaveSettings(); // the run is over: its coins and the death are kept whatever comes next
-    if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->WarningPulse();
+    if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics)
+        _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");
     if (auto* c = _charController.Get()) c->DieAndHideChar();
     co_await engine::WaitForSeconds(bangShowTime);

@@ -48,7 +48,7 @@ public:
 
     // ---- scene references and settings ---------------------------------------------------
     engine::Ref<CharController> _charController;
-    engine::Ref<RunScreens> _uiController;       // the start screen
+    engine::Ref<RunScreens> _uiController; // the start screen
     engine::Ref<ProgressBarController> _progressBar;
     engine::Ref<engine::GameObject> _revivePopup;
     engine::Ref<engine::GameObject> _pongContainer;
@@ -60,34 +60,34 @@ public:
     engine::Ref<GatesController> _gatesDown;
     std::vector<engine::Prefab> _enemyTemplates; // endless: all; level: 0 small, 1 medium, 2 big
     engine::Prefab bangTemplate;
-    float bangShowTime = 0.76f;                 // seconds of the bang before the run end goes on
-    float timeToFallDown = 0.5f;                // seconds of the death shake and of the fall
-    engine::Prefab _coinTemplate;               // level coin
-    engine::Prefab _laserShockTemplate;         // laser barrier
-    engine::Prefab _bumperTemplate;             // bumper
+    float bangShowTime = 0.76f;                   // seconds of the bang before the run end goes on
+    float timeToFallDown = 0.5f;                  // seconds of the death shake and of the fall
+    engine::Prefab _coinTemplate;                 // level coin
+    engine::Prefab _laserShockTemplate;           // laser barrier
+    engine::Prefab _bumperTemplate;               // bumper
     std::vector<engine::Prefab> _circleTemplates; // circles with 1, 2 and 4 holes
     engine::Ref<CameraFollow> _cameraFollow;
     engine::Ref<engine::GameObject> _obstaclesContainer; // parent of every level obstacle
     engine::Ref<BigRedGuyController> _bigRedGuy;
-    engine::Ref<engine::Animator> _bgBlocLastAnimator;   // the finish block's animator
+    engine::Ref<engine::Animator> _bgBlocLastAnimator; // the finish block's animator
     int currentScore = 0;
-    bool _obstaclesEnabled = true;              // level obstacles are built only while true
-    float _enemyOffset = 0.3f;                  // inset of level enemy paths from the view's sides
-    float _lanesIntervalStory = 3.84f;          // world units between two level lanes
+    bool _obstaclesEnabled = true;                    // level obstacles are built only while true
+    float _enemyOffset = 0.3f;                        // inset of level enemy paths from the view's sides
+    float _lanesIntervalStory = 3.84f;                // world units between two level lanes
     engine::Ref<engine::GameObject> _lanesStartPoint; // level lane 0
     engine::Ref<StoryBGController> _storyBgController;
-    int _numberOfLanes = 10;                    // endless lanes
-    float _minSpeedTime = 1;                    // seconds, fastest crossing
-    float _maxSpeedTime = 5;                    // seconds, slowest crossing
-    float _minSpawnTime = 0.4f;                 // seconds, lower bound of the spawn interval
-    float _maxSpawnTime = 1;                    // seconds, upper bound and value at the start
-    float _spawnTimeChangePhase = 10;           // one-second steps from the upper to the lower bound
+    int _numberOfLanes = 10;          // endless lanes
+    float _minSpeedTime = 1;          // seconds, fastest crossing
+    float _maxSpeedTime = 5;          // seconds, slowest crossing
+    float _minSpawnTime = 0.4f;       // seconds, lower bound of the spawn interval
+    float _maxSpawnTime = 1;          // seconds, upper bound and value at the start
+    float _spawnTimeChangePhase = 10; // one-second steps from the upper to the lower bound
     engine::Ref<engine::GameObject> _upLeftSpawnPoint;
     engine::Ref<engine::GameObject> _downLeftSpawnPoint;
     engine::Ref<engine::GameObject> _upRightSpawnPoint;
     engine::Ref<engine::GameObject> _downRightSpawnPoint;
-    platform::Haptics* _haptics = nullptr;      // the haptics plugin; none means unsupported
-    engine::Prefab _tutorialFingerTemplate;     // the tutorial's pointing finger
+    platform::Haptics* _haptics = nullptr;  // the haptics plugin; none means unsupported
+    engine::Prefab _tutorialFingerTemplate; // the tutorial's pointing finger
 
     static inline const int kAnimFinish = engine::Animator::StringToHash("Finish");
     static inline const int kAnimOffTime = engine::Animator::StringToHash("OffTime");
@@ -163,8 +163,8 @@ public:
     int prevSharkType() const { return _prevSharkType; }
     float cameraWidth() const { return _cameraWidth; }
     float storyLaneY(int lane) const;
-    int StoryLaneAt(float y) const;   // the level lane nearest to world y
-    float storyLanesX() const;        // the x every level obstacle is centred on
+    int StoryLaneAt(float y) const; // the level lane nearest to world y
+    float storyLanesX() const;      // the x every level obstacle is centred on
     float lanesIntervalStory() const { return _lanesIntervalStory; }
     // The two ends of a bumper's sweep: kBumperWallGap in from each wall of the corridor.
     static constexpr float kBumperWallGap = 1.56f;
@@ -228,14 +228,14 @@ private:
     void BackToStartScreenWithoutLevel();
     bool PressBegan() const { return engine().input.pointerDown && !engine().input.pointerOverUi; }
 
-    float _timeToSpawn = 0;                 // seconds until the next spawn
-    float _currentSpawnTime = 0;            // seconds, current spawn interval
-    float _timeToChangeCurrentSpawnTime = 1;// seconds until the interval changes
-    float _speedIncDelta = 0;               // signed step of the interval, each second
-    float _evilLaneGridSize = 0;            // height of one endless lane
-    std::vector<bool> _evilLanesBusyStatus; // one flag per lane, true while an enemy crosses it
+    float _timeToSpawn = 0;                  // seconds until the next spawn
+    float _currentSpawnTime = 0;             // seconds, current spawn interval
+    float _timeToChangeCurrentSpawnTime = 1; // seconds until the interval changes
+    float _speedIncDelta = 0;                // signed step of the interval, each second
+    float _evilLaneGridSize = 0;             // height of one endless lane
+    std::vector<bool> _evilLanesBusyStatus;  // one flag per lane, true while an enemy crosses it
     engine::Ref<StatePersister> _sp;
-    int _prevSharkType = -1;                // template of the last endless enemy
+    int _prevSharkType = -1; // template of the last endless enemy
     engine::Vec3 _cameraDefPos;
     engine::Ref<engine::Camera> _mainCamera;
     float _cameraWidth = 0;

@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Math.h"
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Require.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
+#include "engine/Math.h"
 #include "engine/tween/TweenManager.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr float kSplashTime = 0.5f;     // seconds the curtain takes to close or open
-constexpr int kTutorialLane = 4;        // segment 0, cell 4
+constexpr float kSplashTime = 0.5f; // seconds the curtain takes to close or open
+constexpr int kTutorialLane = 4;    // segment 0, cell 4
 
 void CloseSplash(float t) {
     if (auto* s = GlobalSplash::Instance()) s->CloseSplash(t);
@@ -127,8 +127,9 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     _levelIndex = index;
     _storyLevelData = db ? db->GetLevel(index) : nullptr;
     if (!_storyLevelData || !_storyLevelData->is_array()) {
-        engine().log.Error("MGM: no level " + std::to_string(index) + " to play (level " + std::to_string(sp->CurrentLevel()) +
-                           ", " + std::to_string(numberOfLevels) + " in the pack); back to the start screen");
+        engine().log.Error("MGM: no level " + std::to_string(index) + " to play (level " +
+                           std::to_string(sp->CurrentLevel()) + ", " + std::to_string(numberOfLevels) +
+                           " in the pack); back to the start screen");
         _storyLevelData = nullptr;
         BackToStartScreenWithoutLevel();
         co_return;
@@ -142,7 +143,8 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
         if (level.empty()) level.push_back(nlohmann::json::array());
         nlohmann::json& segment = level[0];
         while (segment.size() <= static_cast<size_t>(kTutorialLane)) segment.push_back(nlohmann::json::object());
-        segment[kTutorialLane] = {{kJsonFieldType, "LaserShock"}, {kJsonFieldSpeed, 0.5}, {kJsonFieldOfftime, 0.5}, {kJsonFieldOffset, 2}};
+        segment[kTutorialLane] = {
+            {kJsonFieldType, "LaserShock"}, {kJsonFieldSpeed, 0.5}, {kJsonFieldOfftime, 0.5}, {kJsonFieldOffset, 2}};
     }
 
     const int segments = static_cast<int>(level.size());
@@ -169,9 +171,15 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
         pb->InitWithLevelNumber(sp->CurrentLevel());
     }
     engine::Ref<CharController> ch = _charController;
-    engine().tweens().DelayedCall(0.2f, [ch] {
-        if (auto* c = ch.Get()) c->SwitchToCharAction(CharAction::RunUp);
-    }, true)->SetTarget(this);
+    engine()
+        .tweens()
+        .DelayedCall(
+            0.2f,
+            [ch] {
+                if (auto* c = ch.Get()) c->SwitchToCharAction(CharAction::RunUp);
+            },
+            true)
+        ->SetTarget(this);
     co_await engine::WaitForSeconds(0.3f);
 
     if (auto* cf = _cameraFollow.Get()) cf->SetEnabled(true);
@@ -243,7 +251,8 @@ void MainGameManager::StartNewLaserShock(int lane, float fireTime, float offsetT
 
 void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool clockwize) {
     if (circleType < 0 || circleType >= static_cast<int>(_circleTemplates.size()) || !_circleTemplates[circleType]) {
-        engine().log.Error("MGM: no circle template " + std::to_string(circleType) + " for lane " + std::to_string(lane));
+        engine().log.Error("MGM: no circle template " + std::to_string(circleType) + " for lane " +
+                           std::to_string(lane));
         return;
     }
     static constexpr float kStartAngles[] = {0.0f, 0.5f};
@@ -257,7 +266,8 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
     }
     const float x = _lanesStartPoint ? _lanesStartPoint->position().x : 0.0f;
     circle->SetPosition({x, storyLaneY(lane), 0});
-    static constexpr ObstaclesType kKinds[] = {ObstaclesType::Circle1hole, ObstaclesType::Circle2hole, ObstaclesType::Circle4hole};
+    static constexpr ObstaclesType kKinds[] = {ObstaclesType::Circle1hole, ObstaclesType::Circle2hole,
+                                               ObstaclesType::Circle4hole};
     PlaceObstacle(*circle, kKinds[circleType], lane);
 }
 
@@ -292,7 +302,8 @@ void MainGameManager::StartNewBumper(int lane, float speed) {
         if (auto* b = ref.Get()) b->PlayRightBounce();
     };
     auto seq = tw.MakeSequence();
-    if (side == 1) seq->AppendCallback(leftBurst).Append(moveX(right.x)).AppendCallback(rightBurst).Append(moveX(left.x));
+    if (side == 1)
+        seq->AppendCallback(leftBurst).Append(moveX(right.x)).AppendCallback(rightBurst).Append(moveX(left.x));
     else seq->AppendCallback(rightBurst).Append(moveX(left.x)).AppendCallback(leftBurst).Append(moveX(right.x));
     // Aimed at the bumper, so destroying it ends the sweep too.
     seq->SetTarget(self).SetLoops(-1, engine::tween::LoopType::Restart);
@@ -326,7 +337,8 @@ void MainGameManager::SetEnemyScriptParametersStoryMode(engine::GameObject& enem
         se->SetEnabled(true);
         se->gm = this;
     }
-    if (auto* spr = enemy.GetComponentInChildren<engine::SpriteRenderer>()) spr->sortingOrder = _numberOfLanesStory - lane + 1;
+    if (auto* spr = enemy.GetComponentInChildren<engine::SpriteRenderer>())
+        spr->sortingOrder = _numberOfLanesStory - lane + 1;
 }
 
 // ---- finish and clearing ----------------------------------------------------------------------
@@ -336,7 +348,8 @@ void MainGameManager::FinishStoryPhase1() {
     if (sp->gameType != GameType::Story || sp->gameState != GameState::GameRunning || _touchesDisabledByFinish) return;
     if (auto* cam = _mainCamera.Get()) {
         engine::GameObject* camGo = &cam->gameObject();
-        engine().tweens()
+        engine()
+            .tweens()
             .Shake([camGo] { return camGo->position(); }, [camGo](engine::Vec3 p) { camGo->SetPosition(p); }, 0.7f,
                    {0.5f, 1.5f, 0}, 20, 90, true)
             ->SetTarget(camGo);

@@ -21,8 +21,8 @@ protected:
 class PongEnemyController : public engine::Component {
 public:
     static constexpr const char* kMoveActionName = "MoveEnemy";
-    int lane = 0;                         // the endless lane it occupies
-    engine::Ref<EnemyLanes> gm;           // the game manager, set at the spawn
+    int lane = 0;                           // the endless lane it occupies
+    engine::Ref<EnemyLanes> gm;             // the game manager, set at the spawn
     engine::Ref<engine::GameObject> _trail; // child carrying the trail
 
     void MoveFromTo(engine::Vec3 fromPoint, engine::Vec3 toPoint, float moveTime, bool checkRotation);

@@ -19,5 +19,6 @@ void ProgressBarController::SetProgress(float progress) {
     const float p = std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
     _shown = p;
     if (auto* bar = _frontProgressBar.Get()) bar->fillAmount = p;
-    if (auto* c = _centerCircle.Get(); c && _startPoint) c->anchoredPosition = _startPoint->anchoredPosition + _centerProgressVector * p;
+    if (auto* c = _centerCircle.Get(); c && _startPoint)
+        c->anchoredPosition = _startPoint->anchoredPosition + _centerProgressVector * p;
 }

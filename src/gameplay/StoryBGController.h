@@ -11,18 +11,18 @@
 #include <functional>
 #include <vector>
 
-#include "engine/ObjectPool.h"
 #include "engine/Object.h"
+#include "engine/ObjectPool.h"
 #include "engine/Particles.h"
 
 class StoryBGController : public engine::Component {
 public:
     static constexpr int kBlocksBelowStart = 5; // blocks laid under block 0
 
-    engine::Ref<engine::ObjectPool> _bgBlocksPool;          // copies of the background block (scene)
-    engine::Ref<engine::GameObject> _bgLastBlock;           // the finish block (scene)
-    float _blocksOffsest = 3.84f;                           // world units between two blocks, one lane interval
-    engine::Ref<engine::GameObject> _startPoint;            // where block 0 lies (scene)
+    engine::Ref<engine::ObjectPool> _bgBlocksPool;           // copies of the background block (scene)
+    engine::Ref<engine::GameObject> _bgLastBlock;            // the finish block (scene)
+    float _blocksOffsest = 3.84f;                            // world units between two blocks, one lane interval
+    engine::Ref<engine::GameObject> _startPoint;             // where block 0 lies (scene)
     std::vector<engine::Ref<engine::ParticleBurst>> _saluts; // the finish's fireworks (scene)
 
     // Fits a block (or the finish block) to a corridor of half-width `sideOffset`; the scene sets

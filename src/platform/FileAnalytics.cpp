@@ -13,7 +13,9 @@ constexpr const char* kPrefix = "[Analytics] ";
 }
 
 FileAnalytics::FileAnalytics(std::string path, LogFn log, std::function<std::time_t()> clock)
-    : _path(std::move(path)), _log(std::move(log)), _clock(std::move(clock)) {
+    : _path(std::move(path)),
+      _log(std::move(log)),
+      _clock(std::move(clock)) {
     if (!_clock) _clock = [] { return std::time(nullptr); };
 }
 
@@ -52,7 +54,9 @@ void FileAnalytics::Track(const std::string& name, const nlohmann::json& params)
         // JSON escapes keep a line break inside a value from splitting the line.
         const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         if (std::fputs(text.c_str(), _file) < 0 || std::fflush(_file) != 0) {
-            if (_log) _log(std::string(kPrefix) + _path + ": could not write event \"" + name + "\": " + std::strerror(errno));
+            if (_log)
+                _log(std::string(kPrefix) + _path + ": could not write event \"" + name +
+                     "\": " + std::strerror(errno));
         }
     }
     OnTracked.Raise(name, p);

@@ -8,8 +8,8 @@ class Haptics {
 public:
     virtual ~Haptics() = default;
     virtual bool Supported() const = 0;
-    virtual void LightImpact() = 0;   // a short light tap, on every accepted turn
-    virtual void WarningPulse() = 0;  // the warning pattern, at a death
+    virtual void LightImpact() = 0;  // a short light tap, on every accepted turn
+    virtual void WarningPulse() = 0; // the warning pattern, at a death
 };
 
 class NoHaptics : public Haptics {

@@ -14,18 +14,18 @@
 namespace platform {
 
 struct HttpResult {
-    bool ok = false;        // a complete reply with a 2xx status
-    long status = 0;        // the HTTP status, 0 when no reply came
+    bool ok = false; // a complete reply with a 2xx status
+    long status = 0; // the HTTP status, 0 when no reply came
     std::string body;
-    std::string date;       // the reply's Date header, when it had one
-    std::string error;      // why it failed, for the log
+    std::string date;  // the reply's Date header, when it had one
+    std::string error; // why it failed, for the log
 };
 
 struct HttpRequest {
     std::string url;
     long timeoutMs = 5000;
-    std::size_t maxBytes = 4u << 20; // a longer body fails rather than filling memory
-    bool headOnly = false;           // ask for the headers only (HEAD)
+    std::size_t maxBytes = 4u << 20;         // a longer body fails rather than filling memory
+    bool headOnly = false;                   // ask for the headers only (HEAD)
     const std::atomic<bool>* stop = nullptr; // set: the transfer gives up as soon as it can
 };
 

@@ -44,8 +44,8 @@ std::optional<std::int64_t> ParseUnixSecondsBody(const std::string& body) {
 std::optional<std::int64_t> ParseHttpDate(const std::string& date) {
     // "Sun, 06 Nov 1994 08:49:37 GMT": fixed positions.
     const std::string s = Trimmed(date);
-    if (s.size() != 29 || s[3] != ',' || s[4] != ' ' || s[7] != ' ' || s[11] != ' ' || s[16] != ' ' ||
-        s[19] != ':' || s[22] != ':' || s.compare(25, 4, " GMT") != 0)
+    if (s.size() != 29 || s[3] != ',' || s[4] != ' ' || s[7] != ' ' || s[11] != ' ' || s[16] != ' ' || s[19] != ':' ||
+        s[22] != ':' || s.compare(25, 4, " GMT") != 0)
         return std::nullopt;
     static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -22,7 +22,8 @@ const char* AdFillName(AdFill fill) {
     return "always";
 }
 
-LocalAdNetwork::LocalAdNetwork() : _self(std::make_shared<LocalAdNetwork*>(this)) {}
+LocalAdNetwork::LocalAdNetwork()
+    : _self(std::make_shared<LocalAdNetwork*>(this)) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
 
@@ -106,9 +107,8 @@ void LocalAdNetwork::TrackEvent(const std::string& name, const std::map<std::str
 
 std::string LocalAdNetwork::MediationDebugInfo() const {
     std::ostringstream out;
-    out << "Local ad network: " << (_initialized ? "initialised" : "not initialised") << ", fill "
-        << AdFillName(fill) << ", consent " << (_consent ? "yes" : "no") << ", sdk key "
-        << (_hasSdkKey ? "set" : "not set");
+    out << "Local ad network: " << (_initialized ? "initialised" : "not initialised") << ", fill " << AdFillName(fill)
+        << ", consent " << (_consent ? "yes" : "no") << ", sdk key " << (_hasSdkKey ? "set" : "not set");
     for (const auto& [unit, u] : _units)
         out << "; unit " << unit << ": " << (u.ready ? "ready" : u.loading ? "loading" : "empty");
     if (_showing) out << "; a video is on screen";

@@ -97,11 +97,11 @@ public:
     ~LocalAdNetwork() override;
 
     AdFill fill = AdFill::Always;
-    float loadSeconds = 0.5f;            // real seconds a load takes
-    float flakyFailChance = 0.5f;        // share of loads that fail in flaky mode, 0..1
-    double revenuePerVideo = 0.012;      // USD reported for every video shown
-    engine::Random* random = nullptr;    // draws of flaky mode; with none, flaky loads succeed
-    AdPresenter presenter;               // shows the video; with none, showing fails
+    float loadSeconds = 0.5f;         // real seconds a load takes
+    float flakyFailChance = 0.5f;     // share of loads that fail in flaky mode, 0..1
+    double revenuePerVideo = 0.012;   // USD reported for every video shown
+    engine::Random* random = nullptr; // draws of flaky mode; with none, flaky loads succeed
+    AdPresenter presenter;            // shows the video; with none, showing fails
 
     void SetSdkKey(const std::string& key) override { _hasSdkKey = !key.empty(); }
     void SetVerboseLogging(bool on) override { _verbose = on; }
@@ -139,9 +139,9 @@ private:
     bool _initializing = false;
     bool _initialized = false;
     bool _showing = false;
-    bool _rewarded = false;            // the current video's reward has been given
-    uint64_t _show = 0;                // serial of the current (or last) video
-    AdInfo _current;                   // the video on screen
+    bool _rewarded = false; // the current video's reward has been given
+    uint64_t _show = 0;     // serial of the current (or last) video
+    AdInfo _current;        // the video on screen
     // Read by the presenter's callbacks, which may outlive the network.
     std::shared_ptr<LocalAdNetwork*> _self;
 };

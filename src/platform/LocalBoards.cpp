@@ -105,7 +105,9 @@ LocalBoards::Config LocalBoards::ConfigFrom(const engine::RemoteSettings& settin
     return c;
 }
 
-LocalBoards::LocalBoards(Config config, LogFn log) : _config(std::move(config)), _log(std::move(log)) {
+LocalBoards::LocalBoards(Config config, LogFn log)
+    : _config(std::move(config)),
+      _log(std::move(log)) {
     _config.playerName = CutName(_config.playerName, kMaxNameBytes);
     if (_config.playerName.empty()) _config.playerName = "Player";
 }
@@ -117,7 +119,8 @@ bool LocalBoards::Load() {
     engine::RemoveStaleTemporaries(_config.path);
     std::vector<unsigned char> bytes;
     std::string error;
-    const engine::ReadStatus status = engine::ReadWholeFile(_config.path, kMaxFileSize, bytes, &error, engine::Links::Refuse);
+    const engine::ReadStatus status =
+        engine::ReadWholeFile(_config.path, kMaxFileSize, bytes, &error, engine::Links::Refuse);
     if (status == engine::ReadStatus::Missing) return true;
     if (status == engine::ReadStatus::Ok) {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -165,7 +168,8 @@ void LocalBoards::ReportScore(const std::string& boardId, int64_t score, const s
         it = std::prev(_boards.end());
     }
     auto& entries = it->entries;
-    auto mine = std::find_if(entries.begin(), entries.end(), [&](const BoardEntry& e) { return e.player == _config.playerName; });
+    auto mine = std::find_if(entries.begin(), entries.end(),
+                             [&](const BoardEntry& e) { return e.player == _config.playerName; });
     bool changed = false;
     if (mine == entries.end()) {
         entries.push_back({_config.playerName, score});
@@ -174,7 +178,8 @@ void LocalBoards::ReportScore(const std::string& boardId, int64_t score, const s
         mine->value = score;
         changed = true;
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const BoardEntry& a, const BoardEntry& b) { return a.value > b.value; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BoardEntry& a, const BoardEntry& b) { return a.value > b.value; });
     if (entries.size() > kMaxEntries) entries.resize(kMaxEntries);
     if (_debugLog) Say(std::string(kPrefix) + "report " + std::to_string(score) + " to " + boardId);
     const bool ok = !changed || Save();

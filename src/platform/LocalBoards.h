@@ -50,12 +50,12 @@ public:
 
     using Config = LocalBoardsConfig;
 
-    static constexpr const char* kFileName = "boards.json";            // in the data folder
+    static constexpr const char* kFileName = "boards.json";                  // in the data folder
     static constexpr const char* kSignedOutSetting = "LocalBoardsSignedOut"; // true or 1: signed out
     static constexpr const char* kPlayerNameSetting = "LocalBoardsPlayerName";
     static constexpr int kFileVersion = 1;
-    static constexpr std::size_t kMaxEntries = 10;      // entries kept per board
-    static constexpr std::size_t kMaxNameBytes = 32;    // longer player names are cut
+    static constexpr std::size_t kMaxEntries = 10;        // entries kept per board
+    static constexpr std::size_t kMaxNameBytes = 32;      // longer player names are cut
     static constexpr std::size_t kMaxFileSize = 1u << 20; // bytes; a larger file is not ours
 
     // The configuration that the settings ask for, with the file in `dataFolder` (in memory

@@ -16,7 +16,8 @@ namespace {
 constexpr int kFormatVersion = 1;
 
 std::string LocalTimeText(int64_t epochSeconds) {
-    if (epochSeconds < std::numeric_limits<std::time_t>::min() || epochSeconds > std::numeric_limits<std::time_t>::max())
+    if (epochSeconds < std::numeric_limits<std::time_t>::min() ||
+        epochSeconds > std::numeric_limits<std::time_t>::max())
         return "";
     const std::time_t t = static_cast<std::time_t>(epochSeconds);
     std::tm local{};
@@ -40,7 +41,9 @@ bool ReadString(const nlohmann::json& obj, const char* key, const std::string& w
 
 } // namespace
 
-NotificationSchedule::NotificationSchedule(std::string path, LogFn log) : _path(std::move(path)), _log(std::move(log)) {
+NotificationSchedule::NotificationSchedule(std::string path, LogFn log)
+    : _path(std::move(path)),
+      _log(std::move(log)) {
     Load();
 }
 
@@ -79,7 +82,8 @@ std::string NotificationSchedule::ToJsonText() const {
     root["version"] = kFormatVersion;
     nlohmann::json channels = nlohmann::json::array();
     for (const auto& c : _channels)
-        channels.push_back({{"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
+        channels.push_back(
+            {{"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
     root["channels"] = std::move(channels);
     nlohmann::json pending = nlohmann::json::array();
     for (const auto& e : _pending) {
@@ -151,7 +155,8 @@ bool NotificationSchedule::Parse(const std::string& text, std::vector<Notificati
         const auto fire = p.find("fireTime");
         if (fire == p.end() || !fire->is_number_integer()) return fail(where + ".fireTime: missing or not an integer");
         // An unsigned value beyond the signed range would wrap; refuse it rather than invent a time.
-        if (fire->is_number_unsigned() && fire->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        if (fire->is_number_unsigned() &&
+            fire->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             return fail(where + ".fireTime: out of range");
         n.fireTime = fire->get<int64_t>();
         const auto reg = p.find("channelRegistered");
@@ -195,7 +200,8 @@ void NotificationSchedule::Write() {
     const std::string text = ToJsonText();
     std::string why;
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    if (!engine::WriteFileAtomically(_path, std::span<const unsigned char>(data, text.size()), engine::FileHooks{}, &why))
+    if (!engine::WriteFileAtomically(_path, std::span<const unsigned char>(data, text.size()), engine::FileHooks{},
+                                     &why))
         Say("Notifications: could not save the schedule: " + why);
 }
 

@@ -78,8 +78,8 @@ public:
     // `error` naming the field (e.g. "pending[1].fireTime: not an integer") and leaves the
     // outputs empty.
     std::string ToJsonText() const;
-    static bool Parse(const std::string& text, std::vector<NotificationChannel>& channels,
-                      std::vector<Entry>& pending, std::string* error);
+    static bool Parse(const std::string& text, std::vector<NotificationChannel>& channels, std::vector<Entry>& pending,
+                      std::string* error);
 
 private:
     void Load();
@@ -88,7 +88,7 @@ private:
         if (_log) _log(line);
     }
 
-    std::string _path; // "" keeps the schedule in memory only
+    std::string _path;     // "" keeps the schedule in memory only
     bool _canWrite = true; // off while a broken file could not be moved out of the way
     LogFn _log;
     std::vector<NotificationChannel> _channels;

@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -145,7 +145,8 @@ bool SamePeer(const sockaddr_storage& a, socklen_t aLen, const NtpPeer& b) {
     }
     const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
     const auto& y = reinterpret_cast<const sockaddr_in6&>(b.address);
-    return aLen >= sizeof x && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0 && x.sin6_port == y.sin6_port;
+    return aLen >= sizeof x && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0 &&
+           x.sin6_port == y.sin6_port;
 }
 
 // Rounded up, so that a wait for the deadline never ends just short of it.
@@ -194,7 +195,8 @@ struct NtpClient::Lookup {
 };
 
 NtpClient::NtpClient(NtpResolveFn resolve, int resolveTimeoutMs)
-    : _resolve(resolve ? std::move(resolve) : NtpResolveFn(ResolveNtpHost)), _resolveTimeoutMs(resolveTimeoutMs) {}
+    : _resolve(resolve ? std::move(resolve) : NtpResolveFn(ResolveNtpHost)),
+      _resolveTimeoutMs(resolveTimeoutMs) {}
 
 NtpClient::~NtpClient() {
     if (_fd >= 0) ::close(_fd);
@@ -278,9 +280,11 @@ std::optional<NtpResult> NtpClient::Send(const NtpPeer& peer) {
     _peer = peer;
     _fd = ::socket(peer.address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
     if (_fd < 0) return Fail(ErrnoText("socket"));
-    if (::connect(_fd, reinterpret_cast<const sockaddr*>(&peer.address), peer.length) != 0) return Fail(ErrnoText("connect"));
+    if (::connect(_fd, reinterpret_cast<const sockaddr*>(&peer.address), peer.length) != 0)
+        return Fail(ErrnoText("connect"));
     const auto request = NtpRequest();
-    if (::send(_fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) return Fail(ErrnoText("send"));
+    if (::send(_fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size()))
+        return Fail(ErrnoText("send"));
     _deadline = Clock::now() + std::chrono::milliseconds(_timeoutMs);
     _stage = Stage::Receiving;
     return std::nullopt;
@@ -292,10 +296,12 @@ std::optional<NtpResult> NtpClient::Receive() {
     for (;;) {
         sockaddr_storage from{};
         socklen_t fromLen = sizeof from;
-        const ssize_t n = ::recvfrom(_fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
+        const ssize_t n =
+            ::recvfrom(_fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(ErrnoText("receive")); // e.g. refused: nothing listens there
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return Fail(ErrnoText("receive")); // e.g. refused: nothing listens there
             if (Clock::now() >= _deadline)
                 return Fail("no reply from " + _entry + " within " + std::to_string(_timeoutMs) + " ms");
             return std::nullopt;

@@ -19,19 +19,19 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace platform {
 
-constexpr std::size_t kNtpPacketSize = 48;      // bytes of a request and of a reply without extensions
-constexpr std::uint16_t kNtpPort = 123;         // port used when a server entry names none
-constexpr int kNtpDefaultTimeoutMs = 200;       // receive time-out of one exchange
+constexpr std::size_t kNtpPacketSize = 48;                  // bytes of a request and of a reply without extensions
+constexpr std::uint16_t kNtpPort = 123;                     // port used when a server entry names none
+constexpr int kNtpDefaultTimeoutMs = 200;                   // receive time-out of one exchange
 constexpr std::int64_t kNtpEpochToUnixSeconds = 2208988800; // 1900-01-01 to 1970-01-01
 
 // Why a reply was refused.

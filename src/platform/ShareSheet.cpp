@@ -2,7 +2,9 @@
 
 namespace platform {
 
-std::string ClipboardShareSheet::ClipboardText(const ShareRequest& r) { return r.url.empty() ? r.text : r.text + "\n" + r.url; }
+std::string ClipboardShareSheet::ClipboardText(const ShareRequest& r) {
+    return r.url.empty() ? r.text : r.text + "\n" + r.url;
+}
 
 void ClipboardShareSheet::Share(const ShareRequest& request) {
     _last = request;

@@ -3,10 +3,10 @@
 // and says so on screen. The picture is left where the game wrote it.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace platform {
 

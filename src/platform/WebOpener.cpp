@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -77,8 +77,7 @@ bool OpenWebPage(const std::string& url, std::string* why, const std::string& op
     // a thread that waits for it alone, so no exited opener lingers.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 #endif

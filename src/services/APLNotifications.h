@@ -25,7 +25,7 @@ public:
     static constexpr const char* kChannelId = "channel_id";
     static constexpr const char* kChannelName = "Default Channel";
     static constexpr const char* kChannelDescription = "Generic notifications";
-    static constexpr int kChannelImportance = 3;            // the platform's Default (None 0, Low 2, High 4)
+    static constexpr int kChannelImportance = 3;              // the platform's Default (None 0, Low 2, High 4)
     static constexpr const char* kProductName = "TumboLunex"; // the title; a build setting of the app
     static constexpr const char* kSmallIcon = "icon_0";
     static constexpr const char* kLargeIcon = "icon_1";

@@ -18,7 +18,8 @@ std::string DoubleText(double v) {
 
 } // namespace
 
-AdsManager::AdsManager() : _network(std::make_unique<platform::LocalAdNetwork>()) {}
+AdsManager::AdsManager()
+    : _network(std::make_unique<platform::LocalAdNetwork>()) {}
 
 void AdsManager::SetNetwork(std::unique_ptr<platform::AdNetwork> network) {
     if (!network) return;
@@ -66,18 +67,26 @@ void AdsManager::InitSdkCallbacks() {
     _callbacksHooked = true;
     platform::AdNetwork& n = *_network;
     n.onSdkInitialized.Subscribe([this] { OnSdkInitialized(); });
-    n.onRewardedAdLoaded.Subscribe([this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdLoadedEvent(u, i); });
-    n.onRewardedAdLoadFailed.Subscribe([this](const std::string& u, const std::string& err) { OnRewardedAdFailedEvent(u, err); });
-    n.onRewardedAdFailedToDisplay.Subscribe([this](const std::string& u, const std::string& err, const platform::AdInfo& i) {
-        OnRewardedAdFailedToDisplayEvent(u, err, i);
-    });
-    n.onRewardedAdDisplayed.Subscribe([this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdDisplayedEvent(u, i); });
-    n.onRewardedAdClicked.Subscribe([this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdClickedEvent(u, i); });
-    n.onRewardedAdHidden.Subscribe([this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdDismissedEvent(u, i); });
-    n.onRewardedAdReceivedReward.Subscribe([this](const std::string& u, const platform::AdReward& r, const platform::AdInfo& i) {
-        OnRewardedAdReceivedRewardEvent(u, r, i);
-    });
-    n.onAdRevenuePaid.Subscribe([this](const std::string& u, const platform::AdInfo& i) { OnAdRevenuePaidEvent(u, i); });
+    n.onRewardedAdLoaded.Subscribe(
+        [this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdLoadedEvent(u, i); });
+    n.onRewardedAdLoadFailed.Subscribe(
+        [this](const std::string& u, const std::string& err) { OnRewardedAdFailedEvent(u, err); });
+    n.onRewardedAdFailedToDisplay.Subscribe(
+        [this](const std::string& u, const std::string& err, const platform::AdInfo& i) {
+            OnRewardedAdFailedToDisplayEvent(u, err, i);
+        });
+    n.onRewardedAdDisplayed.Subscribe(
+        [this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdDisplayedEvent(u, i); });
+    n.onRewardedAdClicked.Subscribe(
+        [this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdClickedEvent(u, i); });
+    n.onRewardedAdHidden.Subscribe(
+        [this](const std::string& u, const platform::AdInfo& i) { OnRewardedAdDismissedEvent(u, i); });
+    n.onRewardedAdReceivedReward.Subscribe(
+        [this](const std::string& u, const platform::AdReward& r, const platform::AdInfo& i) {
+            OnRewardedAdReceivedRewardEvent(u, r, i);
+        });
+    n.onAdRevenuePaid.Subscribe(
+        [this](const std::string& u, const platform::AdInfo& i) { OnAdRevenuePaidEvent(u, i); });
 }
 
 void AdsManager::OnSdkInitialized() { LoadRewardedAd(); }
@@ -114,7 +123,8 @@ void AdsManager::OnRewardedAdFailedEvent(const std::string&, const std::string& 
     onAdEvent.Raise("failed", delay);
 }
 
-void AdsManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const std::string& error, const platform::AdInfo&) {
+void AdsManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const std::string& error,
+                                                  const platform::AdInfo&) {
     AdsDebug("Rewarded failed to display: " + error);
     onAdEvent.Raise("display_failed", 0);
     // The start was announced, so the end is too: the game's clock and whoever waits for the
@@ -141,7 +151,8 @@ void AdsManager::OnRewardedAdDismissedEvent(const std::string&, const platform::
     LoadRewardedAd();
 }
 
-void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const platform::AdReward&, const platform::AdInfo&) {
+void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const platform::AdReward&,
+                                                 const platform::AdInfo&) {
     if (!_videoShowing) {
         // Its video has closed already; holding it would hand it to the next one instead.
         AdsDebug("Reward arrived after its video closed; not credited");

@@ -31,8 +31,8 @@ class AdsManager : public QB::QBSingleton<AdsManager> {
 public:
     static const char* FullTypeName() { return "AdsManager"; }
 
-    static constexpr bool kShowDebugInfo = false;               // verbose network logging
-    static constexpr const char* kConsentSetKey = "ConsentSet";  // store key of the consent flag
+    static constexpr bool kShowDebugInfo = false;                  // verbose network logging
+    static constexpr const char* kConsentSetKey = "ConsentSet";    // store key of the consent flag
     static constexpr const char* kRewardAdId = "7c41e9a2b05d3f68"; // the rewarded-video ad unit
 
     AdsManager();
@@ -89,17 +89,19 @@ private:
     void OnSdkInitialized();
     void OnRewardedAdLoadedEvent(const std::string& adUnitId, const platform::AdInfo& info);
     void OnRewardedAdFailedEvent(const std::string& adUnitId, const std::string& error);
-    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const std::string& error, const platform::AdInfo& info);
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const std::string& error,
+                                          const platform::AdInfo& info);
     void OnRewardedAdDisplayedEvent(const std::string&, const platform::AdInfo&) {}
     void OnRewardedAdClickedEvent(const std::string&, const platform::AdInfo&) {}
     void OnRewardedAdDismissedEvent(const std::string& adUnitId, const platform::AdInfo& info);
-    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const platform::AdReward& reward, const platform::AdInfo& info);
+    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const platform::AdReward& reward,
+                                         const platform::AdInfo& info);
     void OnAdRevenuePaidEvent(const std::string& adUnitId, const platform::AdInfo& info);
 
     std::function<void(bool)> _rewardedVideoCallback;
     bool _rewardApprovedWaitForVideoFinish = false;
-    int _retryAttemptRewarded = 0;      // load failures since the last successful load
-    bool _videoShowing = false;         // OnAdVideoStarted raised, OnAdVideoFinished not yet
+    int _retryAttemptRewarded = 0; // load failures since the last successful load
+    bool _videoShowing = false;    // OnAdVideoStarted raised, OnAdVideoFinished not yet
     bool _callbacksHooked = false;
     std::unique_ptr<platform::AdNetwork> _network;
 };

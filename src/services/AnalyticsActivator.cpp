@@ -16,7 +16,8 @@ void AnalyticsActivator::Activate(engine::Engine& e, platform::FileAnalytics& sd
     platform::AnalyticsConfig config;
     config.apiKey = e.remote().GetString(kApiKeySetting, "");
     config.firstActivationAsUpdate = !IsFirstLaunch(e.prefs());
-    if (config.apiKey.empty()) e.log.Warning(std::string("[AnalyticsActivator] the setting ") + kApiKeySetting + " is empty");
+    if (config.apiKey.empty())
+        e.log.Warning(std::string("[AnalyticsActivator] the setting ") + kApiKeySetting + " is empty");
     sdk.Activate(config);
     e.log.Info(std::string("[AnalyticsActivator] Activating the analytics SDK (first activation as update: ") +
                (config.firstActivationAsUpdate ? "true" : "false") + ")");

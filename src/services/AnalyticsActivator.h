@@ -11,7 +11,7 @@
 namespace engine {
 class Engine;
 class PrefsStore;
-}
+} // namespace engine
 namespace platform {
 class FileAnalytics;
 }

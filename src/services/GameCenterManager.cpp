@@ -85,7 +85,8 @@ void GameCenterManager::ShowLeaderboard() {
         for (const auto& s : sections) seen = seen || s.boardId == id;
         if (seen) continue;
         const platform::Board* b = boards().Find(id);
-        sections.push_back({id, row.title.empty() ? row.name : row.title, b ? b->entries : std::vector<platform::BoardEntry>{}});
+        sections.push_back(
+            {id, row.title.empty() ? row.name : row.title, b ? b->entries : std::vector<platform::BoardEntry>{}});
     }
     BoardsOverlay::Open(engine(), Username().value_or(""), std::move(sections));
 }

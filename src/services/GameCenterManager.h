@@ -51,7 +51,7 @@ public:
     static std::vector<Leaderboard> GameLeaderboards();
 
     std::vector<Leaderboard> _leaderboards = GameLeaderboards(); // scene setting
-    bool _serviceAvailable = false; // result of the last sign-in attempt
+    bool _serviceAvailable = false;                              // result of the last sign-in attempt
 
     // The service to use; call before the object is activated (Awake signs in to it).
     void UseBoards(std::shared_ptr<platform::LocalBoards> boards) { _service = std::move(boards); }

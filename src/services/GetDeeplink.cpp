@@ -37,7 +37,8 @@ void GetDeeplink::Start() { StartCoroutine(StartRoutine()); }
 engine::Routine GetDeeplink::StartRoutine() {
     // Kept for the component's life; dropped when it goes so a late link cannot reach it.
     if (_subscription == 0)
-        _subscription = AppLinks::Current().deepLinkActivated.Subscribe([this](const std::string& url) { onDeepLinkActivated(url); });
+        _subscription = AppLinks::Current().deepLinkActivated.Subscribe(
+            [this](const std::string& url) { onDeepLinkActivated(url); });
     co_await engine::WaitForSeconds(1);
     const std::string launch = AppLinks::Current().absoluteURL;
     if (launch.empty()) deeplinkURL = kNoLink;
@@ -53,7 +54,8 @@ void GetDeeplink::onDeepLinkActivated(const std::string& url) {
     MyDebug::Log("url = " + Printable(url));
     const std::string token = engine().remote().GetString(kEventTokenSetting, "");
     if (token.empty()) {
-        engine().log.Warning(std::string("[GetDeeplink] the setting ") + kEventTokenSetting + " is empty; the link is not sent");
+        engine().log.Warning(std::string("[GetDeeplink] the setting ") + kEventTokenSetting +
+                             " is empty; the link is not sent");
         return;
     }
     if (analytics) analytics->Track(token, {{kCallbackParameter, url}});

@@ -21,7 +21,7 @@ class AppLinks {
 public:
     static AppLinks& Current();
 
-    std::string absoluteURL;                          // the link that opened the game; "" when none
+    std::string absoluteURL;                             // the link that opened the game; "" when none
     engine::Event<const std::string&> deepLinkActivated; // a link delivered while running
 
     // Call before the first frame with the link that opened the game.
@@ -36,7 +36,7 @@ public:
     static constexpr const char* kCallbackParameter = "deeplinkurl";
     static constexpr const char* kNoLink = "[none]";
 
-    std::string deeplinkURL;                // the last link that opened the game, or "[none]"
+    std::string deeplinkURL;                  // the last link that opened the game, or "[none]"
     platform::Analytics* analytics = nullptr; // where attribution events go; null drops them
 
     bool WantsUpdate() const override { return false; }

@@ -23,7 +23,8 @@ std::string CheckCell(const nlohmann::json& c, const std::string& file, int leve
         if (!t->is_string()) return Where(file, level, segment, cell) + "\"type\" must be text, not " + t->type_name();
         ObstaclesType kind;
         if (!ParseObstaclesType(t->get<std::string>(), kind))
-            return Where(file, level, segment, cell) + "\"type\" is \"" + t->get<std::string>() + "\", not a kind of obstacle";
+            return Where(file, level, segment, cell) + "\"type\" is \"" + t->get<std::string>() +
+                   "\", not a kind of obstacle";
     }
     for (const char* key : {"speed", "offset", "offtime"})
         if (auto v = c.find(key); v != c.end() && !v->is_null() && !v->is_number())
@@ -62,17 +63,20 @@ std::string CheckLevel(const nlohmann::json& level, const std::string& file, int
     for (size_t s = 0; s < level.size(); ++s) {
         const auto& seg = level[s];
         if (!seg.is_array())
-            return Where(file, index, static_cast<int>(s)) + "a segment must be an array of cells, not " + seg.type_name();
+            return Where(file, index, static_cast<int>(s)) + "a segment must be an array of cells, not " +
+                   seg.type_name();
         // Cells past the tenth are not read, so they are not checked either.
         const size_t n = std::min(seg.size(), static_cast<size_t>(Constants::kNumberOfLanesInSegment));
         for (size_t c = 0; c < n; ++c)
-            if (std::string e = CheckCell(seg[c], file, index, static_cast<int>(s), static_cast<int>(c)); !e.empty()) return e;
+            if (std::string e = CheckCell(seg[c], file, index, static_cast<int>(s), static_cast<int>(c)); !e.empty())
+                return e;
     }
     return {};
 }
 
 std::string CheckPack(const nlohmann::json& pack, const std::string& file) {
-    if (!pack.is_array()) return file + ": a level pack must be an array of levels, not " + std::string(pack.type_name());
+    if (!pack.is_array())
+        return file + ": a level pack must be an array of levels, not " + std::string(pack.type_name());
     for (size_t i = 0; i < pack.size(); ++i)
         if (std::string e = CheckLevel(pack[i], file, static_cast<int>(i)); !e.empty()) return e;
     return {};

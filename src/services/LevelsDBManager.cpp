@@ -48,7 +48,8 @@ bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
     std::string error;
     auto pack = levels::ParsePack(text, path, error);
     if (!pack) {
-        engine().log.Error("Levels: " + error + (isOverride ? "; using the built-in pack instead" : "; no levels loaded"));
+        engine().log.Error("Levels: " + error +
+                           (isOverride ? "; using the built-in pack instead" : "; no levels loaded"));
         return false;
     }
     _levelsArray = std::move(*pack);
@@ -67,7 +68,8 @@ void LevelsDBManager::Load() {
         if (LoadFile(local, true)) return;
     }
     std::string resource = _localDbFilename;
-    if (resource.size() > 4 && resource.compare(resource.size() - 4, 4, ".txt") == 0) resource.resize(resource.size() - 4);
+    if (resource.size() > 4 && resource.compare(resource.size() - 4, 4, ".txt") == 0)
+        resource.resize(resource.size() - 4);
     const std::string builtIn = e.resourcePath + "/" + resource + ".txt";
     if (!LoadFile(builtIn, false)) {
         _levelsArray = nlohmann::json::array();

@@ -23,10 +23,10 @@ class StatePersister;
 
 class SoundManager : public engine::Component {
 public:
-    bool playMusicOnStart = false;  // start the music one second after start
-    float minTimeEvilSound = 7;     // seconds, shortest pause between two roars
-    float maxTimeEvilSound = 15;    // seconds, longest pause between two roars
-    bool advActive = false;         // a rewarded video is playing; the laser barrier reads it too
+    bool playMusicOnStart = false; // start the music one second after start
+    float minTimeEvilSound = 7;    // seconds, shortest pause between two roars
+    float maxTimeEvilSound = 15;   // seconds, longest pause between two roars
+    bool advActive = false;        // a rewarded video is playing; the laser barrier reads it too
 
     std::vector<engine::AudioClip> roarSounds;   // one picked at random per roar
     engine::AudioClip changeDirSoundNode;        // ordinary change of running direction
@@ -36,18 +36,18 @@ public:
     engine::AudioClip popupSoundNode;            // a popup or panel opens
     engine::AudioClip sliderSoundNode;           // a scroller moves by one cell
     engine::AudioClip logoSoundNode;
-    engine::AudioClip coinSoundNode;             // coin caught or counted
-    engine::AudioClip chestSoundNode;            // a gift or chest opens
-    engine::AudioClip scoresSoundNode;           // score display
-    engine::AudioClip newRecordNode;             // new best score
-    engine::AudioClip victoryNode;               // level won
-    engine::AudioClip defeatNode;                // run lost
-    engine::AudioClip finishNode;                // finish line reached
-    engine::AudioClip reviveNode;                // character shown at start or revived
-    engine::AudioClip counterNode;               // counter tick
-    engine::AudioClip electricOnSound;           // electric barrier on
-    engine::AudioClip electricOffSound;          // electric barrier off
-    std::vector<engine::AudioClip> lunexSounds;  // the character's alternative calls, one at random
+    engine::AudioClip coinSoundNode;            // coin caught or counted
+    engine::AudioClip chestSoundNode;           // a gift or chest opens
+    engine::AudioClip scoresSoundNode;          // score display
+    engine::AudioClip newRecordNode;            // new best score
+    engine::AudioClip victoryNode;              // level won
+    engine::AudioClip defeatNode;               // run lost
+    engine::AudioClip finishNode;               // finish line reached
+    engine::AudioClip reviveNode;               // character shown at start or revived
+    engine::AudioClip counterNode;              // counter tick
+    engine::AudioClip electricOnSound;          // electric barrier on
+    engine::AudioClip electricOffSound;         // electric barrier off
+    std::vector<engine::AudioClip> lunexSounds; // the character's alternative calls, one at random
     engine::AudioClip musicClip;
 
     // Raised with the operation's name ("PlayCoinSound", "PlayMusic", ...) when it plays.
@@ -107,7 +107,7 @@ private:
     void AdvEnded() { advActive = false; }
 
     engine::Ref<StatePersister> _sp;
-    float _timeToEvilSound = 0;       // seconds left until the next roar; 0 roars on the first running frame
+    float _timeToEvilSound = 0; // seconds left until the next roar; 0 roars on the first running frame
     engine::Ref<engine::AudioSource> _musicSource;
     engine::Ref<engine::AudioSource> _soundSource;
     int _advStartedToken = 0;

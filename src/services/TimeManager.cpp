@@ -11,9 +11,7 @@
 
 namespace QB {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 engine::PrefsStore& TimeManager::Prefs() const { return engine().prefs(); }
 
@@ -30,12 +28,9 @@ void TimeManager::Initialize() {
     // registers the defaults again (same values) and keeps the delta it has.
     if (_timeManagerUpdated) return;
     _timeManagerUpdating = true;
-    if (RSettings::GetBool(kUseServerTime) && timeOverHttp)
-        GetServerTime();
-    else if (RSettings::GetBool(kUseServerTime))
-        _ntpRoutine = StartCoroutine(NtpRoutine());
-    else
-        InitTimeManagerWithServerTimeValue(-1, -1);
+    if (RSettings::GetBool(kUseServerTime) && timeOverHttp) GetServerTime();
+    else if (RSettings::GetBool(kUseServerTime)) _ntpRoutine = StartCoroutine(NtpRoutine());
+    else InitTimeManagerWithServerTimeValue(-1, -1);
 }
 
 void TimeManager::ReadServerTime() {
@@ -149,8 +144,7 @@ std::int64_t TimeManager::CurrentTime() const { return TimeIntervalSince1970() +
 std::int64_t TimeManager::CurrentDay() const { return CurrentTime() / 86400; }
 
 std::uint32_t TimeManager::SwapEndianness(std::uint32_t x) {
-    return ((x & 0x000000FFu) << 24) | ((x & 0x0000FF00u) << 8) | ((x & 0x00FF0000u) >> 8) |
-           ((x & 0xFF000000u) >> 24);
+    return ((x & 0x000000FFu) << 24) | ((x & 0x0000FF00u) << 8) | ((x & 0x00FF0000u) >> 8) | ((x & 0xFF000000u) >> 24);
 }
 
 // ---- stamps --------------------------------------------------------------------------------
@@ -171,8 +165,7 @@ std::int64_t TimeManager::ReadStoredTime(const std::string& key, std::int64_t mi
 void TimeManager::WriteStoredTime(const std::string& key, std::int64_t value) {
     if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max())
         Prefs().SetInt(key, static_cast<int>(value));
-    else
-        Prefs().SetString(key, std::to_string(value));
+    else Prefs().SetString(key, std::to_string(value));
 }
 
 bool TimeManager::HasKey(const std::string& name) const { return Prefs().HasKey(GetKeyForDeviceTimeStamp(name)); }

@@ -55,9 +55,9 @@ public:
     static constexpr const char* kUseServerTime = Constants::kUseServerTimeParseKey;
     static constexpr const char* kNtpServersI = Constants::kNtpServersIParseKey;
     static constexpr const char* kNtpServersA = Constants::kNtpServersAParseKey; // the one this build reads
-    static constexpr const char* kDeviceTime = "qb.tm.kdt";     // store key: device-time high-water mark
+    static constexpr const char* kDeviceTime = "qb.tm.kdt";      // store key: device-time high-water mark
     static constexpr const char* kDeviceTimestamp = "qb.tm.kts"; // store key prefix of the stamps
-    static constexpr char kServerPath[] = "/cgi-bin/time1.cgi"; // the web-time path on a server
+    static constexpr char kServerPath[] = "/cgi-bin/time1.cgi";  // the web-time path on a server
     static constexpr auto kServerAddressText = JoinText(Constants::kMakerSiteHost, kServerPath);
     static constexpr const char* kServerAddress = kServerAddressText.chars; // HTTP time source
 
@@ -88,7 +88,7 @@ public:
     // ---- operations ------------------------------------------------------------------------
     void Initialize();
     bool IsReady() const { return _timeManagerUpdated; }
-    std::int64_t CurrentTime() const;          // trusted time
+    std::int64_t CurrentTime() const;           // trusted time
     std::int64_t TimeIntervalSince1970() const; // device time
     std::int64_t CurrentDay() const;            // trusted time / 86400
     // Seconds since 1970, rounded to the nearest second, halves to even.
@@ -135,13 +135,13 @@ private:
     void WriteStoredTime(const std::string& key, std::int64_t value);
     static void RegisterDefaults();
 
-    bool _timeManagerUpdated = false;  // initialised; reported by IsReady
-    bool _timeManagerUpdating = false; // an initialisation is running
-    std::int64_t _serverTimeDelta = 0; // seconds, trusted time minus device time
+    bool _timeManagerUpdated = false;           // initialised; reported by IsReady
+    bool _timeManagerUpdating = false;          // an initialisation is running
+    std::int64_t _serverTimeDelta = 0;          // seconds, trusted time minus device time
     std::vector<std::string> _delayedResetKeys; // resets asked before ready, in order
-    std::string _answeredServer;       // the NTP server whose reply was used
-    std::uint64_t _ntpRoutine = 0;     // id of the last NTP routine started, 0 when none
-    std::unique_ptr<platform::NtpClient> _ntp; // the exchange of the NTP routine
+    std::string _answeredServer;                // the NTP server whose reply was used
+    std::uint64_t _ntpRoutine = 0;              // id of the last NTP routine started, 0 when none
+    std::unique_ptr<platform::NtpClient> _ntp;  // the exchange of the NTP routine
 };
 
 } // namespace QB

@@ -16,16 +16,16 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr std::array<const char*, 8> kCharacters = {"char_Lunex", "char_Bolt", "char_Mochi", "char_Nova",
-                                                     "char_Pip",   "char_Rex",  "char_Royal", "char_Zig"};
+                                                    "char_Pip",   "char_Rex",  "char_Royal", "char_Zig"};
 
 // Sizes in world units at scale 1, matching the art's view boxes.
-constexpr float kClipSize = 8.4f;        // ad_screen
-constexpr float kClipCentreY = 1.2f;     // above the view's centre, leaving room for the bar
-constexpr float kGroundTop = -2.7f;      // top of the clip's ground, from the clip's centre
-constexpr float kCornerInset = 1.3f;     // centre of the corner buttons from the view's edges
-constexpr float kBarWidth = 1.0f;        // ad_bar
+constexpr float kClipSize = 8.4f;    // ad_screen
+constexpr float kClipCentreY = 1.2f; // above the view's centre, leaving room for the bar
+constexpr float kGroundTop = -2.7f;  // top of the clip's ground, from the clip's centre
+constexpr float kCornerInset = 1.3f; // centre of the corner buttons from the view's edges
+constexpr float kBarWidth = 1.0f;    // ad_bar
 constexpr float kDigitScale = 0.75f;
-constexpr float kDigitOffset = 0.27f;    // from the badge's centre when two digits show
+constexpr float kDigitOffset = 0.27f; // from the badge's centre when two digits show
 
 constexpr Color kBarBack{0.2f, 0.2f, 0.4f, 1};
 constexpr Color kBarFill{1.0f, 0.784f, 0.239f, 1};
@@ -66,8 +66,8 @@ AdOverlay* AdOverlay::Create(engine::Engine& e) {
     bouncer("FriendRight", "char_Nova", 3, {2.7f, kGroundTop + 0.6f}, 1.3f, 0.7f, 0.65f, 1.2f, false);
     bouncer("Star", "char_Lunex", 4, {0, kGroundTop + 0.95f}, 2.3f, 0.9f, 0.0f, 1.9f, false);
     for (int i = 0; i < 5; ++i)
-        bouncer("Coin", "coin", 2, {-3.0f + 1.5f * static_cast<float>(i), 2.2f}, 0.5f, 1.2f, 0.2f * static_cast<float>(i),
-                1.0f, true);
+        bouncer("Coin", "coin", 2, {-3.0f + 1.5f * static_cast<float>(i), 2.2f}, 0.5f, 1.2f,
+                0.2f * static_cast<float>(i), 1.0f, true);
 
     o->_barBack = o->AddPart(root, "BarBack", "ad_bar", 5, kBarBack);
     o->_barFill = o->AddPart(root, "BarFill", "ad_bar", 6, kBarFill);
@@ -120,7 +120,8 @@ bool AdOverlay::Play(platform::AdPlayback playback) {
     if (right == left) right = (right + 1) % n == star ? (right + 2) % n : (right + 1) % n;
     const int cast[3] = {left, right, star};
     for (int i = 0; i < 3 && i < static_cast<int>(_bouncers.size()); ++i)
-        if (auto* r = Renderer(_bouncers[static_cast<size_t>(i)].go)) r->SetSprite(kCharacters[static_cast<size_t>(cast[i])]);
+        if (auto* r = Renderer(_bouncers[static_cast<size_t>(i)].go))
+            r->SetSprite(kCharacters[static_cast<size_t>(cast[i])]);
 
     gameObject().SetActive(true);
     Layout();

@@ -29,8 +29,8 @@ class AdOverlay : public engine::Component {
 public:
     static constexpr int kSortingLayer = engine::kLayerOverlay; // over every canvas
 
-    float videoSeconds = 6;      // real seconds the clip lasts
-    float autoCloseSeconds = 2;  // real seconds the end stays up before closing; < 0 waits for the player
+    float videoSeconds = 6;     // real seconds the clip lasts
+    float autoCloseSeconds = 2; // real seconds the end stays up before closing; < 0 waits for the player
 
     // Builds the overlay's objects (hidden until a video plays) and returns its component.
     static AdOverlay* Create(engine::Engine& engine);
@@ -57,15 +57,15 @@ public:
 private:
     struct Bouncer {
         engine::Ref<engine::GameObject> go;
-        engine::Vec2 base;  // resting point, world units from the overlay's centre
-        float height = 0;   // world units of the jump
-        float period = 1;   // seconds per bounce
-        float phase = 0;    // share of a bounce, 0..1
+        engine::Vec2 base; // resting point, world units from the overlay's centre
+        float height = 0;  // world units of the jump
+        float period = 1;  // seconds per bounce
+        float phase = 0;   // share of a bounce, 0..1
         float scale = 1;
         bool spins = false; // a coin turning about its vertical axis
     };
-    engine::GameObject* AddPart(engine::GameObject* parent, const std::string& name, const std::string& sprite, int order,
-                                engine::Color color = {});
+    engine::GameObject* AddPart(engine::GameObject* parent, const std::string& name, const std::string& sprite,
+                                int order, engine::Color color = {});
     void TakeInput();
     bool HitsClose(engine::Vec2 screenPoint) const;
     void Layout();
@@ -75,17 +75,17 @@ private:
     platform::AdPlayback _playback;
     bool _playing = false;
     bool _completed = false;
-    float _elapsed = 0;         // real seconds since the video started
-    bool _pressed = false;      // a press was taken this frame
-    engine::Vec2 _pressPos;     // where, 0..1 from the bottom left of the screen
-    bool _back = false;         // Escape was pressed this frame
-    bool _closing = false;      // inside the closed report; a new video waits for the next call
+    float _elapsed = 0;     // real seconds since the video started
+    bool _pressed = false;  // a press was taken this frame
+    engine::Vec2 _pressPos; // where, 0..1 from the bottom left of the screen
+    bool _back = false;     // Escape was pressed this frame
+    bool _closing = false;  // inside the closed report; a new video waits for the next call
     engine::Event<>::Token _frameToken = 0;
 
     engine::Ref<engine::GameObject> _panel, _clip, _screen, _barBack, _barFill, _prize, _badge, _check, _close;
     engine::Ref<engine::GameObject> _tens, _ones;
-    float _barY = 0;            // world units from the overlay's centre
-    float _barWidth = 0;        // world units
-    engine::Vec2 _badgeAt;      // centre of the countdown, from the overlay's centre
+    float _barY = 0;       // world units from the overlay's centre
+    float _barWidth = 0;   // world units
+    engine::Vec2 _badgeAt; // centre of the countdown, from the overlay's centre
     std::vector<Bouncer> _bouncers;
 };

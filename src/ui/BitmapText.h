@@ -22,15 +22,15 @@ enum class XAlignment {
 
 class BitmapText : public engine::Component {
 public:
-    std::string fontPath;           // sprite name start shared by a font's glyphs
-    std::string fontPrefix;         // follows fontPath in the glyph names
-    std::string defaultText;        // shown from Start on
-    float spacing = 0;              // world units between two glyphs
-    float spaceSpacing = 0.1f;      // world units a space advances the pen
+    std::string fontPath;      // sprite name start shared by a font's glyphs
+    std::string fontPrefix;    // follows fontPath in the glyph names
+    std::string defaultText;   // shown from Start on
+    float spacing = 0;         // world units between two glyphs
+    float spaceSpacing = 0.1f; // world units a space advances the pen
     std::string sortingLayer = "UI";
     int orderInLayer = 0;
     XAlignment xAlign = XAlignment::Left;
-    float scale = 1;                // world scale of every glyph
+    float scale = 1; // world scale of every glyph
 
     const std::string& Text() const { return _text; }
     void SetText(const std::string& text);

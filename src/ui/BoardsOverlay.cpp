@@ -10,8 +10,8 @@
 namespace {
 
 constexpr engine::Color kWhite{1, 1, 1, 1};
-constexpr engine::Color kGold{1.0f, 0.784f, 0.239f, 1};  // #FFC83D
-constexpr engine::Color kCyan{0.239f, 0.961f, 1.0f, 1};  // #3DF5FF, the local player's line
+constexpr engine::Color kGold{1.0f, 0.784f, 0.239f, 1}; // #FFC83D
+constexpr engine::Color kCyan{0.239f, 0.961f, 1.0f, 1}; // #3DF5FF, the local player's line
 constexpr engine::Color kDim{0.72f, 0.72f, 0.85f, 1};
 constexpr engine::Color kPanelTint{0.2f, 0.2f, 0.26f, 0.93f}; // darkens the indigo tile
 
@@ -36,7 +36,8 @@ BoardsOverlay* BoardsOverlay::Open(engine::Engine& e, const std::string& playerN
     return overlay;
 }
 
-void BoardsOverlay::AddText(const std::string& name, const std::string& text, float y, float size, engine::Color color) {
+void BoardsOverlay::AddText(const std::string& name, const std::string& text, float y, float size,
+                            engine::Color color) {
     engine::GameObject* t = engine().CreateObject(name, &gameObject());
     t->SetLocalPosition({0, y, 0});
     auto* label = t->AddComponent<engine::TextLabel>();

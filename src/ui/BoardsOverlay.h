@@ -18,8 +18,8 @@
 class BoardsOverlay : public engine::Component {
 public:
     struct Section {
-        std::string boardId;                      // the board shown
-        std::string title;                        // its heading
+        std::string boardId;                       // the board shown
+        std::string title;                         // its heading
         std::vector<platform::BoardEntry> entries; // best first
     };
 
@@ -49,6 +49,6 @@ private:
     std::string _playerName;
     int64_t _openedFrame = 0; // input of this frame belongs to the press that opened it
     bool _closing = false;
-    bool _closeAsked = false;           // a press or the back key came this frame
+    bool _closeAsked = false; // a press or the back key came this frame
     engine::Event<>::Token _frameToken = 0;
 };

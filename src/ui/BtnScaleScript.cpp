@@ -1,16 +1,16 @@
 #include "ui/BtnScaleScript.h"
 
 #include "engine/Engine.h"
+#include "engine/ObjectTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventTrigger.h"
-#include "engine/ObjectTweens.h"
 
 namespace {
-constexpr float kPressTime = 0.1f;          // seconds to shrink
-constexpr float kReleaseTime = 0.4f;        // seconds of the elastic return
-constexpr float kReleaseAmplitude = 2;      // overshoot of the elastic return
-constexpr float kPulseDipTime = 0.05f;      // seconds down to the dip of a beat
-constexpr float kPulseSwingTime = 0.15f;    // seconds up to the peak, and back to rest
+constexpr float kPressTime = 0.1f;       // seconds to shrink
+constexpr float kReleaseTime = 0.4f;     // seconds of the elastic return
+constexpr float kReleaseAmplitude = 2;   // overshoot of the elastic return
+constexpr float kPulseDipTime = 0.05f;   // seconds down to the dip of a beat
+constexpr float kPulseSwingTime = 0.15f; // seconds up to the peak, and back to rest
 
 engine::tween::TweenPtr ScaleTo(engine::GameObject* go, float s, float duration) {
     return engine::TweenLocalScale(*go, engine::Vec3{s, s, s}, duration);

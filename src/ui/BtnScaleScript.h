@@ -25,14 +25,14 @@
 class BtnScaleScript : public engine::Component {
 public:
     std::vector<engine::Ref<engine::GameObject>> _objectsToScale; // shrink on press; may be empty
-    float _scaleOffset = 0.9f;                 // press scale as a factor of each object's default scale
-    engine::Ref<engine::ui::Button> _refBtn;   // gates the press; the button on this object when empty
-    bool _animatePulse = false;                // pulse _objectToAnimate while idle
+    float _scaleOffset = 0.9f;                        // press scale as a factor of each object's default scale
+    engine::Ref<engine::ui::Button> _refBtn;          // gates the press; the button on this object when empty
+    bool _animatePulse = false;                       // pulse _objectToAnimate while idle
     engine::Ref<engine::GameObject> _objectToAnimate; // the pulsing object
-    float _maxScale = 1.1f;                    // peak scale of a pulse
-    float _minScale = 0.95f;                   // dip scale of a pulse
-    float _normalScale = 1;                    // rest scale of the pulsing object
-    float _pauseTime = 1;                      // seconds of rest between two pulse groups
+    float _maxScale = 1.1f;                           // peak scale of a pulse
+    float _minScale = 0.95f;                          // dip scale of a pulse
+    float _normalScale = 1;                           // rest scale of the pulsing object
+    float _pauseTime = 1;                             // seconds of rest between two pulse groups
 
     // Run-time state.
     engine::Ref<engine::ui::Button> _btn;      // the gating button chosen at Start

@@ -13,7 +13,7 @@ public:
     engine::Vec2 pressedObjectPivot;              // its pivot while pressed (fractions of its rect)
 
     // Run-time state.
-    engine::Vec2 _defPivot;                       // its pivot on creation
+    engine::Vec2 _defPivot;                        // its pivot on creation
     engine::Ref<engine::ui::RectTransform> _trans; // its RectTransform
 
     void Awake() override;

@@ -16,11 +16,11 @@
 class ButtonObjectsMover : public engine::Component {
 public:
     std::vector<engine::Ref<engine::GameObject>> objectsToMove; // interface elements with a RectTransform
-    engine::Vec2 offset;                    // canvas units added while pressed
+    engine::Vec2 offset;                                        // canvas units added while pressed
 
     // Run-time state.
-    std::vector<engine::Vec2> _defPoses;    // anchored position of each element on creation, same order
-    bool _pressed = false;                  // between OnButtonDown and OnButtonUp
+    std::vector<engine::Vec2> _defPoses; // anchored position of each element on creation, same order
+    bool _pressed = false;               // between OnButtonDown and OnButtonUp
 
     void Awake() override;
     bool WantsUpdate() const override { return false; }

@@ -6,8 +6,8 @@
 
 class DisableOverTime : public engine::Component {
 public:
-    float timer = 0;        // seconds since the object was last shown
-    float DisableTime = 0;  // seconds the object stays on
+    float timer = 0;       // seconds since the object was last shown
+    float DisableTime = 0; // seconds the object stays on
 
     void OnEnable() override { timer = 0; }
     void Update() override;

@@ -55,10 +55,7 @@ void GlobalSplash::CloseSplash(float time) {
     SetAnchored({0, 0});
     KillTweens();
     SplashMaterial* m = &mat;
-    engine()
-        .tweens()
-        .To<float>([m] { return m->close; }, [m](float v) { m->close = v; }, 1.0f, time)
-        ->SetTarget(&mat);
+    engine().tweens().To<float>([m] { return m->close; }, [m](float v) { m->close = v; }, 1.0f, time)->SetTarget(&mat);
 }
 
 void GlobalSplash::OpenSplash(float time) {
@@ -70,7 +67,9 @@ void GlobalSplash::OpenSplash(float time) {
         .tweens()
         .To<float>([m] { return m->close; }, [m](float v) { m->close = v; }, 0.0f, time)
         ->SetTarget(&mat)
-        .OnComplete([this] { SetAnchored({openPos.x, openPos.y}); });
+        .OnComplete([this] {
+            SetAnchored({openPos.x, openPos.y});
+        });
 }
 
 void GlobalSplash::LateUpdate() {

@@ -27,15 +27,15 @@ public:
     };
 
     Type type = Type::Sprite;
-    float animSpeed = 0.02f;              // seconds per frame
-    float animDelay = 1;                  // seconds of rest on the first frame
-    std::vector<std::string> animSprites; // art names of the frames, at least two
-    bool autoPlay = true;                 // play on Start and whenever shown
-    bool randomSpr = true;                // start each play from a random frame
+    float animSpeed = 0.02f;                     // seconds per frame
+    float animDelay = 1;                         // seconds of rest on the first frame
+    std::vector<std::string> animSprites;        // art names of the frames, at least two
+    bool autoPlay = true;                        // play on Start and whenever shown
+    bool randomSpr = true;                       // start each play from a random frame
     engine::Ref<engine::SpriteRenderer> mainSpr; // drawn on with Type::Sprite; this object's when empty
     engine::Ref<engine::ui::Image> mainImg;      // drawn on with Type::Image; this object's when empty
-    int spritesCount = 0;                 // frames in animSprites, counted on play
-    int spriteIndex = 0;                  // frame shown
+    int spritesCount = 0;                        // frames in animSprites, counted on play
+    int spriteIndex = 0;                         // frame shown
 
     void Start() override;
     void OnEnable() override;
@@ -51,8 +51,8 @@ private:
     engine::Routine AnimRoutine();
 
     // The two waits, fixed when they are made (at Start, or at the first play if earlier).
-    float _frameWait = 0;  // seconds, from animSpeed
-    float _restWait = 0;   // seconds, from animDelay
+    float _frameWait = 0; // seconds, from animSpeed
+    float _restWait = 0;  // seconds, from animDelay
     bool _waitsMade = false;
     bool _routineRunning = false; // a frame routine of this component is alive
 };

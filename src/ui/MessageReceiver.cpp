@@ -25,6 +25,7 @@ bool DeliverMessage(engine::GameObject& target, const std::string& message) {
         if (!c) continue;
         if (dynamic_cast<IMessageHandler*>(c)->HandleMessage(message)) answered = true;
     }
-    if (!answered) target.engine().log.Warning("[Message] '" + message + "' sent to '" + target.name() + "' has no receiver");
+    if (!answered)
+        target.engine().log.Warning("[Message] '" + message + "' sent to '" + target.name() + "' has no receiver");
     return answered;
 }

@@ -1,8 +1,8 @@
 #include "ui/NodeScaleOpenScript.h"
 
 #include "engine/Engine.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ObjectTweens.h"
+#include "engine/tween/TweenManager.h"
 
 void NodeScaleOpenScript::OnEnable() {
     engine::GameObject* go = &gameObject();

@@ -26,10 +26,7 @@ void NotifAlert::Colorize() {
     tw.To<engine::Color>(get, set, kRed, kHalfCycle)->SetTarget(image);
     // The tweens die with the image; this component may go first, hence the handle.
     const engine::Ref<NotifAlert> self(this);
-    tw.To<engine::Color>(get, set, kWhite, kHalfCycle)
-        ->SetDelay(kHalfCycle)
-        .SetTarget(image)
-        .OnComplete([self] {
-            if (self) self->Colorize();
-        });
+    tw.To<engine::Color>(get, set, kWhite, kHalfCycle)->SetDelay(kHalfCycle).SetTarget(image).OnComplete([self] {
+        if (self) self->Colorize();
+    });
 }

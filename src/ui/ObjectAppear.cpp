@@ -7,8 +7,8 @@ namespace {
 constexpr const char* kArrivedMessage = "OnAnimationgComplete";
 constexpr const char* kHopDoneMessage = "DisableAnimatingFlag";
 constexpr const char* kHopId = "ObjectAppearHop"; // tween name of the inner picture's hop
-constexpr float kHopHeight = 0.2f;               // world units
-constexpr float kHopHalfTime = 0.1f;             // seconds up, and again down
+constexpr float kHopHeight = 0.2f;                // world units
+constexpr float kHopHalfTime = 0.1f;              // seconds up, and again down
 } // namespace
 
 void ObjectAppear::Awake() {
@@ -55,10 +55,8 @@ void ObjectAppear::AnimateAppearNow() {
     auto move = engine().tweens().To<engine::Vec3>([go] { return go->position(); },
                                                    [go](engine::Vec3 p) { go->SetPosition(p); }, _newPos, timeToMove);
     move->SetTarget(go);
-    if (easeBackOutInnerSpr)
-        move->SetEase(engine::tween::Ease::Linear);
-    else if (easeBackOut)
-        move->SetEase(engine::tween::Ease::OutBack);
+    if (easeBackOutInnerSpr) move->SetEase(engine::tween::Ease::Linear);
+    else if (easeBackOut) move->SetEase(engine::tween::Ease::OutBack);
     // The tween dies with the object, so `go` is alive whenever this runs.
     move->OnComplete([go] { DeliverMessage(*go, kArrivedMessage); });
 }
@@ -68,7 +66,8 @@ void ObjectAppear::AnimateDisappearNow() {
     engine::GameObject* go = &gameObject();
     const engine::Vec3 cur = go->position();
     const engine::Vec3 to{jumpXBeforeY ? cur.x : _defPos.x, jumpYBeforeX ? cur.y : _defPos.y, _defPos.z};
-    engine().tweens()
+    engine()
+        .tweens()
         .To<engine::Vec3>([go] { return go->position(); }, [go](engine::Vec3 p) { go->SetPosition(p); }, to, timeToMove)
         ->SetTarget(go);
 }

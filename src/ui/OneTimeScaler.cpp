@@ -1,8 +1,8 @@
 #include "ui/OneTimeScaler.h"
 
 #include "engine/Engine.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ObjectTweens.h"
+#include "engine/tween/TweenManager.h"
 
 namespace {
 constexpr const char* kScaleDownMessage = "ScaleDownNow";

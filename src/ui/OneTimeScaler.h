@@ -14,11 +14,11 @@ class OneTimeScaler : public engine::Component, public IMessageHandler {
 public:
     static constexpr const char* kScaleActionName = "ScaleAction"; // name of the bump's tweens
 
-    float scaleTime = 0.3f;        // seconds of the whole bump
-    float scaleMultiplier = 1.1f;  // peak scale as a factor of the resting one
+    float scaleTime = 0.3f;       // seconds of the whole bump
+    float scaleMultiplier = 1.1f; // peak scale as a factor of the resting one
 
     // Run-time state.
-    engine::Vec3 _defScale;        // local scale on creation
+    engine::Vec3 _defScale; // local scale on creation
 
     void Awake() override;
     bool WantsUpdate() const override { return false; }

@@ -16,7 +16,7 @@ public:
     };
 
     ResizeType resizeType = ResizeType::OnlyX;
-    float resizeFactor = 1.1f;  // margin over the exact fit (1 = edge to edge)
+    float resizeFactor = 1.1f; // margin over the exact fit (1 = edge to edge)
     bool resizeOnStart = true;
 
     void Resize();

@@ -14,8 +14,8 @@ public:
     float period = 1;                     // seconds between two turnarounds of the plain swing
 
     // Run-time state.
-    float _dir = -1;          // +1 counter-clockwise, -1 clockwise
-    float _rotatingTime = 0;  // seconds into the current swing
+    float _dir = -1;         // +1 counter-clockwise, -1 clockwise
+    float _rotatingTime = 0; // seconds into the current swing
 
     void Start() override;
     void Update() override;

@@ -1,8 +1,8 @@
 #include "ui/ScoreController.h"
 
 #include "engine/Engine.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ObjectTweens.h"
+#include "engine/tween/TweenManager.h"
 
 namespace {
 constexpr float kSpringBackTime = 0.1f; // seconds
@@ -39,7 +39,9 @@ void ScoreController::Pop() {
         t->SetEase(engine::tween::Ease::OutExpo).SetId(kScaleActionName);
         return t;
     };
-    scaleTo(def.x * scaleAmount, def.y * scaleAmount, scaleTime)->OnComplete([scaleTo, def] { scaleTo(def.x, def.y, kSpringBackTime); });
+    scaleTo(def.x * scaleAmount, def.y * scaleAmount, scaleTime)->OnComplete([scaleTo, def] {
+        scaleTo(def.x, def.y, kSpringBackTime);
+    });
 }
 
 void ScoreController::Appear() {

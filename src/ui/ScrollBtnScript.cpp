@@ -2,8 +2,8 @@
 
 #include "core/MyDebug.h"
 #include "engine/Engine.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ObjectTweens.h"
+#include "engine/tween/TweenManager.h"
 
 namespace {
 constexpr float kPressTime = 0.1f;     // seconds to reach the press scale

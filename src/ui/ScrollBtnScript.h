@@ -15,8 +15,8 @@
 class ScrollBtnScript : public engine::Component, public engine::ui::IPointerHandler {
 public:
     std::vector<engine::Ref<engine::GameObject>> objectsToScale; // scaled while pressed
-    float scaleOffset = 0;                  // absolute press scale (not a factor)
-    engine::Ref<engine::ui::Button> btn;    // the button on this object, taken at Start
+    float scaleOffset = 0;                                       // absolute press scale (not a factor)
+    engine::Ref<engine::ui::Button> btn;                         // the button on this object, taken at Start
 
     void Start() override;
     bool WantsUpdate() const override { return false; }

@@ -14,7 +14,8 @@ void ShakeCamera::ShakeCameraNow() {
     engine::Camera* cam = engine().mainCamera();
     if (!cam) return;
     engine::Ref<engine::GameObject> target(&cam->gameObject());
-    engine().tweens()
+    engine()
+        .tweens()
         .Shake([target] { return target ? target->position() : engine::Vec3{}; },
                [target](engine::Vec3 p) {
                    if (target) target->SetPosition(p);

@@ -17,7 +17,8 @@ void TextLinkHandle::LateUpdate() {
     if (!in.pointerDown || !text || !canvas) return;
     const engine::ui::Rect screen = canvas->rect();
     const engine::Vec2 p{in.pointerPos.x * screen.w, in.pointerPos.y * screen.h};
-    if (auto* rt = gameObject().GetComponent<engine::ui::RectTransform>(); rt && !rt->ContainsPoint(p, engine().input.screenSize))
+    if (auto* rt = gameObject().GetComponent<engine::ui::RectTransform>();
+        rt && !rt->ContainsPoint(p, engine().input.screenSize))
         return;
     const int index = text->FindLinkAt(p);
     if (index < 0 || index >= static_cast<int>(text->links().size())) return;

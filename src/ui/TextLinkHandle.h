@@ -12,7 +12,8 @@
 
 class TextLinkHandle : public engine::Component {
 public:
-    using LinkClickEvent = engine::Event<const std::string& /*linkID*/, const std::string& /*linkText*/, int /*linkIndex*/>;
+    using LinkClickEvent =
+        engine::Event<const std::string& /*linkID*/, const std::string& /*linkText*/, int /*linkIndex*/>;
 
     LinkClickEvent& onLinkClick() { return _mOnLinkClick; }
 

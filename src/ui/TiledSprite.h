@@ -14,8 +14,8 @@
 
 class TiledSprite : public engine::Component {
 public:
-    int columns = 0; // tiles on each side of the origin horizontally; 0: from the view
-    int rows = 0;    // tiles above and below the origin; 0: from the view
+    int columns = 0;             // tiles on each side of the origin horizontally; 0: from the view
+    int rows = 0;                // tiles above and below the origin; 0: from the view
     engine::Prefab tileTemplate; // builds one tile; its root carries a SpriteRenderer
     std::vector<engine::Ref<engine::GameObject>> objects; // the tiles built
 

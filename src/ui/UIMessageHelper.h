@@ -10,11 +10,11 @@
 
 class UIMessageHelper : public engine::Component {
 public:
-    std::string onAnimationCompleteMessage;                 // sent at the clip's end
+    std::string onAnimationCompleteMessage; // sent at the clip's end
     engine::Ref<engine::GameObject> onAnimationCompleteTarget;
-    std::string onAnimationStartedMessage;                  // sent at the clip's start
+    std::string onAnimationStartedMessage; // sent at the clip's start
     engine::Ref<engine::GameObject> onAnimationStartedTarget;
-    std::vector<std::string> anotherMessages;               // sent by AnotherMessage(index)
+    std::vector<std::string> anotherMessages; // sent by AnotherMessage(index)
     engine::Ref<engine::GameObject> anotherMessageTarget;
 
     bool WantsUpdate() const override { return false; }

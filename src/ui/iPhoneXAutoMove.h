@@ -10,12 +10,12 @@
 
 class iPhoneXAutoMove : public engine::Component {
 public:
-    engine::Vec3 _offsetPortrait;          // world units along the own axes, screens taller than 1:2
-    engine::Vec3 _offsetLandscape;         // world units along the own axes, screens wider than 2:1
+    engine::Vec3 _offsetPortrait;  // world units along the own axes, screens taller than 1:2
+    engine::Vec3 _offsetLandscape; // world units along the own axes, screens wider than 2:1
     bool _repositionWhenEnabled = true;
-    bool _firstTimeOnly = true;            // move on the first reposition only
+    bool _firstTimeOnly = true;              // move on the first reposition only
     engine::Ref<engine::Camera> _mainCamera; // the screen to look at; the main camera when empty
-    bool _firstTimeDone = false;           // a reposition has run (moved or not)
+    bool _firstTimeDone = false;             // a reposition has run (moved or not)
 
     void RepositionNow();
 

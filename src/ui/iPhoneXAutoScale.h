@@ -9,11 +9,11 @@
 class iPhoneXAutoScale : public engine::Component {
 public:
     bool _scaleOnLandscape = false;
-    float _landscapeScaleFactor = 1;       // times the original scale, screens wider than 2:1
+    float _landscapeScaleFactor = 1; // times the original scale, screens wider than 2:1
     bool _scaleOnPortrait = false;
-    float _portraitScaleFactor = 1;        // times the original scale, screens taller than 1:2
+    float _portraitScaleFactor = 1;          // times the original scale, screens taller than 1:2
     engine::Ref<engine::Camera> _mainCamera; // the screen to look at; the main camera when empty
-    engine::Vec3 _defScale{1, 1, 1};       // local scale when the component was made
+    engine::Vec3 _defScale{1, 1, 1};         // local scale when the component was made
 
     void RepositionNow();
 

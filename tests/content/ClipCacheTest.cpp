@@ -20,7 +20,8 @@ namespace {
 
 // A cache whose synthesiser makes a short known clip and counts its calls.
 struct CountingCache {
-    explicit CountingCache(const std::string& folder) : cache(folder) {
+    explicit CountingCache(const std::string& folder)
+        : cache(folder) {
         cache.synthesize = [this](const std::string& clip) {
             ++made;
             if (clip == "unknown") return engine::synth::Pcm{44100, {}};

@@ -15,10 +15,11 @@ using engine::synth::Pcm;
 
 TEST(SoundBank, ListsEveryClipTheGamePlays) {
     const std::vector<std::string> expected = {
-        "change_dir", "bounce_1", "bounce_2", "button", "bang", "popup", "slider", "logo", "coin", "chest",
-        "scores", "new_record", "victory", "defeat", "finish", "revive", "counter", "laser_on", "laser_off",
-        "roar_1", "roar_2", "lunex_1", "lunex_2", "voice_Lunex", "voice_Bolt", "voice_Pip", "voice_Mochi",
-        "voice_Rex", "voice_Nova", "voice_Zig", "voice_Royal", "voice_Blub", "voice_Cubo", "voice_Flare", "voice_Puff",
+        "change_dir", "bounce_1",     "bounce_2",    "button",       "bang",       "popup",       "slider",
+        "logo",       "coin",         "chest",       "scores",       "new_record", "victory",     "defeat",
+        "finish",     "revive",       "counter",     "laser_on",     "laser_off",  "roar_1",      "roar_2",
+        "lunex_1",    "lunex_2",      "voice_Lunex", "voice_Bolt",   "voice_Pip",  "voice_Mochi", "voice_Rex",
+        "voice_Nova", "voice_Zig",    "voice_Royal", "voice_Blub",   "voice_Cubo", "voice_Flare", "voice_Puff",
         "voice_Tako", "voice_Shroom", "voice_Pingo", "voice_Random", "music"};
     auto names = content::SoundClipNames();
     auto sorted = expected;

@@ -39,11 +39,31 @@ TEST_F(RSettingsTest, GetIntDefaultComesFromTheTablesInOrder) {
         {"string parsed", [] { RSettings::SetDefault("k", "42"); }, 42},
         {"string with blanks and sign", [] { RSettings::SetDefault("k", std::string(" -5 ")); }, -5},
         {"string with plus sign", [] { RSettings::SetDefault("k", "+8"); }, 8},
-        {"int wins over string", [] { RSettings::SetDefault("k", 3); RSettings::SetDefault("k", "9"); }, 3},
-        {"float wins over string", [] { RSettings::SetDefault("k", 4.5); RSettings::SetDefault("k", "9"); }, 4},
-        {"int wins over float", [] { RSettings::SetDefault("k", 4.5); RSettings::SetDefault("k", 6); }, 6},
+        {"int wins over string",
+         [] {
+             RSettings::SetDefault("k", 3);
+             RSettings::SetDefault("k", "9");
+         },
+         3},
+        {"float wins over string",
+         [] {
+             RSettings::SetDefault("k", 4.5);
+             RSettings::SetDefault("k", "9");
+         },
+         4},
+        {"int wins over float",
+         [] {
+             RSettings::SetDefault("k", 4.5);
+             RSettings::SetDefault("k", 6);
+         },
+         6},
         {"nothing registered", [] {}, 0},
-        {"later registration replaces", [] { RSettings::SetDefault("k", 1); RSettings::SetDefault("k", 2); }, 2},
+        {"later registration replaces",
+         [] {
+             RSettings::SetDefault("k", 1);
+             RSettings::SetDefault("k", 2);
+         },
+         2},
     };
     for (const auto& c : cases) {
         RSettings::ResetForTests();
@@ -69,7 +89,12 @@ TEST_F(RSettingsTest, GetBoolDefaultComesFromTheTablesInOrder) {
         {"int -1", [] { RSettings::SetDefault("k", -1); }, true},
         {"float below one truncates to false", [] { RSettings::SetDefault("k", 0.5f); }, false},
         {"float 1.5", [] { RSettings::SetDefault("k", 1.5f); }, true},
-        {"int wins over string", [] { RSettings::SetDefault("k", 0); RSettings::SetDefault("k", "yes"); }, false},
+        {"int wins over string",
+         [] {
+             RSettings::SetDefault("k", 0);
+             RSettings::SetDefault("k", "yes");
+         },
+         false},
         {"nothing registered", [] {}, false},
     };
     for (const auto& c : cases) {
@@ -93,7 +118,12 @@ TEST_F(RSettingsTest, GetFloatDefaultComesFromTheTablesInOrder) {
         {"string", [] { RSettings::SetDefault("k", "2.5"); }, 2.5f},
         {"string with exponent", [] { RSettings::SetDefault("k", "1e3"); }, 1000.0f},
         {"string without leading digit", [] { RSettings::SetDefault("k", "-.5"); }, -0.5f},
-        {"float wins over int", [] { RSettings::SetDefault("k", 3); RSettings::SetDefault("k", 0.75f); }, 0.75f},
+        {"float wins over int",
+         [] {
+             RSettings::SetDefault("k", 3);
+             RSettings::SetDefault("k", 0.75f);
+         },
+         0.75f},
         {"nothing registered", [] {}, 0.0f},
     };
     for (const auto& c : cases) {
@@ -115,7 +145,12 @@ TEST_F(RSettingsTest, GetStringDefaultComesFromTheTablesInOrder) {
         {"int written in decimal", [] { RSettings::SetDefault("k", -12); }, "-12"},
         {"bool written as 1", [] { RSettings::SetDefault("k", true); }, "1"},
         {"float written shortest", [] { RSettings::SetDefault("k", 0.1f); }, "0.1"},
-        {"int wins over float", [] { RSettings::SetDefault("k", 0.5f); RSettings::SetDefault("k", 2); }, "2"},
+        {"int wins over float",
+         [] {
+             RSettings::SetDefault("k", 0.5f);
+             RSettings::SetDefault("k", 2);
+         },
+         "2"},
         {"nothing registered", [] {}, ""},
     };
     for (const auto& c : cases) {
@@ -178,11 +213,10 @@ struct PieceCase {
 
 TEST_F(RSettingsTest, IndexedStringReadsOnePiece) {
     const std::vector<PieceCase> cases = {
-        {"a b c", 5, true, "c"},   {"a b c", 5, false, ""}, {"a b c", -1, false, "a"},
-        {"a b c", -1, true, "a"},  {"a b c", 1, false, "b"}, {"a b c", 2, false, "c"},
-        {"a b c", 3, false, ""},   {"a b c", 3, true, "c"}, {"a  b", 1, false, ""},
-        {"a  b", 2, false, "b"},   {" a", 0, false, ""},    {"a ", 1, false, ""},
-        {"", 0, true, ""},         {"solo", 4, true, "solo"},
+        {"a b c", 5, true, "c"},  {"a b c", 5, false, ""},   {"a b c", -1, false, "a"}, {"a b c", -1, true, "a"},
+        {"a b c", 1, false, "b"}, {"a b c", 2, false, "c"},  {"a b c", 3, false, ""},   {"a b c", 3, true, "c"},
+        {"a  b", 1, false, ""},   {"a  b", 2, false, "b"},   {" a", 0, false, ""},      {"a ", 1, false, ""},
+        {"", 0, true, ""},        {"solo", 4, true, "solo"},
     };
     for (const auto& c : cases) {
         _service.Set("list", c.list);
@@ -238,18 +272,78 @@ struct BadCase {
 
 TEST_F(RSettingsTest, NonNumbersThrowAFormatErrorNamingKeyAndText) {
     const std::vector<BadCase> cases = {
-        {"int of a word", [] { RSettings::SetDefault("k", "abc"); RSettings::GetInt("k"); }, "abc"},
-        {"int out of range", [] { RSettings::SetDefault("k", "99999999999"); RSettings::GetInt("k"); }, "99999999999"},
-        {"int of a fraction", [] { RSettings::SetDefault("k", "1.5"); RSettings::GetInt("k"); }, "1.5"},
-        {"int of an empty text", [] { RSettings::SetDefault("k", ""); RSettings::GetInt("k"); }, ""},
-        {"int with two signs", [] { RSettings::SetDefault("k", "+-1"); RSettings::GetInt("k"); }, "+-1"},
-        {"bool of no", [] { RSettings::SetDefault("k", "no"); RSettings::GetBool("k"); }, "no"},
-        {"float with a comma", [] { RSettings::SetDefault("k", "1,5"); RSettings::GetFloat("k"); }, "1,5"},
-        {"float infinity", [] { RSettings::SetDefault("k", "inf"); RSettings::GetFloat("k"); }, "inf"},
-        {"float beyond range", [] { RSettings::SetDefault("k", "1e60"); RSettings::GetFloat("k"); }, "1e60"},
-        {"float hex", [] { RSettings::SetDefault("k", "0x10"); RSettings::GetFloat("k"); }, "0x10"},
-        {"list element", [] { RSettings::SetDefault("k", "1 x 3"); RSettings::GetInt("k", 1, false); }, "x"},
-        {"empty middle piece", [] { RSettings::SetDefault("k", "1  3"); RSettings::GetFloat("k", 1, false); }, ""},
+        {"int of a word",
+         [] {
+             RSettings::SetDefault("k", "abc");
+             RSettings::GetInt("k");
+         },
+         "abc"},
+        {"int out of range",
+         [] {
+             RSettings::SetDefault("k", "99999999999");
+             RSettings::GetInt("k");
+         },
+         "99999999999"},
+        {"int of a fraction",
+         [] {
+             RSettings::SetDefault("k", "1.5");
+             RSettings::GetInt("k");
+         },
+         "1.5"},
+        {"int of an empty text",
+         [] {
+             RSettings::SetDefault("k", "");
+             RSettings::GetInt("k");
+         },
+         ""},
+        {"int with two signs",
+         [] {
+             RSettings::SetDefault("k", "+-1");
+             RSettings::GetInt("k");
+         },
+         "+-1"},
+        {"bool of no",
+         [] {
+             RSettings::SetDefault("k", "no");
+             RSettings::GetBool("k");
+         },
+         "no"},
+        {"float with a comma",
+         [] {
+             RSettings::SetDefault("k", "1,5");
+             RSettings::GetFloat("k");
+         },
+         "1,5"},
+        {"float infinity",
+         [] {
+             RSettings::SetDefault("k", "inf");
+             RSettings::GetFloat("k");
+         },
+         "inf"},
+        {"float beyond range",
+         [] {
+             RSettings::SetDefault("k", "1e60");
+             RSettings::GetFloat("k");
+         },
+         "1e60"},
+        {"float hex",
+         [] {
+             RSettings::SetDefault("k", "0x10");
+             RSettings::GetFloat("k");
+         },
+         "0x10"},
+        {"list element",
+         [] {
+             RSettings::SetDefault("k", "1 x 3");
+             RSettings::GetInt("k", 1, false);
+         },
+         "x"},
+        {"empty middle piece",
+         [] {
+             RSettings::SetDefault("k", "1  3");
+             RSettings::GetFloat("k", 1, false);
+         },
+         ""},
     };
     for (const auto& c : cases) {
         RSettings::ResetForTests();

@@ -166,10 +166,12 @@ TEST(RemoteTunablesRanges, ValuesOutsideTheirRangeAreClampedWithOneLineNamingThe
     };
     const std::vector<Case> cases = {
         {"CoinsForVideo", -5, [](const RemoteTunables& t) { return t.CoinsForVideo(); }, 0, "-5 is outside 0..1000000"},
-        {"LowPriceTier", 2000000000, [](const RemoteTunables& t) { return t.LowPriceTier(); }, 1000000, "outside 0..1000000"},
+        {"LowPriceTier", 2000000000, [](const RemoteTunables& t) { return t.LowPriceTier(); }, 1000000,
+         "outside 0..1000000"},
         {"CoinsForRevive", "-100", [](const RemoteTunables& t) { return t.CoinsForRevive(); }, 0, "using 0"},
         {"VideosForOpenChar", 0, [](const RemoteTunables& t) { return t.VideosForOpenChar(); }, 1, "outside 1..1000"},
-        {"GameToShowEndGameChest", -3, [](const RemoteTunables& t) { return t.GameToShowEndGameChest(); }, 0, "outside 0..1000"},
+        {"GameToShowEndGameChest", -3, [](const RemoteTunables& t) { return t.GameToShowEndGameChest(); }, 0,
+         "outside 0..1000"},
         {"TimeToGift", 99999999, [](const RemoteTunables& t) { return t.TimeToGift(); }, 2592000, "outside 0..2592000"},
         {"TimeToGift", 60, [](const RemoteTunables& t) { return t.TimeToGift(); }, 60, nullptr},
         {"GiftValues", "[-5, 10, 20]", [](const RemoteTunables& t) { return t.GiftValues(); },

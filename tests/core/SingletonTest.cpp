@@ -56,7 +56,8 @@ TEST_F(SingletonTest, AfterDestructionReturnsNothingAndCreatesNothing) {
     Frames(1);
     log.clear();
     EXPECT_EQ(Loud::Instance(), nullptr);
-    EXPECT_TRUE(Logged("[Singleton] Instance 'Test.Loud' already destroyed on application quit. Won't create again - returning null."));
+    EXPECT_TRUE(Logged("[Singleton] Instance 'Test.Loud' already destroyed on application quit. Won't create again - "
+                       "returning null."));
     EXPECT_EQ(Quiet::Instance(), nullptr);
     EXPECT_TRUE(e.FindObjectsOfType<Loud>(true).empty());
     EXPECT_TRUE(e.FindObjectsOfType<Quiet>(true).empty());

@@ -29,10 +29,10 @@ protected:
     StatePersister& MakeStore() {
         engine::GameObject* go = e.CreateObject("Managers");
         sp = go->AddComponent<StatePersister>();
-        sp->chars = {Row("Plain", HowToGet::ForCoins, true), Row("Vid", HowToGet::ForVideo),
-                     Row("Chest", HowToGet::FromChest), Row("Sub", HowToGet::Subscription),
-                     Row("Chest2", HowToGet::FromChest, true),
-                     Row("Random", HowToGet::ForCoins, true, CharAbility::RandomChar)};
+        sp->chars = {
+            Row("Plain", HowToGet::ForCoins, true),   Row("Vid", HowToGet::ForVideo),
+            Row("Chest", HowToGet::FromChest),        Row("Sub", HowToGet::Subscription),
+            Row("Chest2", HowToGet::FromChest, true), Row("Random", HowToGet::ForCoins, true, CharAbility::RandomChar)};
         sp->localDayOfMonth = [this] { return today; };
         return *sp;
     }
@@ -61,8 +61,14 @@ struct BoolProp {
     std::function<void(StatePersister&, bool)> set;
 };
 
-#define TL_INT(P, K, D, A) IntProp{#P, K, D, After::A, [](StatePersister& s) { return s.P(); }, [](StatePersister& s, int v) { s.Set##P(v); }}
-#define TL_BOOL(P, K, D, A) BoolProp{#P, K, D, After::A, [](StatePersister& s) { return s.P(); }, [](StatePersister& s, bool v) { s.Set##P(v); }}
+#define TL_INT(P, K, D, A)                                                                                             \
+    IntProp {                                                                                                          \
+#P, K, D, After::A, [](StatePersister & s) { return s.P(); }, [](StatePersister & s, int v) { s.Set##P(v); }   \
+    }
+#define TL_BOOL(P, K, D, A)                                                                                            \
+    BoolProp {                                                                                                         \
+#P, K, D, After::A, [](StatePersister & s) { return s.P(); }, [](StatePersister & s, bool v) { s.Set##P(v); }  \
+    }
 
 const std::vector<IntProp> kIntProps = {
     TL_INT(SessionCounter, "SessionCounter", 0, Flushes),

@@ -15,7 +15,9 @@ namespace {
 
 class RecordingController : public AnimatorController {
 public:
-    RecordingController(std::vector<int>& written, std::vector<float>& ticks) : _written(written), _ticks(ticks) {}
+    RecordingController(std::vector<int>& written, std::vector<float>& ticks)
+        : _written(written),
+          _ticks(ticks) {}
     void Tick(Animator&, float dt) override { _ticks.push_back(dt); }
     void OnParameter(Animator&, int id) override { _written.push_back(id); }
 

@@ -13,8 +13,8 @@ namespace {
 
 TEST(CharsCompatTest, ReadingStopsAndFailsWhereTheStandardReadingDoes) {
     const char* const inputs[] = {
-        "0", "-0.5", "12.25e3", "1E-3", ".5", "5.", "-.25", "0.1", "3.14abc", "1e", "1e+", "2e-x",
-        "", "-", ".", "+1", " 1", "0x10", "e5", "1e400", "-1e400", "12.5e+07", "007.50",
+        "0", "-0.5", "12.25e3", "1E-3", ".5", "5.",   "-.25", "0.1",   "3.14abc", "1e",       "1e+",    "2e-x",
+        "",  "-",    ".",       "+1",   " 1", "0x10", "e5",   "1e400", "-1e400",  "12.5e+07", "007.50",
     };
     for (const char* in : inputs) {
         SCOPED_TRACE(std::string("\"") + in + "\"");
@@ -40,7 +40,8 @@ TEST(CharsCompatTest, InfinitiesAndNansAreRefused) {
 }
 
 TEST(CharsCompatTest, WritingGivesTheStandardShortestText) {
-    for (const double d : {0.0, -2.5, 0.012, 1e-05, 100.0, 1e21, 123456789.0, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, 0.3}) {
+    for (const double d :
+         {0.0, -2.5, 0.012, 1e-05, 100.0, 1e21, 123456789.0, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, 0.3}) {
         char buf[64];
         const auto r = std::to_chars(buf, buf + sizeof buf, d);
         EXPECT_EQ(chars_detail::ShortestByPrecision(d), std::string(buf, r.ptr)) << d;

@@ -67,14 +67,14 @@ TEST(FixedStep, APressGoesToTheFirstStepAfterItAndOnlyToThatOne) {
     };
     double now = 0;
     clock.Tick(now, step);
-    e.input.pointerDown = true;      // arrives before a turn with no step due ...
+    e.input.pointerDown = true; // arrives before a turn with no step due ...
     now += 0.004;
     EXPECT_EQ(clock.Tick(now, step), 0);
     EXPECT_TRUE(e.input.pointerDown) << "... and waits for the next step";
-    now += 0.05;                     // ... which comes with two more after it
+    now += 0.05; // ... which comes with two more after it
     EXPECT_EQ(clock.Tick(now, step), 3);
     EXPECT_EQ(pressed, (std::vector<bool>{true, false, false}));
-    clock.Reset();                   // away: the time until the next tick is not played
+    clock.Reset(); // away: the time until the next tick is not played
     now += 30;
     EXPECT_EQ(clock.Tick(now, step), 0);
     now += kStep;

@@ -21,7 +21,9 @@ using Journal = std::vector<std::string>;
 // Writes every lifecycle call it gets as "<name>:<call>".
 class Recorder : public Component {
 public:
-    Recorder(Journal& journal, std::string name) : _journal(journal), _name(std::move(name)) {}
+    Recorder(Journal& journal, std::string name)
+        : _journal(journal),
+          _name(std::move(name)) {}
 
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
@@ -173,10 +175,15 @@ TEST_F(LifecycleTest, NoTimedCallOrTweenOfADestroyedObjectRuns) {
     a->Invoke([&] { ++invoked; }, 0.3f);
     a->Invoke([&] { ++invoked; }, 0.3f, true);
     float value = 0;
-    engine.tweens().To<float>([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
-        ->SetTarget(go).OnUpdate([&] { ++scaledTicks; });
-    engine.tweens().To<float>([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
-        ->SetTarget(a).SetUpdate(true).OnUpdate([&] { ++realTicks; });
+    engine.tweens()
+        .To<float>([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
+        ->SetTarget(go)
+        .OnUpdate([&] { ++scaledTicks; });
+    engine.tweens()
+        .To<float>([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
+        ->SetTarget(a)
+        .SetUpdate(true)
+        .OnUpdate([&] { ++realTicks; });
 
     engine.Step(0.1f);
     EXPECT_EQ(scaledTicks, 1);
@@ -301,14 +308,18 @@ TEST_F(LifecycleTest, ObjectsDestroyedTogetherTakeOnlyTheirOwnTweensAndPlaces) {
     float sink = 0;
     for (int i = 0; i < 6; ++i) {
         kids.push_back(engine.CreateObject("kid" + std::to_string(i), parent));
-        engine.tweens().To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1.0f, 10.0f)
-            ->SetTarget(kids.back()).OnUpdate([&ticks, i] { ++ticks[i]; });
+        engine.tweens()
+            .To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1.0f, 10.0f)
+            ->SetTarget(kids.back())
+            .OnUpdate([&ticks, i] { ++ticks[i]; });
     }
     // Destroying kid 1 makes a tween on kid 4, which is also going: it must stop too.
     Recorder* late = kids[1]->AddComponent<Recorder>(journal, "kid1");
     late->onDestroy = [&] {
-        engine.tweens().To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1.0f, 10.0f)
-            ->SetTarget(kids[4]).OnUpdate([&ticks] { ++ticks[4]; });
+        engine.tweens()
+            .To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1.0f, 10.0f)
+            ->SetTarget(kids[4])
+            .OnUpdate([&ticks] { ++ticks[4]; });
     };
     engine.Step(0.1f);
     for (int i : {1, 3, 4}) engine.Destroy(kids[i]);

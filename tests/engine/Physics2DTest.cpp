@@ -25,7 +25,9 @@ using Journal = std::vector<std::string>;
 
 class Contacts : public Component {
 public:
-    Contacts(Journal& journal, std::string name) : _journal(journal), _name(std::move(name)) {}
+    Contacts(Journal& journal, std::string name)
+        : _journal(journal),
+          _name(std::move(name)) {}
     void OnTriggerEnter2D(Collider2D& other) override {
         Note("enter", other);
         if (onEnter) onEnter(other);

@@ -107,8 +107,8 @@ TEST_P(TimedWaitTest, ResumesOnTheFrameItsClockReachesTheEnd) {
     const TimedCase& c = GetParam();
     engine.time.timeScale = c.timeScale;
     Frames marks;
-    host->StartCoroutine(Script(engine, marks,
-                                {c.realtime ? engine::WaitForSecondsRealtime(c.seconds) : engine::WaitForSeconds(c.seconds)}));
+    host->StartCoroutine(Script(
+        engine, marks, {c.realtime ? engine::WaitForSecondsRealtime(c.seconds) : engine::WaitForSeconds(c.seconds)}));
     Run(40);
     if (c.resumeFrame == 0) {
         EXPECT_EQ(marks, (Frames{0}));
@@ -229,7 +229,8 @@ TEST_F(RoutineTest, RoutineStartedOnAnInactiveObjectNeverRuns) {
 
 TEST_F(RoutineTest, RoutineThatThrowsIsStoppedAndLogged) {
     int errors = 0;
-    engine.log.onLine.Subscribe([&](engine::LogLevel l, const std::string&) { errors += l == engine::LogLevel::Error; });
+    engine.log.onLine.Subscribe(
+        [&](engine::LogLevel l, const std::string&) { errors += l == engine::LogLevel::Error; });
     Frames marks;
     host->StartCoroutine(Throws(marks));
     Run(3);

@@ -59,15 +59,14 @@ TEST_P(ChildPositionTest, ChildWorldPositionFollowsItsParent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChildPositionTest,
-    ::testing::Values(
-        ChildCase{"Translated", {1, 2, 0}, {0, 0, 0}, {1, 1, 1}, {3, 4, 5}, {4, 6, 5}},
-        ChildCase{"Rotated", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}},
-        ChildCase{"ScaledRotatedMoved", {10, 0, 0}, {0, 0, 90}, {2, 2, 1}, {1, 0, 0}, {10, 2, 0}},
-        ChildCase{"Mirrored", {0, 0, 0}, {0, 180, 0}, {1, 1, 1}, {1, 2, 0}, {-1, 2, 0}},
-        // The view-axis turn comes first and the mirror after it: the child at the parent's
-        // right, turned a quarter up, and mirrored, stays straight above.
-        ChildCase{"MirroredAndRotated", {0, 0, 0}, {0, 180, 90}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}},
-        ChildCase{"MirroredRotatedAbove", {0, 0, 0}, {0, 180, 90}, {1, 1, 1}, {0, 1, 0}, {1, 0, 0}}),
+    ::testing::Values(ChildCase{"Translated", {1, 2, 0}, {0, 0, 0}, {1, 1, 1}, {3, 4, 5}, {4, 6, 5}},
+                      ChildCase{"Rotated", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}},
+                      ChildCase{"ScaledRotatedMoved", {10, 0, 0}, {0, 0, 90}, {2, 2, 1}, {1, 0, 0}, {10, 2, 0}},
+                      ChildCase{"Mirrored", {0, 0, 0}, {0, 180, 0}, {1, 1, 1}, {1, 2, 0}, {-1, 2, 0}},
+                      // The view-axis turn comes first and the mirror after it: the child at the parent's
+                      // right, turned a quarter up, and mirrored, stays straight above.
+                      ChildCase{"MirroredAndRotated", {0, 0, 0}, {0, 180, 90}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}},
+                      ChildCase{"MirroredRotatedAbove", {0, 0, 0}, {0, 180, 90}, {1, 1, 1}, {0, 1, 0}, {1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ChainCase {
@@ -113,15 +112,14 @@ TEST_P(FacingTest, ReportedRotationAndMirrorMatchTheDrawnAxes) {
     ExpectNear(child->TransformPoint({0, 1}) - child->TransformPoint({0, 0}), {0, 1}, "up after straightening");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FacingTest,
-    ::testing::Values(ChainCase{"Plain", {0, 0, 30}, {0, 0, 20}, 50, false},
-                      ChainCase{"MirroredChild", {0, 0, 30}, {0, 180, 20}, 10, true},
-                      ChainCase{"MirroredParent", {0, 180, 0}, {0, 0, 20}, -20, true},
-                      ChainCase{"MirroredRotatedParent", {0, 180, 30}, {0, 0, 20}, -50, true},
-                      ChainCase{"BothMirrored", {0, 180, 30}, {0, 180, -50}, -80, false},
-                      ChainCase{"NegativeHalfTurn", {0, 0, 0}, {0, -180, 45}, -45, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FacingTest,
+                         ::testing::Values(ChainCase{"Plain", {0, 0, 30}, {0, 0, 20}, 50, false},
+                                           ChainCase{"MirroredChild", {0, 0, 30}, {0, 180, 20}, 10, true},
+                                           ChainCase{"MirroredParent", {0, 180, 0}, {0, 0, 20}, -20, true},
+                                           ChainCase{"MirroredRotatedParent", {0, 180, 30}, {0, 0, 20}, -50, true},
+                                           ChainCase{"BothMirrored", {0, 180, 30}, {0, 180, -50}, -80, false},
+                                           ChainCase{"NegativeHalfTurn", {0, 0, 0}, {0, -180, 45}, -45, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TransformTest, ReparentingKeepsWorldPositionOnlyWhenAsked) {
     Engine engine;

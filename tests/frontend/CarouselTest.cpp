@@ -19,9 +19,9 @@ namespace {
 using State = ScrollControllerNew::ScrollState;
 namespace ui = engine::ui;
 
-constexpr float kWidth = 200;   // canvas units, each element
-constexpr float kSpacing = 16;  // canvas units between elements
-constexpr float kCentre = 540;  // the middle of the 1080 wide canvas
+constexpr float kWidth = 200;  // canvas units, each element
+constexpr float kSpacing = 16; // canvas units between elements
+constexpr float kCentre = 540; // the middle of the 1080 wide canvas
 
 class CarouselTest : public tltest::EngineFixture {
 protected:
@@ -94,11 +94,15 @@ TEST_F(CarouselTest, TheFirstFrameCentresThePlayedCharacter) {
 
 TEST_F(CarouselTest, ASlowReleaseSnapsAndAFastOneSpinsAtMostFourPercentOfTheScreen) {
     const struct {
-        float release;   // screen pixels of the last step
+        float release; // screen pixels of the last step
         State state;
-        float speed;     // canvas units a frame
-    } cases[] = {{3, State::Nothing, 0},  {5, State::Nothing, 0},      {-5, State::Nothing, 0},
-                 {6, State::Spinnig, 6},   {-30, State::Spinnig, -30}, {200, State::Spinnig, 0.04f * 1080},
+        float speed; // canvas units a frame
+    } cases[] = {{3, State::Nothing, 0},
+                 {5, State::Nothing, 0},
+                 {-5, State::Nothing, 0},
+                 {6, State::Spinnig, 6},
+                 {-30, State::Spinnig, -30},
+                 {200, State::Spinnig, 0.04f * 1080},
                  {-900, State::Spinnig, -0.04f * 1080}};
     for (const auto& c : cases) {
         Build(10);
@@ -147,7 +151,8 @@ TEST_F(CarouselTest, DraggingFarKeepsTheRowWholeBothWays) {
             std::vector<float> xs;
             for (int i = 0; i < 12; ++i) xs.push_back(X(i));
             std::sort(xs.begin(), xs.end());
-            for (size_t i = 1; i < xs.size(); ++i) ASSERT_NEAR(xs[i] - xs[i - 1], kWidth + kSpacing, 1e-2f) << "no gap, no overlap";
+            for (size_t i = 1; i < xs.size(); ++i)
+                ASSERT_NEAR(xs[i] - xs[i - 1], kWidth + kSpacing, 1e-2f) << "no gap, no overlap";
             ASSERT_LE(xs.front(), kWidth / 2) << "the left of the screen is covered";
             ASSERT_GE(xs.back(), 1080 - kWidth / 2) << "the right of the screen is covered";
         }

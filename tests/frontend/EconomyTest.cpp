@@ -36,7 +36,8 @@ protected:
     ~EconomyTest() override {
         // The clocks below read this fixture; the engine outlives it by a little.
         APLNotifications::SetClock({});
-        if (QB::TimeManager* c = QB::TimeManager::Instance()) c->deviceClock = [] { return std::chrono::system_clock::now(); };
+        if (QB::TimeManager* c = QB::TimeManager::Instance())
+            c->deviceClock = [] { return std::chrono::system_clock::now(); };
         if (sp) sp->localDayOfMonth = nullptr;
     }
     // The scene with a ready trusted clock on a device clock the test moves, and a local video
@@ -87,7 +88,8 @@ protected:
     std::string Text(const engine::Ref<engine::ui::Text>& t) const { return t ? t->text : "?"; }
     int Counter() const { return std::stoi(Text(ui->allCoinsText)); }
     int SoundsOf(const std::string& op, double from = 0) const {
-        return static_cast<int>(std::count_if(sounds.begin(), sounds.end(), [&](const auto& s) { return s.second == op && s.first >= from; }));
+        return static_cast<int>(std::count_if(sounds.begin(), sounds.end(),
+                                              [&](const auto& s) { return s.second == op && s.first >= from; }));
     }
 
     content::GameScene scene;
@@ -134,12 +136,15 @@ TEST_F(EconomyTest, TheCounterHoldsThenCountsSmoothlyToTheExactEnd) {
         // value is 3f^2 - 2f^3 of one frame's share of the way.
         if (c.delay == 0 && c.to < (1 << 24)) {
             const float f = kDt, s = 3 * f * f - 2 * f * f * f;
-            EXPECT_EQ(values.front(), static_cast<int>(s * static_cast<float>(c.to) + (1 - s) * static_cast<float>(c.from))) << c.label;
+            EXPECT_EQ(values.front(),
+                      static_cast<int>(s * static_cast<float>(c.to) + (1 - s) * static_cast<float>(c.from)))
+                << c.label;
             EXPECT_NE(values.front(), c.from) << c.label;
         }
         if (c.to < (1 << 24)) {
             const bool up = c.to > c.from;
-            EXPECT_TRUE(std::is_sorted(values.begin(), values.end(), [up](int a, int b) { return up ? a < b : a > b; })) << c.label;
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end(), [up](int a, int b) { return up ? a < b : a > b; }))
+                << c.label;
         }
         const auto end = std::find(values.begin(), values.end(), c.to);
         ASSERT_NE(end, values.end()) << c.label;
@@ -267,8 +272,8 @@ TEST_F(EconomyTest, TheBadgeFollowsItsTable) {
     };
     // Bolt, the cheapest closed ForCoins character, costs the low price (100).
     const Case cases[] = {
-        {true, true, 0, true, true, true},    // a chest character: shown, the coins flag kept
-        {true, false, 0, true, true, false},  // shown; the coins flag follows A
+        {true, true, 0, true, true, true},   // a chest character: shown, the coins flag kept
+        {true, false, 0, true, true, false}, // shown; the coins flag follows A
         {true, false, 100, true, false, true},
         {false, true, 1000, false, false, false}, // the coins badge has had its showing
         {false, false, 99, false, true, false},
@@ -331,7 +336,8 @@ TEST_F(EconomyTest, TheAllowancePaysWholePeriodsAtMostSeven) {
         EXPECT_EQ(sp->TotalCoins(), 10 + 500 * c.periods) << c.label;
         EXPECT_EQ(OnDisk().GetInt("TotalScore", 0), 10 + 500 * c.periods) << c.label << ": saved";
         if (c.periods > 0) {
-            EXPECT_EQ(clock->ElapsedTimeForKey(Constants::kTMCheckSubcriptionLastTimeKey), 0) << c.label << ": counts afresh";
+            EXPECT_EQ(clock->ElapsedTimeForKey(Constants::kTMCheckSubcriptionLastTimeKey), 0)
+                << c.label << ": counts afresh";
         }
         now = kNow;
     }
@@ -339,7 +345,8 @@ TEST_F(EconomyTest, TheAllowancePaysWholePeriodsAtMostSeven) {
 
 TEST_F(EconomyTest, TheAllowanceWaitsForTheClockAndIsExaminedOncePerLaunch) {
     // A stamp two days old, written by an earlier launch.
-    e.prefs().SetInt(QB::TimeManager::GetKeyForDeviceTimeStamp(Constants::kTMCheckSubcriptionLastTimeKey), static_cast<int>(kNow - 2 * 86400));
+    e.prefs().SetInt(QB::TimeManager::GetKeyForDeviceTimeStamp(Constants::kTMCheckSubcriptionLastTimeKey),
+                     static_cast<int>(kNow - 2 * 86400));
     Build(/*clockReady=*/false);
     Frames(2, kDt);
     EXPECT_EQ(sp->TotalCoins(), 0) << "no trusted time yet";
@@ -353,11 +360,12 @@ TEST_F(EconomyTest, TheAllowanceWaitsForTheClockAndIsExaminedOncePerLaunch) {
 // ---- the free gift ------------------------------------------------------------------------------
 
 TEST(GiftCountdown, TextAndRounding) {
-    const std::pair<int, const char*> texts[] = {{14400, "04:00:00"}, {0, "00:00:00"},       {-5, "00:00:00"},
+    const std::pair<int, const char*> texts[] = {{14400, "04:00:00"}, {0, "00:00:00"},      {-5, "00:00:00"},
                                                  {61, "00:01:01"},    {359999, "99:59:59"}, {360000, "100:00:00"}};
     for (const auto& [t, text] : texts) EXPECT_EQ(StartUIController::CountdownText(t), text) << t;
     // t + 0.5 to the nearest whole second, halves to the even one.
-    const std::pair<float, int> rounds[] = {{14400, 14400}, {14399.6f, 14400}, {14399.4f, 14400}, {0.4f, 1}, {2.0f, 2}, {3.0f, 4}, {0.0f, 0}};
+    const std::pair<float, int> rounds[] = {{14400, 14400}, {14399.6f, 14400}, {14399.4f, 14400}, {0.4f, 1},
+                                            {2.0f, 2},      {3.0f, 4},         {0.0f, 0}};
     for (const auto& [t, n] : rounds) EXPECT_EQ(StartUIController::CountdownSeconds(t), n) << t;
 }
 
@@ -431,8 +439,9 @@ TEST_F(EconomyTest, TheFirstClaimRegistersTheRemindersOnce) {
 
 TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
     Build();
-    const std::vector<std::string> parts = {"ChestCloseButton", "VideoIcon", "ContinueButton", "ClaimButton", "PanelSmall",  "PanelBig",
-                                            "ChestImage",       "CoinsBlock", "CharIconImage",  "TimerObject", "NoVideoButton"};
+    const std::vector<std::string> parts = {"ChestCloseButton", "VideoIcon",   "ContinueButton", "ClaimButton",
+                                            "PanelSmall",       "PanelBig",    "ChestImage",     "CoinsBlock",
+                                            "CharIconImage",    "TimerObject", "NoVideoButton"};
     struct Case {
         const char* label;
         std::function<void()> enter;
@@ -440,17 +449,25 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
         float continueY;
     };
     const std::vector<Case> cases = {
-        {"gift available", [&] { chest->SwitchToGiftAvailable(); }, {"ChestCloseButton", "ChestImage", "ContinueButton", "PanelSmall"}, -408},
-        {"timer, no video", [&] { chest->SwitchToGiftOnTimerAndOnlyVideo(100); },
-         {"ChestCloseButton", "ChestImage", "NoVideoButton", "VideoIcon", "TimerObject", "PanelBig"}, -454},
-        {"end of game, its first two seconds", [&] { chest->SwitchToContinueAfterGame(); },
-         {"ChestImage", "ContinueButton", "PanelSmall", "VideoIcon"}, -408},
+        {"gift available",
+         [&] { chest->SwitchToGiftAvailable(); },
+         {"ChestCloseButton", "ChestImage", "ContinueButton", "PanelSmall"},
+         -408},
+        {"timer, no video",
+         [&] { chest->SwitchToGiftOnTimerAndOnlyVideo(100); },
+         {"ChestCloseButton", "ChestImage", "NoVideoButton", "VideoIcon", "TimerObject", "PanelBig"},
+         -454},
+        {"end of game, its first two seconds",
+         [&] { chest->SwitchToContinueAfterGame(); },
+         {"ChestImage", "ContinueButton", "PanelSmall", "VideoIcon"},
+         -408},
         {"show gift, coins",
          [&] {
              e.remote().Set("GiftValues", "[25, 25]");
              chest->SwitchToShowGift();
          },
-         {"ClaimButton", "PanelBig", "CoinsBlock"}, -408},
+         {"ClaimButton", "PanelBig", "CoinsBlock"},
+         -408},
     };
     for (const Case& c : cases) {
         ui->ShowChest();
@@ -460,7 +477,10 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
             const bool on = p == "VideoIcon" ? chest->_videoIcon->activeSelf() : Shown(p);
             EXPECT_EQ(on, c.shown.count(p) > 0) << c.label << ": " << p;
         }
-        EXPECT_FLOAT_EQ(chest->_continueButton->gameObject().GetComponent<engine::ui::RectTransform>()->anchoredPosition.y, c.continueY) << c.label;
+        EXPECT_FLOAT_EQ(
+            chest->_continueButton->gameObject().GetComponent<engine::ui::RectTransform>()->anchoredPosition.y,
+            c.continueY)
+            << c.label;
     }
     WaitForVideo();
     chest->SwitchToGiftOnTimerAndOnlyVideo(100);
@@ -649,8 +669,13 @@ TEST(CoinArithmetic, BalancesSaturate) {
     const struct {
         long long balance, amount;
         int expected;
-    } cases[] = {{100, 50, 150}, {kMax - 5, 1000, kMax}, {10, -50, 0}, {kMax, kMax, kMax}, {0, std::numeric_limits<long long>::min(), 0}};
-    for (const auto& c : cases) EXPECT_EQ(StatePersister::SaturatedCoins(c.balance, c.amount), c.expected) << c.balance << " + " << c.amount;
+    } cases[] = {{100, 50, 150},
+                 {kMax - 5, 1000, kMax},
+                 {10, -50, 0},
+                 {kMax, kMax, kMax},
+                 {0, std::numeric_limits<long long>::min(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StatePersister::SaturatedCoins(c.balance, c.amount), c.expected) << c.balance << " + " << c.amount;
 }
 
 TEST_F(EconomyTest, ANegativeRevivePriceReadsAsNothingAndHugeGrantsKeepTheBalanceValid) {

@@ -12,6 +12,9 @@
 
 #include "content/GameScene.h"
 #include "core/StatePersister.h"
+#include "engine/Sprites.h"
+#include "engine/storage/PrefsKey.h"
+#include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
 #include "frontend/ScrollControllerNew.h"
@@ -21,9 +24,6 @@
 #include "platform/LocalAdNetwork.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
-#include "engine/Sprites.h"
-#include "engine/storage/PrefsKey.h"
-#include "engine/storage/PrefsStore.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -35,7 +35,8 @@ constexpr int kLunex = 0, kBolt = 1, kPip = 2, kMochi = 3, kRex = 4, kNova = 5, 
 // One launch of the game scene on a fresh engine and data folder; a test with a table of cases
 // makes one per case.
 struct World {
-    World() : key(engine::PrefsKey::Random()) {
+    World()
+        : key(engine::PrefsKey::Random()) {
         e.log.echoToStderr = false;
         e.prefs().Open(dir / "prefs.dat", key);
         e.sprites().LoadFolder(std::string(TL_SOURCE_DIR) + "/assets/art");
@@ -64,7 +65,8 @@ protected:
         sp->SetTotalCoins(coins);
         sp->SetCurrentCharIndex(current);
         if (AdsManager* ads = AdsManager::Instance())
-            if (auto* net = ads->localNetwork()) net->fill = videos ? platform::AdFill::Always : platform::AdFill::Never;
+            if (auto* net = ads->localNetwork())
+                net->fill = videos ? platform::AdFill::Always : platform::AdFill::Never;
         shop = ui->_skinsShopNode->GetComponent<SkinsShopController>();
         shop->onShopEvent.Subscribe([this](const SkinsShopController::ShopEvent& ev) { ops.push_back(ev.op); });
         scene.sound->onPlayed.Subscribe([this](const std::string& op) { sounds.push_back(op); });
@@ -94,8 +96,8 @@ protected:
     // The one action button shown ("" when none, "many" when more than one).
     std::string ShownButton() const {
         const std::pair<const char*, engine::Ref<engine::GameObject>> all[] = {
-            {"BuyButton", shop->_buyButton},       {"BuyForVideosButton", shop->_buyForVideosButton},
-            {"SelectButton", shop->_selectButton}, {"SelectedButton", shop->_selectedButton},
+            {"BuyButton", shop->_buyButton},           {"BuyForVideosButton", shop->_buyForVideosButton},
+            {"SelectButton", shop->_selectButton},     {"SelectedButton", shop->_selectedButton},
             {"NoVideosButton", shop->_noVideosButton}, {"GetFromChestButton", shop->_getFromChestButton}};
         std::string shown;
         for (const auto& [name, g] : all)
@@ -133,8 +135,8 @@ protected:
 
 TEST_F(SkinsShopTest, TheRandomCharacterTakesTheFirstCellAndEveryOtherRowFollowsInOrder) {
     const struct {
-        int current;  // stored played row
-        int shown;    // the row the shop shows and marks as played
+        int current; // stored played row
+        int shown;   // the row the shop shows and marks as played
     } cases[] = {{kLunex, kLunex}, {kCubo, kCubo}, {kRandom, kRandom}, {99, kLunex} /* past the table */};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
@@ -169,10 +171,10 @@ TEST_F(SkinsShopTest, EveryKindOfRowShowsExactlyItsOneButton) {
     struct Case {
         const char* what;
         int row;
-        bool videos;         // a rewarded video can be had
-        bool dayUsedUp;      // today's videos are used up
+        bool videos;    // a rewarded video can be had
+        bool dayUsedUp; // today's videos are used up
         const char* button;
-        const char* text;    // on the buy or video button
+        const char* text; // on the buy or video button
     };
     const Case cases[] = {
         {"the played one", kLunex, true, false, "SelectedButton", ""},
@@ -227,8 +229,11 @@ TEST_F(SkinsShopTest, BuyingTakesExactlyThePriceOrOpensTheCoinsWindow) {
         int coins;
         bool bought;
         int left;
-    } cases[] = {{kBolt, 100, true, 0}, {kBolt, 99, false, 99}, {kBolt, 250, true, 150},
-                 {kPip, 499, false, 499}, {kPip, 500, true, 0}};
+    } cases[] = {{kBolt, 100, true, 0},
+                 {kBolt, 99, false, 99},
+                 {kBolt, 250, true, 150},
+                 {kPip, 499, false, 499},
+                 {kPip, 500, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " with " + std::to_string(c.coins));
         Build(c.coins);
@@ -374,7 +379,9 @@ TEST(ShopUnitTest, AWayOfGettingWithoutALabelIsLoggedAndShowsNone) {
         HowToGet how;
         bool shown;
         const char* sprite;
-    } cases[] = {{HowToGet::FromChest, true, "label_chest"}, {HowToGet::ForCoins, false, ""}, {static_cast<HowToGet>(7), false, ""}};
+    } cases[] = {{HowToGet::FromChest, true, "label_chest"},
+                 {HowToGet::ForCoins, false, ""},
+                 {static_cast<HowToGet>(7), false, ""}};
     for (const auto& c : cases) {
         label->overrideSprite.clear();
         unit->howToget = c.how;

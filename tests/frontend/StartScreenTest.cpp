@@ -64,7 +64,9 @@ protected:
     std::string lastWhy;
     std::string Text(const engine::Ref<engine::ui::Text>& t) const { return t ? t->text : "?"; }
     // The sound manager's first source plays the music.
-    engine::AudioSource* MusicSource() const { return scene.sound->gameObject().GetComponents<engine::AudioSource>().at(0); }
+    engine::AudioSource* MusicSource() const {
+        return scene.sound->gameObject().GetComponents<engine::AudioSource>().at(0);
+    }
 
     content::GameScene scene;
     StartUIController* ui = nullptr;
@@ -78,7 +80,8 @@ TEST_F(StartScreenTest, TheFirstStartShowsOnlyPlayAndTheNotice) {
     Build(/*firstStart=*/true);
     EXPECT_TRUE(Active("GDPRText"));
     EXPECT_TRUE(Active("PlayButton"));
-    for (const char* hidden : {"PlayPongButton", "GiftButton", "SkinBtnTr", "CoinsButton", "GCButton", "SettingsButton", "LevelText"})
+    for (const char* hidden :
+         {"PlayPongButton", "GiftButton", "SkinBtnTr", "CoinsButton", "GCButton", "SettingsButton", "LevelText"})
         EXPECT_FALSE(Active(hidden)) << hidden;
     EXPECT_FALSE(scene.sp->firstStartDontShowUI);
     EXPECT_EQ(Text(ui->_playText), "PLAY");
@@ -88,7 +91,8 @@ TEST_F(StartScreenTest, TheFirstStartShowsOnlyPlayAndTheNotice) {
     ui->ShowEndGameNode(false);
     EXPECT_TRUE(scene.sp->WasFirstStart());
     EXPECT_FALSE(Active("GDPRText"));
-    for (const char* shown : {"GiftButton", "SkinBtnTr", "CoinsButton", "GCButton", "SettingsButton"}) EXPECT_TRUE(Active(shown)) << shown;
+    for (const char* shown : {"GiftButton", "SkinBtnTr", "CoinsButton", "GCButton", "SettingsButton"})
+        EXPECT_TRUE(Active(shown)) << shown;
     ui->ShowUI();
     Seconds(0.5f);
     EXPECT_TRUE(Active("LevelText"));

@@ -62,18 +62,35 @@ protected:
 // ---- laser barrier ------------------------------------------------------------------------------
 
 TEST_F(HazardTest, BarrierCycleFollowsItsThreeTimes) {
-    struct Case { float fire, offset, off; double t; bool on; };
+    struct Case {
+        float fire, offset, off;
+        double t;
+        bool on;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {2, 0.5f, 2, 0.0, false},  {2, 0.5f, 2, 0.49, false}, {2, 0.5f, 2, 0.51, true},
-        {2, 0.5f, 2, 2.49, true},  {2, 0.5f, 2, 2.51, false}, {2, 0.5f, 2, 4.51, true},
-        {2, 100, 2, 0.5, true},    {2, 100, 2, 2.5, false},   // the "no offset" value is a whole number of cycles
-        {2, 0, 0, 0.0, true},      {2, 0, 0, 7.3, true},      // no off time: always on
-        {0, 0, 2, 1.0, false},     {0, 0, 2, 3.0, false},     // no fire time: never on
-        {0, 0, 0, 1.0, false},     {nan, 0, 2, 3.0, false},   {2, nan, 2, 1.5, true},
-        {-1, 0, 2, 3.0, false},    {2, -0.5f, 2, 1.4, true},  {2, -0.5f, 2, 1.6, false},
+        {2, 0.5f, 2, 0.0, false},
+        {2, 0.5f, 2, 0.49, false},
+        {2, 0.5f, 2, 0.51, true},
+        {2, 0.5f, 2, 2.49, true},
+        {2, 0.5f, 2, 2.51, false},
+        {2, 0.5f, 2, 4.51, true},
+        {2, 100, 2, 0.5, true},
+        {2, 100, 2, 2.5, false}, // the "no offset" value is a whole number of cycles
+        {2, 0, 0, 0.0, true},
+        {2, 0, 0, 7.3, true}, // no off time: always on
+        {0, 0, 2, 1.0, false},
+        {0, 0, 2, 3.0, false}, // no fire time: never on
+        {0, 0, 0, 1.0, false},
+        {nan, 0, 2, 3.0, false},
+        {2, nan, 2, 1.5, true},
+        {-1, 0, 2, 3.0, false},
+        {2, -0.5f, 2, 1.4, true},
+        {2, -0.5f, 2, 1.6, false},
         // the tutorial's barrier: on while the first prompt waits, off from 0.4 s after it
-        {2, 0.5f, 2, 2.4, true},   {2, 0.5f, 2, 2.8, false},  {2, 0.5f, 2, 4.4, false},
+        {2, 0.5f, 2, 2.4, true},
+        {2, 0.5f, 2, 2.8, false},
+        {2, 0.5f, 2, 4.4, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(content::LaserShockAnimController::IsOnAt(c.fire, c.offset, c.off, c.t), c.on)
@@ -160,15 +177,22 @@ TEST_F(HazardTest, FrozenBarrierHoldsItsState) {
 // ---- rotating circle ----------------------------------------------------------------------------
 
 TEST_F(HazardTest, CircleTurnsFromItsStartAngle) {
-    struct Case { float start; bool cw; float speed; float seconds; float angle; };
+    struct Case {
+        float start;
+        bool cw;
+        float speed;
+        float seconds;
+        float angle;
+    };
     constexpr float T = content::CircleAnimController::kSecondsPerTurn;
     const Case cases[] = {
-        {0, false, 1, T / 4, 90}, {0, true, 1, T / 4, 270}, {0.5f, false, 0, 1, 180},
+        {0, false, 1, T / 4, 90},      {0, true, 1, T / 4, 270}, {0.5f, false, 0, 1, 180},
         {0.5f, true, 0.5f, T / 2, 90}, {0, false, 2, T, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.cw << " " << c.speed);
-        engine::GameObject* g = e.Instantiate([](engine::Engine& en) { return content::BuildCircle(en, 1); }, {0, camY, 0});
+        engine::GameObject* g =
+            e.Instantiate([](engine::Engine& en) { return content::BuildCircle(en, 1); }, {0, camY, 0});
         auto* a = g->GetComponent<engine::Animator>();
         a->SetFloat(Constants::kAnimAngleStart, c.start);
         a->SetBool(Constants::kAnimClockwize, c.cw);
@@ -244,7 +268,9 @@ protected:
 };
 
 TEST_F(HazardChaserTest, SpeedCurveAroundItsTwoDistances) {
-    const struct { float d, speed; } cases[] = {{10, 13}, {6.1f, 0}, {13.9f, 26}, {2.2f, 13}, {8.05f, 13 - 13 * std::sin(0.25f * 3.14159265f)}};
+    const struct {
+        float d, speed;
+    } cases[] = {{10, 13}, {6.1f, 0}, {13.9f, 26}, {2.2f, 13}, {8.05f, 13 - 13 * std::sin(0.25f * 3.14159265f)}};
     for (const auto& c : cases) EXPECT_NEAR(chaser->SpeedAt(c.d), c.speed, 0.01f) << c.d;
 }
 
@@ -257,9 +283,15 @@ TEST_F(HazardChaserTest, TakesTheCharactersSpeedWhenItStarts) {
 }
 
 TEST_F(HazardChaserTest, ClimbsOnlyWhileReleasedAndRunning) {
-    const struct { bool canMove; GameState state; bool moves; } cases[] = {
-        {false, GameState::GameRunning, false}, {true, GameState::GamePaused, false},
-        {true, GameState::GameDead, false},     {true, GameState::GameRunning, true},
+    const struct {
+        bool canMove;
+        GameState state;
+        bool moves;
+    } cases[] = {
+        {false, GameState::GameRunning, false},
+        {true, GameState::GamePaused, false},
+        {true, GameState::GameDead, false},
+        {true, GameState::GameRunning, true},
     };
     for (const auto& c : cases) {
         chaser->gameObject().SetPosition({0, 480, 0}); // 20 below: full speed or more

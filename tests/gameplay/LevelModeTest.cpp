@@ -29,22 +29,27 @@ namespace {
 // ---- pure rules -------------------------------------------------------------------------------
 
 TEST(LevelRules, PastTheEndTheLevelsFromNineteenComeBackInACycle) {
-    struct Case { int currentLevel, levels, expected; };
+    struct Case {
+        int currentLevel, levels, expected;
+    };
     const Case cases[] = {
-        {0, 30, 0},  {29, 30, 29}, // inside the pack: the level itself, the last one too
+        {0, 30, 0},   {29, 30, 29},                             // inside the pack: the level itself, the last one too
         {30, 30, 20}, {38, 30, 28}, {39, 30, 19}, {40, 30, 20}, // past it: 19 + (L - 19) mod 10
-        {21, 21, 19}, {25, 21, 19}, // the shortest pack with a cycle has one level in it
-        {20, 20, -1}, {0, 0, -1}, {5, 0, -1}, // too short for a cycle: no level, no division by 0
+        {21, 21, 19}, {25, 21, 19},                             // the shortest pack with a cycle has one level in it
+        {20, 20, -1}, {0, 0, -1},   {5, 0, -1},                 // too short for a cycle: no level, no division by 0
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MainGameManager::LevelIndexToPlay(c.currentLevel, c.levels), c.expected) << c.currentLevel << " of " << c.levels;
+        EXPECT_EQ(MainGameManager::LevelIndexToPlay(c.currentLevel, c.levels), c.expected)
+            << c.currentLevel << " of " << c.levels;
 }
 
 TEST(LevelRules, LaserCellsTurnIntoTimings) {
-    struct Case { float speed, offset, offtime, fire, delay, off; };
+    struct Case {
+        float speed, offset, offtime, fire, delay, off;
+    };
     const Case cases[] = {
-        {0, 0, 0, 2, 100, 2},      // no numbers
-        {4, 0.5f, 1, 0.25f, 2, 1}, // each number is a rate
+        {0, 0, 0, 2, 100, 2},        // no numbers
+        {4, 0.5f, 1, 0.25f, 2, 1},   // each number is a rate
         {0.5f, 2, 0.5f, 2, 0.5f, 2}, // the tutorial's barrier
     };
     for (const Case& c : cases) {
@@ -72,7 +77,9 @@ protected:
         scene = content::BuildGameScene(e, nullptr);
         gm = scene.gm;
         scene.sp->SetTutorialFinished(tutorialDone);
-        gm->onObstaclePlaced.Subscribe([this](ObstaclesType k, int lane, engine::Vec3 p) { placed.push_back({k, lane, p}); });
+        gm->onObstaclePlaced.Subscribe([this](ObstaclesType k, int lane, engine::Vec3 p) {
+            placed.push_back({k, lane, p});
+        });
         gm->onReviveOffered.Subscribe([this] { ++offers; });
         Frames(1);
         ASSERT_EQ(scene.sp->gameState, GameState::GameStartScreen);
@@ -113,8 +120,11 @@ TEST_F(LevelModeTest, EachCellPlacesItsObstacleOnItsLane) {
     EXPECT_EQ(gm->numberOfLanesStory(), 20);
     ASSERT_EQ(placed.size(), 5u);
     const float laneY0 = gm->_lanesStartPoint->position().y;
-    const struct { ObstaclesType kind; int lane; } expected[] = {
-        {ObstaclesType::Coin, 0}, {ObstaclesType::EnemyTumboloBig, 11}, {ObstaclesType::Bumper, 12},
+    const struct {
+        ObstaclesType kind;
+        int lane;
+    } expected[] = {
+        {ObstaclesType::Coin, 0},         {ObstaclesType::EnemyTumboloBig, 11}, {ObstaclesType::Bumper, 12},
         {ObstaclesType::Circle2hole, 13}, {ObstaclesType::LaserShock, 14},
     };
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -199,7 +209,8 @@ TEST_F(LevelModeTest, TheChaserNeverOvertakesTheCharacterWhateverTheDistance) {
         EXPECT_TRUE(runDownIntoIt(120, 20)) << d;
         EXPECT_TRUE(runDownIntoIt(120, 20)) << d << ": caught again";
         EXPECT_GE(worst, chaser->_contactDistance - 1e-3f) << d;
-        EXPECT_GE(CharY(), cg.position().y + chaser->_contactDistance - 1e-3f) << d << ": the character runs on above it";
+        EXPECT_GE(CharY(), cg.position().y + chaser->_contactDistance - 1e-3f)
+            << d << ": the character runs on above it";
         ASSERT_EQ(scene.sp->gameState, GameState::GameRunning) << d;
     }
 }
@@ -459,8 +470,14 @@ TEST_F(LevelRunEndTest, TheCoinsButtonIsDisabledOnlyWhenItCanDoNothing) {
     const int price = scene.sp->Tunables().CoinsForRevive();
     engine::GameObject* window = e.CreateObject("CoinsWindow");
     window->SetActive(false);
-    const struct { int coins; bool coinsWindow, usable; } cases[] = {
-        {price - 1, false, false}, {0, false, false}, {price, false, true}, {price - 1, true, true},
+    const struct {
+        int coins;
+        bool coinsWindow, usable;
+    } cases[] = {
+        {price - 1, false, false},
+        {0, false, false},
+        {price, false, true},
+        {price - 1, true, true},
     };
     for (const auto& c : cases) {
         gm->_revivePopup->SetActive(false);
@@ -469,7 +486,8 @@ TEST_F(LevelRunEndTest, TheCoinsButtonIsDisabledOnlyWhenItCanDoNothing) {
         gm->_revivePopup->SetActive(true);
         auto* button = gm->_revivePopup->FindChild("ReviveWindow")->FindChild("CoinsContinueButton");
         auto* look = button->GetComponent<engine::ui::Image>();
-        EXPECT_EQ(button->GetComponent<engine::ui::Button>()->interactable(), c.usable) << c.coins << " " << c.coinsWindow;
+        EXPECT_EQ(button->GetComponent<engine::ui::Button>()->interactable(), c.usable)
+            << c.coins << " " << c.coinsWindow;
         EXPECT_EQ(look->material == engine::ui::Look::Normal, c.usable) << c.coins << " " << c.coinsWindow;
     }
     // The last case: the press opens the coins window and pauses the countdown.

@@ -108,7 +108,8 @@ TEST_F(SmallHazardsTest, TheSonarPingsEveryPeriodAndStartsAFreshOneWhenShown) {
     Seconds(13.0f);
     ASSERT_EQ(pings.size(), 3u);
     for (size_t i = 0; i < pings.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(pings[i] - start), FramesFor(5.0f * static_cast<float>(i + 1)), 1.0) << "ping " << i;
+        EXPECT_NEAR(static_cast<double>(pings[i] - start), FramesFor(5.0f * static_cast<float>(i + 1)), 1.0)
+            << "ping " << i;
     EXPECT_NEAR(ring->fillAmount, 0.9f, 0.01f) << "half a second into the fourth period";
 
     // Pinged by hand: at once, and the countdown goes on untouched.

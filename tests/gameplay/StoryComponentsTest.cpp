@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "content/HazardAnimControllers.h"
+#include "content/StoryScene.h"
 #include "engine/Animator.h"
 #include "engine/ObjectPool.h"
 #include "engine/Particles.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/tween/TweenManager.h"
-#include "content/HazardAnimControllers.h"
-#include "content/StoryScene.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/CameraFollow.h"
 #include "gameplay/StoryBGController.h"
@@ -26,8 +26,8 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kDt = 0.02f;      // one fixed frame
-constexpr float kLeft = -5.1f;    // patrol ends of a 10.8-wide view with the 0.3 enemy offset
+constexpr float kDt = 0.02f;   // one fixed frame
+constexpr float kLeft = -5.1f; // patrol ends of a 10.8-wide view with the 0.3 enemy offset
 constexpr float kRight = 5.1f;
 constexpr float kLaneY = 7.68f;
 
@@ -195,21 +195,20 @@ TEST_P(CameraFollowStepTest, OneFrame) {
     EXPECT_FLOAT_EQ(cam->position().z, -10) << "keeps its own depth";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CameraFollowMargins, CameraFollowStepTest,
-    ::testing::Values(
-        // 2.5 above, margin 1: a tenth (5 per second x 0.02 s) of the gap.
-        FollowCase{"AboveBeyondTheMargin", {0, 12.5f}, {0, 10.25f}},
-        FollowCase{"AboveWithinTheMargin", {0, 10.8f}, {0, 10}},
-        FollowCase{"AboveOnTheMargin", {0, 11}, {0, 10}},
-        // 2.5 below: the slower downward rate, 3 per second.
-        FollowCase{"BelowBeyondTheMargin", {0, 7.5f}, {0, 9.85f}},
-        FollowCase{"BelowWithinTheMargin", {0, 9.2f}, {0, 10}},
-        // Sideways at 8 per second.
-        FollowCase{"SidewaysBeyondTheMargin", {2, 10}, {0.32f, 10}},
-        FollowCase{"SidewaysWithinTheMargin", {-0.9f, 10}, {0, 10}},
-        FollowCase{"BothWays", {-3, 13}, {-0.48f, 10.3f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CameraFollowMargins, CameraFollowStepTest,
+                         ::testing::Values(
+                             // 2.5 above, margin 1: a tenth (5 per second x 0.02 s) of the gap.
+                             FollowCase{"AboveBeyondTheMargin", {0, 12.5f}, {0, 10.25f}},
+                             FollowCase{"AboveWithinTheMargin", {0, 10.8f}, {0, 10}},
+                             FollowCase{"AboveOnTheMargin", {0, 11}, {0, 10}},
+                             // 2.5 below: the slower downward rate, 3 per second.
+                             FollowCase{"BelowBeyondTheMargin", {0, 7.5f}, {0, 9.85f}},
+                             FollowCase{"BelowWithinTheMargin", {0, 9.2f}, {0, 10}},
+                             // Sideways at 8 per second.
+                             FollowCase{"SidewaysBeyondTheMargin", {2, 10}, {0.32f, 10}},
+                             FollowCase{"SidewaysWithinTheMargin", {-0.9f, 10}, {0, 10}},
+                             FollowCase{"BothWays", {-3, 13}, {-0.48f, 10.3f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraFollowTest, StaysWithinItsBounds) {
     follow->minXAndY = {-1, 0};

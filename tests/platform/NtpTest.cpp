@@ -218,8 +218,8 @@ TEST(NtpExchange, NothingListeningOrABadEntryFails) {
         NtpResponder gone(NtpResponder::Mode::Silent);
         closedPort = gone.Port();
     }
-    for (const std::string& entry : {"127.0.0.1:" + std::to_string(closedPort), std::string("127.0.0.1:0"),
-                                    std::string("")}) {
+    for (const std::string& entry :
+         {"127.0.0.1:" + std::to_string(closedPort), std::string("127.0.0.1:0"), std::string("")}) {
         const auto r = platform::QueryNtpServer(entry, 100);
         EXPECT_FALSE(r.ok) << entry;
         EXPECT_FALSE(r.error.empty()) << entry;

@@ -30,10 +30,10 @@ TEST(WebOpener, OnlyPlainWebAddressesAreOpened) {
         {"javascript:alert(1)", false},
         {"https://", false},
         {"https:///path", false},
-        {"https://-n.example", false},      // would read as an option to the opener
-        {"https://a.example/x y", false},   // a space
-        {"https://a.example/\n", false},    // a control character
-        {"HTTPS://a.example", true},        // schemes compare without case
+        {"https://-n.example", false},    // would read as an option to the opener
+        {"https://a.example/x y", false}, // a space
+        {"https://a.example/\n", false},  // a control character
+        {"HTTPS://a.example", true},      // schemes compare without case
         {"hTTp://a.example/x", true},
         {"HTTPS:/a.example", false},
         {"--help", false},
@@ -80,12 +80,14 @@ TEST(WebOpener, TheOpenerInheritsNoFilesNoKeyAndIsReaped) {
     const std::string opener = dir / "opener.sh";
     std::ofstream(opener) << "#!/bin/sh\n"
                           << "{ [ -e /proc/$$/fd/" << leaked << " ] && echo fd || echo nofd\n"
-                          << "  env | grep -q TUMBOLUNEX_PREFS_KEY && echo key || echo nokey; } > " << report << ".tmp\n"
+                          << "  env | grep -q TUMBOLUNEX_PREFS_KEY && echo key || echo nokey; } > " << report
+                          << ".tmp\n"
                           << "mv " << report << ".tmp " << report << "\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     std::string why;
     ASSERT_TRUE(platform::OpenWebPage("https://a.example/", &why, opener)) << why;
-    for (int i = 0; i < 5000 && !std::filesystem::exists(report); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !std::filesystem::exists(report); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::ifstream in(report);
     std::string fd, key;
     in >> fd >> key;

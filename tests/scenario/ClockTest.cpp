@@ -23,7 +23,8 @@ protected:
     json ClockLine(const std::string& servers) {
         std::ofstream(dir + "/remote.json") << json{{"UseServerTime", true}, {"NtpServersA", servers}}.dump();
         const std::string cmd = tltest::GameBinary() + " --headless --seed 1 --run-for 1 --data-dir " + dir +
-                                "/data --remote-settings " + dir + "/remote.json --trace " + dir + "/t.jsonl >/dev/null 2>&1";
+                                "/data --remote-settings " + dir + "/remote.json --trace " + dir +
+                                "/t.jsonl >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         const auto clocks = tltest::Events(tltest::ReadTrace(dir + "/t.jsonl"), "clock");
         return clocks.empty() ? json() : clocks.front();

@@ -36,9 +36,8 @@ protected:
 // Every writer's half-written temporaries are gone after a start; nothing else is touched.
 TEST_F(DataFolderTest, TemporariesLeftByAKillAreRemovedAtStart) {
     const std::vector<std::string> stale = {
-        "prefs.dat.tmp-41-0-0",          "prefs.key.tmp-41-1-0",   "notifications.json.tmp-41-2-0",
-        "boards.json.tmp-41-3-0",        "icon.jpg.tmp-41-4-0",    "clipboard.txt.tmp-41-5-0",
-        "remote-settings.json.tmp-41-6-0",
+        "prefs.dat.tmp-41-0-0", "prefs.key.tmp-41-1-0",     "notifications.json.tmp-41-2-0",   "boards.json.tmp-41-3-0",
+        "icon.jpg.tmp-41-4-0",  "clipboard.txt.tmp-41-5-0", "remote-settings.json.tmp-41-6-0",
     };
     for (const auto& name : stale) Write(data + "/" + name, "half");
     Write(data + "/notes.tmp-keep", "mine");

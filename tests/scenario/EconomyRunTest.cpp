@@ -23,8 +23,9 @@ protected:
     EconomyRunTest() { data = dir + "/data"; }
     std::vector<json> Run(const std::string& script, float seconds, const std::string& extra = "") {
         std::ofstream(dir + "/script.txt") << script;
-        const std::string cmd = tltest::GameBinary() + " --headless --seed 2 --data-dir " + data + " --script " + dir + "/script.txt --run-for " +
-                                std::to_string(seconds) + " --trace " + dir + "/trace.jsonl " + extra + " >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 2 --data-dir " + data + " --script " + dir +
+                                "/script.txt --run-for " + std::to_string(seconds) + " --trace " + dir +
+                                "/trace.jsonl " + extra + " >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         return tltest::ReadTrace(dir + "/trace.jsonl");
@@ -36,7 +37,8 @@ protected:
         for (double t = from; t <= to + 1e-9; t += step) s += std::to_string(t) + " press " + button + "\n";
         return s;
     }
-    static double FirstTime(const std::vector<json>& trace, const std::string& ev, const std::string& key, const json& value) {
+    static double FirstTime(const std::vector<json>& trace, const std::string& ev, const std::string& key,
+                            const json& value) {
         for (const auto& l : trace)
             if (l["ev"] == ev && l.contains(key) && l[key] == value) return l["t"].get<double>();
         return -1;
@@ -46,7 +48,8 @@ protected:
 
 TEST_F(EconomyRunTest, TheFreeGiftOnNetworkTimeIsClaimedAndItsCountdownRuns) {
     tltest::NtpResponder server;
-    std::ofstream(dir + "/remote.json") << json{{"UseServerTime", true}, {"NtpServersA", server.Address()}, {"GiftValues", "[60, 60]"}}.dump();
+    std::ofstream(dir + "/remote.json")
+        << json{{"UseServerTime", true}, {"NtpServersA", server.Address()}, {"GiftValues", "[60, 60]"}}.dump();
     const std::string remote = "--remote-settings " + dir + "/remote.json";
     // The first launch: one endless run, after which the gift button comes back.
     auto trace = Run(Every("PlayPongButton", 1.0, 40, 1.0), 40, "--start pong " + remote);
@@ -64,7 +67,8 @@ TEST_F(EconomyRunTest, TheFreeGiftOnNetworkTimeIsClaimedAndItsCountdownRuns) {
     ASSERT_GT(claimed, 0) << "coins from the gift button";
     bool counted = false, flew = false, waiting = false;
     for (const auto& l : trace) {
-        if (l["ev"] == "coins" && l["label"] == "AllCoinsText") counted = l["from"] == before && l["to"] == before + 60 && l["delay"] == 1.0;
+        if (l["ev"] == "coins" && l["label"] == "AllCoinsText")
+            counted = l["from"] == before && l["to"] == before + 60 && l["delay"] == 1.0;
         if (l["ev"] == "fly" && l["kind"] == "coins") flew = true;
         if (l["ev"] == "gift" && l["ready"] == false) waiting = l["left"] == 14400;
     }
@@ -88,7 +92,8 @@ TEST_F(EconomyRunTest, TheFreeGiftOnNetworkTimeIsClaimedAndItsCountdownRuns) {
     // Back later the same day: still waiting, and the reminders go out when it is left.
     trace = Run("1.0 pause\n", 1.5, remote);
     int reminders = 0;
-    for (const auto& n : Events(trace, "notify")) reminders += n["op"] == "schedule" && n["text"].get<std::string>().find("hest") != std::string::npos;
+    for (const auto& n : Events(trace, "notify"))
+        reminders += n["op"] == "schedule" && n["text"].get<std::string>().find("hest") != std::string::npos;
     EXPECT_EQ(reminders, 2);
 }
 
@@ -107,22 +112,25 @@ TEST_F(EconomyRunTest, TheThirdRunEndsWithAChestThatClosesOnlyAfterTwoSeconds) {
     // The run end goes on once the chest is gone: the end-of-game node comes up.
     double endNode = -1;
     for (const auto& a : Events(trace, "active"))
-        if (a["name"] == "EndGameNode" && a["active"] == true && a["t"].get<double>() > offered && endNode < 0) endNode = a["t"];
+        if (a["name"] == "EndGameNode" && a["active"] == true && a["t"].get<double>() > offered && endNode < 0)
+            endNode = a["t"];
     EXPECT_GE(endNode, closed);
 }
 
 TEST_F(EconomyRunTest, AWatchedVideoPaysCoinsAndAVideoClosedEarlyPaysNothing) {
     Run("", 0.5);
     // The video plays six seconds and closes itself two later; the second is closed at once.
-    auto trace = Run("1.0 press CoinsButton\n1.5 press WatchVideoButton\n11.0 press CoinsCloseButton\n11.5 press CoinsButton\n"
-                     "12.0 press WatchVideoButton\n13.0 key escape\n",
-                     16);
+    auto trace =
+        Run("1.0 press CoinsButton\n1.5 press WatchVideoButton\n11.0 press CoinsCloseButton\n11.5 press CoinsButton\n"
+            "12.0 press WatchVideoButton\n13.0 key escape\n",
+            16);
     int viewed = 0;
     for (const auto& a : Events(trace, "ad")) viewed += a["op"] == "track" && a["name"] == "VideoViewed";
     EXPECT_EQ(viewed, 1);
     int counts = 0;
     for (const auto& c : Events(trace, "coins"))
-        counts += c["from"] == 0 && c["to"] == 50 && (c["label"] == "AllCoinsText" || c["label"] == "CoinsNumberBtnCopy");
+        counts +=
+            c["from"] == 0 && c["to"] == 50 && (c["label"] == "AllCoinsText" || c["label"] == "CoinsNumberBtnCopy");
     EXPECT_EQ(counts, 2) << "the counter and the window's copy both count";
     const json state = State();
     EXPECT_EQ(state["TotalCoins"], 50);

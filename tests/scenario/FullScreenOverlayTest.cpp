@@ -87,7 +87,8 @@ protected:
         ASSERT_TRUE(app::WriteScreenshot(e, bare, 270, 480, error)) << error;
         for (auto* g : hidden) g->SetActive(true);
         if (const char* keep = std::getenv("TL_KEEP_OVERLAY_SHOTS")) {
-            std::filesystem::copy_file(shown, std::string(keep) + what + ".png", std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(shown, std::string(keep) + what + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         // The panels let a few per cent of what is under them through; the buttons, texts and
         // popups of the interface would stand out far more than that if they were drawn on top.
@@ -116,7 +117,7 @@ TEST_F(FullScreenOverlayTest, TheBoardsCoverTheMenuAndTakeTheTapThatClosesThem) 
     ExpectCoversTheInterface("boards");
 
     TapAt(0.5f, 0.344f); // where the Play button is under the boards
-    Seconds(3); // a level would be running by now
+    Seconds(3);          // a level would be running by now
     EXPECT_EQ(BoardsOverlay::Find(session.engine()), nullptr) << "the tap closes the boards";
     EXPECT_EQ(sp->gameState, GameState::GameStartScreen) << "and does not reach the Play button";
 }

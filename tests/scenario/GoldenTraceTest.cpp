@@ -38,7 +38,8 @@ std::vector<std::string> GameplayLines(const std::string& text, const std::strin
 
 class GoldenTrace : public tltest::ScratchDirTest {
 protected:
-    GoldenTrace() : ScratchDirTest(/*keepOnFailure=*/true) {}
+    GoldenTrace()
+        : ScratchDirTest(/*keepOnFailure=*/true) {}
 };
 
 TEST_F(GoldenTrace, EachModeReplaysItsGoldenRun) {
@@ -76,7 +77,8 @@ TEST_F(GoldenTrace, EachModeReplaysItsGoldenRun) {
         if (i == got.size() && i == want.size()) continue;
         ADD_FAILURE() << "the run differs from its golden trace at line " << i + 1 << " of " << want.size()
                       << "\n  golden: " << (i < want.size() ? want[i] : "(ends)")
-                      << "\n  now:    " << (i < got.size() ? got[i] : "(ends)") << "\n  the whole trace is in " << trace;
+                      << "\n  now:    " << (i < got.size() ? got[i] : "(ends)") << "\n  the whole trace is in "
+                      << trace;
     }
 }
 

@@ -81,7 +81,8 @@ protected:
 
 TEST_F(HeadlessRunTest, TraceFollowsTheRunFromTheStartScreenToTheEnd) {
     PrepareTutorialDone();
-    const auto lines = Headless("0.5 tap\n0.9 tap\n1.4 tap 0.25 0.75\n# nothing else\n", "--run-for 40 --trace-every 30");
+    const auto lines =
+        Headless("0.5 tap\n0.9 tap\n1.4 tap 0.25 0.75\n# nothing else\n", "--run-for 40 --trace-every 30");
     ASSERT_FALSE(lines.empty());
     double lastT = 0;
     for (const auto& l : lines) {
@@ -149,7 +150,8 @@ TEST_F(HeadlessRunTest, ADragPressesMovesAndLiftsTheFinger) {
     EXPECT_NEAR(drags[1]["t"].get<double>() - drags[0]["t"].get<double>(), 0.5, 0.02);
     // The press reaches the game as a touch: the running character turns in that frame.
     bool turned = false;
-    for (const auto& d : tltest::Events(trace, "dir")) turned |= d["frame"] == drags[0]["frame"].get<int>() + 1 || d["frame"] == drags[0]["frame"];
+    for (const auto& d : tltest::Events(trace, "dir"))
+        turned |= d["frame"] == drags[0]["frame"].get<int>() + 1 || d["frame"] == drags[0]["frame"];
     EXPECT_TRUE(turned);
 }
 
@@ -188,7 +190,8 @@ TEST_F(HeadlessRunTest, ABrokenPreferencesFileIsKeptAsideAndTheGameStartsFresh) 
     Write("data/prefs.dat", "this is not a preferences file at all");
     const auto lines = Headless("", "--run-for 2");
     bool said = false;
-    for (const auto& l : Events(lines, "log")) said = said || l["text"].get<std::string>().find("kept aside") != std::string::npos;
+    for (const auto& l : Events(lines, "log"))
+        said = said || l["text"].get<std::string>().find("kept aside") != std::string::npos;
     EXPECT_TRUE(said);
     int aside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data)) {

@@ -29,8 +29,9 @@ protected:
     void Pack(const std::string& text) { std::ofstream(data + "/levelPack.txt") << text; }
     std::vector<json> Run(const std::string& script, float seconds, const std::string& extra = "--start story") {
         std::ofstream(dir + "/script.txt") << script;
-        const std::string cmd = tltest::GameBinary() + " --headless --seed 5 " + extra + " --data-dir " + data + " --script " + dir +
-                                "/script.txt --run-for " + std::to_string(seconds) + " --trace-every 60 --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 5 " + extra + " --data-dir " + data +
+                                " --script " + dir + "/script.txt --run-for " + std::to_string(seconds) +
+                                " --trace-every 60 --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         return tltest::ReadTrace(dir + "/trace.jsonl");
@@ -43,7 +44,8 @@ protected:
             if (ev == "splash") out.push_back("splash " + l["op"].get<std::string>());
             else if (ev == "level" || ev == "finish" || ev == "death") out.push_back(ev);
             else if (ev == "tutorial") out.push_back("tutorial " + l["step"].get<std::string>());
-            else if (ev == "revive") out.push_back(l.contains("offered") ? "revive offered" : "revive " + l["result"].get<std::string>());
+            else if (ev == "revive")
+                out.push_back(l.contains("offered") ? "revive offered" : "revive " + l["result"].get<std::string>());
         }
         return out;
     }
@@ -55,8 +57,17 @@ TEST_F(LevelRunTest, TheFirstLevelTeachesTheTapsAndIsWon) {
     // The tutorial's prompts come 3.1 s and 4.4 s into the run; each waits for its tap.
     const auto trace = Run("4.0 tap\n5.0 tap\n", 14);
     const std::vector<std::string> expected = {
-        "splash close", "level", "splash open", "tutorial first_prompt", "tutorial first_tap",
-        "tutorial second_prompt", "tutorial second_tap", "tutorial finished", "finish", "splash close", "splash open",
+        "splash close",
+        "level",
+        "splash open",
+        "tutorial first_prompt",
+        "tutorial first_tap",
+        "tutorial second_prompt",
+        "tutorial second_tap",
+        "tutorial finished",
+        "finish",
+        "splash close",
+        "splash open",
     };
     EXPECT_EQ(Sequence(trace), expected);
     const auto level = Events(trace, "level");
@@ -84,7 +95,8 @@ TEST_F(LevelRunTest, ADeclinedReviveEndsTheAttempt) {
     Pack(R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])");
     const auto trace = Run("7.0 press NoThanxButton\n", 10);
     const std::vector<std::string> expected = {
-        "splash close", "level", "splash open", "death", "revive offered", "revive declined", "splash close", "splash open",
+        "splash close",   "level",           "splash open",  "death",
+        "revive offered", "revive declined", "splash close", "splash open",
     };
     EXPECT_EQ(Sequence(trace), expected);
     const json state = State();
@@ -99,7 +111,8 @@ TEST_F(LevelRunTest, AWatchedVideoRevivesTheCharacter) {
     double revivedAt = -1, runningAgainAt = -1;
     for (const auto& l : trace) {
         if (l["ev"] == "revive" && l.value("result", "") == "revived") revivedAt = l["t"];
-        if (revivedAt >= 0 && runningAgainAt < 0 && l["ev"] == "state" && l["gameState"] == "GameRunning") runningAgainAt = l["t"];
+        if (revivedAt >= 0 && runningAgainAt < 0 && l["ev"] == "state" && l["gameState"] == "GameRunning")
+            runningAgainAt = l["t"];
     }
     ASSERT_GE(revivedAt, 0) << "the video's reward revives";
     EXPECT_NEAR(runningAgainAt - revivedAt, 3.0, 0.05) << "the run goes on three seconds later";
@@ -113,7 +126,10 @@ TEST_F(LevelRunTest, AWatchedVideoRevivesTheCharacter) {
 TEST_F(LevelRunTest, AfterAReviveTheLessonStartsAgainAndItsTapsCount) {
     Pack(R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])");
     std::ofstream(dir + "/free.json") << R"({"CoinsForRevive":0})";
-    const struct { const char* way; std::string script, extra; } cases[] = {
+    const struct {
+        const char* way;
+        std::string script, extra;
+    } cases[] = {
         // Revived at 4.5 s, running at 7.5 s, prompts at 8.8 s and 9.9 s.
         {"coins", "4.5 press CoinsContinueButton\n9.5 tap\n10.5 tap\n", " --remote-settings " + dir + "/free.json"},
         // The video plays for eight seconds: the prompts come at 16.8 s and 17.9 s.
@@ -123,9 +139,20 @@ TEST_F(LevelRunTest, AfterAReviveTheLessonStartsAgainAndItsTapsCount) {
         std::filesystem::remove(data + "/prefs.dat");
         const auto trace = Run(c.script, 24, "--start story" + c.extra);
         const std::vector<std::string> expected = {
-            "splash close", "level", "splash open", "death", "revive offered", "revive revived",
-            "tutorial first_prompt", "tutorial first_tap", "tutorial second_prompt", "tutorial second_tap",
-            "finish", "tutorial finished", "splash close", "splash open",
+            "splash close",
+            "level",
+            "splash open",
+            "death",
+            "revive offered",
+            "revive revived",
+            "tutorial first_prompt",
+            "tutorial first_tap",
+            "tutorial second_prompt",
+            "tutorial second_tap",
+            "finish",
+            "tutorial finished",
+            "splash close",
+            "splash open",
         };
         EXPECT_EQ(Sequence(trace), expected) << c.way;
         int turns = 0;
@@ -146,7 +173,8 @@ TEST_F(LevelRunTest, TheEndlessModeTakesTapsBeforeTheTutorialIsDone) {
         if (l["ev"] == "dir") turns.push_back(l["frame"]);
     }
     ASSERT_EQ(taps.size(), 2u);
-    for (const double f : taps) EXPECT_NE(std::find(turns.begin(), turns.end(), f), turns.end()) << "the tap at frame " << f << " turns";
+    for (const double f : taps)
+        EXPECT_NE(std::find(turns.begin(), turns.end(), f), turns.end()) << "the tap at frame " << f << " turns";
     EXPECT_EQ(State()["TutorialFinished"], false);
 }
 

@@ -25,7 +25,8 @@ namespace {
 // Answers every request with one fixed reply until stopped.
 class TinyHttpServer {
 public:
-    explicit TinyHttpServer(std::string reply) : _reply(std::move(reply)) {
+    explicit TinyHttpServer(std::string reply)
+        : _reply(std::move(reply)) {
         _fd = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -79,8 +80,9 @@ protected:
     // Runs the game briefly and returns its trace.
     std::string Run(const std::string& source, const std::string& environment = "") {
         const std::string trace = dir + "/trace.jsonl";
-        const std::string cmd = environment + " " + tltest::GameBinary() + " --headless --seed 1 --run-for 0.2 --data-dir " + dir +
-                                "/data --remote-settings '" + source + "' --trace " + trace + " >/dev/null 2>&1";
+        const std::string cmd = environment + " " + tltest::GameBinary() +
+                                " --headless --seed 1 --run-for 0.2 --data-dir " + dir + "/data --remote-settings '" +
+                                source + "' --trace " + trace + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ReadAll(trace);
     }
@@ -103,7 +105,8 @@ TEST_F(RemoteFetchTest, FetchedSettingsAreAppliedAndKeptForAnOfflineStart) {
     const std::string offline = Run(url);
     EXPECT_NE(offline.find("(cached) Remote settings: the copy kept from " + url), std::string::npos) << offline;
     EXPECT_NE(offline.find("; using the copy kept in " + dir + "/data/remote-settings.json (from " + url + ")"),
-              std::string::npos) << offline;
+              std::string::npos)
+        << offline;
 }
 
 // Every way an address can fail falls back to the kept copy, and says so: the fetch failing, a
@@ -117,8 +120,10 @@ TEST_F(RemoteFetchTest, EveryFailureUsesTheKeptCopyAndSaysWhereItCameFrom) {
     }
     const std::string keptFrom = "https://settings.example/s.json";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", "http://127.0.0.1:" + std::to_string(closedPort) + "/: "},
-        {"http://127.0.0.1:" + std::to_string(broken.port()) + "/", "http://127.0.0.1:" + std::to_string(broken.port()) + "/: "},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/",
+         "http://127.0.0.1:" + std::to_string(closedPort) + "/: "},
+        {"http://127.0.0.1:" + std::to_string(broken.port()) + "/",
+         "http://127.0.0.1:" + std::to_string(broken.port()) + "/: "},
         {"http://example.invalid/s.json", "plain http is only allowed to this machine"},
     };
     for (const auto& [source, reason] : cases) {
@@ -128,7 +133,9 @@ TEST_F(RemoteFetchTest, EveryFailureUsesTheKeptCopyAndSaysWhereItCameFrom) {
         const std::string trace = Run(source);
         EXPECT_NE(trace.find(reason), std::string::npos) << source << "\n" << trace;
         EXPECT_NE(trace.find("using the copy kept in " + dir + "/data/remote-settings.json (from " + keptFrom + ")"),
-                  std::string::npos) << source << "\n" << trace;
+                  std::string::npos)
+            << source << "\n"
+            << trace;
     }
 }
 
@@ -139,7 +146,8 @@ TEST_F(RemoteFetchTest, LoopbackAddressesNeverGoThroughAProxy) {
     TinyHttpServer proxy(Reply(R"({"VideosForOpenChar": 99})"));
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/settings.json";
     const std::string p = "http://127.0.0.1:" + std::to_string(proxy.port());
-    const std::string trace = Run(url, "http_proxy=" + p + " HTTP_PROXY=" + p + " https_proxy=" + p + " all_proxy=" + p);
+    const std::string trace =
+        Run(url, "http_proxy=" + p + " HTTP_PROXY=" + p + " https_proxy=" + p + " all_proxy=" + p);
     EXPECT_NE(trace.find("applied the settings from " + url), std::string::npos) << trace;
     EXPECT_EQ(server.requests.load(), 1);
     EXPECT_EQ(proxy.requests.load(), 0);

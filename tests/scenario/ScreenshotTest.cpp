@@ -46,13 +46,13 @@ struct Image {
 };
 
 struct Difference {
-    double meanAbs = 0;    // per channel, 0..255
-    double badShare = 0;   // share of pixels off by more than kNoticeable in some channel
+    double meanAbs = 0;  // per channel, 0..255
+    double badShare = 0; // share of pixels off by more than kNoticeable in some channel
 };
 
-constexpr int kNoticeable = 16;          // channel difference a player could see
-constexpr double kMaxBadShare = 0.0002;  // of the pixels: 46 of a 360x640 picture
-constexpr double kMaxMeanAbs = 0.25;     // per channel
+constexpr int kNoticeable = 16;         // channel difference a player could see
+constexpr double kMaxBadShare = 0.0002; // of the pixels: 46 of a 360x640 picture
+constexpr double kMaxMeanAbs = 0.25;    // per channel
 
 Difference Compare(const Image& a, const Image& b) {
     Difference d;
@@ -79,7 +79,8 @@ Difference Compare(const Image& a, const Image& b) {
 // The pictures of a failed check stay in the folder for a look.
 class ScreenshotTest : public tltest::ScratchDirTest {
 protected:
-    ScreenshotTest() : ScratchDirTest(/*keepOnFailure=*/true) {}
+    ScreenshotTest()
+        : ScratchDirTest(/*keepOnFailure=*/true) {}
 };
 
 TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
@@ -104,7 +105,7 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
         {"revive", 4.5f, "--start story", R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])"},
         {"coins_window", 1.6f, "", nullptr, "1.0 press CoinsButton\n"},
         {"chest_prize", 2.9f, "", nullptr, "1.0 press GiftButton\n1.5 press ContinueButton\n"},
-        {"skin_shop", 1.6f, "", nullptr, "1.0 press SkinBtnTr\n1.3 press ShopUnit5\n"},      // a closed character, page 0
+        {"skin_shop", 1.6f, "", nullptr, "1.0 press SkinBtnTr\n1.3 press ShopUnit5\n"}, // a closed character, page 0
         {"skin_shop_page", 2.8f, "", nullptr, "1.0 press SkinBtnTr\n1.3 press ShopUnit7\n"}, // an open one on page 1
     };
     const std::string refDir = std::string(TL_SOURCE_DIR) + "/tests/reference/software";
@@ -119,12 +120,16 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
         }
         std::string script;
         if (m.script) {
-            ASSERT_EQ(std::system((GameBinary() + " --headless --seed 7 --run-for 0.5 --data-dir " + data + " >/dev/null 2>&1").c_str()), 0);
+            ASSERT_EQ(std::system(
+                          (GameBinary() + " --headless --seed 7 --run-for 0.5 --data-dir " + data + " >/dev/null 2>&1")
+                              .c_str()),
+                      0);
             script = " --script " + dir + "/" + m.name + ".txt";
             std::ofstream(dir + "/" + m.name + ".txt") << m.script;
         }
-        const std::string cmd = GameBinary() + " --headless --seed 7 " + m.args + script + " --data-dir " + data + " --screenshot " + shot +
-                                " --at " + std::to_string(m.at) + " --size 360x640 >/dev/null 2>&1";
+        const std::string cmd = GameBinary() + " --headless --seed 7 " + m.args + script + " --data-dir " + data +
+                                " --screenshot " + shot + " --at " + std::to_string(m.at) +
+                                " --size 360x640 >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         const std::string ref = refDir + "/" + m.name + ".png";

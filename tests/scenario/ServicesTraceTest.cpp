@@ -25,7 +25,8 @@ protected:
         std::ofstream(dir + "/s.script") << script;
         const std::string trace = dir + "/trace.jsonl";
         const std::string cmd = tltest::GameBinary() + " --headless --seed 2 --run-for 3 --data-dir " + dir +
-                                "/data --script " + dir + "/s.script --trace " + trace + " " + extra + " >/dev/null 2>&1";
+                                "/data --script " + dir + "/s.script --trace " + trace + " " + extra +
+                                " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return tltest::ReadTrace(trace);
     }

@@ -25,12 +25,15 @@ constexpr const char* kCarouselY = "0.672"; // the carousel
 
 class ShopRunTest : public tltest::ScratchDirTest {
 protected:
-    ShopRunTest() : ScratchDirTest(/*keepOnFailure=*/true) { data = dir + "/data"; }
+    ShopRunTest()
+        : ScratchDirTest(/*keepOnFailure=*/true) {
+        data = dir + "/data";
+    }
     std::vector<json> Run(const std::string& script, float seconds, const std::string& extra = "") {
         std::ofstream(dir + "/script.txt") << script;
-        const std::string cmd = tltest::GameBinary() + " --headless --development --seed 5 --data-dir " + data + " --script " + dir +
-                                "/script.txt --run-for " + std::to_string(seconds) + " --trace " + dir + "/trace.jsonl " + extra +
-                                " >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --development --seed 5 --data-dir " + data +
+                                " --script " + dir + "/script.txt --run-for " + std::to_string(seconds) + " --trace " +
+                                dir + "/trace.jsonl " + extra + " >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         return tltest::ReadTrace(dir + "/trace.jsonl");
@@ -55,16 +58,16 @@ protected:
 TEST_F(ShopRunTest, ACharacterTooDearOpensTheCoinsWindowAndOneBoughtForItsPricePlaysNext) {
     Run("", 0.5f); // the first launch hides the shop's button
     auto trace = Run(std::string("1.0 press CoinsButton\n"
-                                 "1.3 press WatchVideoButton\n" // 50 coins a video, about 8 s each
+                                 "1.3 press WatchVideoButton\n"  // 50 coins a video, about 8 s each
                                  "10.3 press CoinsCloseButton\n" // opened again, its video button is ready again
                                  "10.5 press CoinsButton\n"
                                  "10.8 press WatchVideoButton\n"
                                  "19.5 press CoinsCloseButton\n"
                                  "20.0 press SkinBtnTr\n"
-                                 "20.5 press ShopUnit2\n"   // Pip, 500
-                                 "20.8 press BuyButton\n"   // too dear: the coins window
-                                 "21.3 key escape\n"        // closes the coins window only
-                                 "21.6 press ShopUnit1\n"   // Bolt, 100
+                                 "20.5 press ShopUnit2\n" // Pip, 500
+                                 "20.8 press BuyButton\n" // too dear: the coins window
+                                 "21.3 key escape\n"      // closes the coins window only
+                                 "21.6 press ShopUnit1\n" // Bolt, 100
                                  "21.9 press BuyButton\n"
                                  "22.5 key escape\n"
                                  "23.2 press PlayPongButton\n"),
@@ -83,7 +86,8 @@ TEST_F(ShopRunTest, ACharacterTooDearOpensTheCoinsWindowAndOneBoughtForItsPriceP
     EXPECT_TRUE(coinsOverShop);
     EXPECT_TRUE(Logged(trace, "Char: switch to type - Bolt")) << "the run after the purchase plays Bolt";
     bool countedToNothing = false; // the counter counts the price away
-    for (const auto& c : Events(trace, "coins")) countedToNothing |= c["label"] == "AllCoinsText" && c["from"] == 100 && c["to"] == 0;
+    for (const auto& c : Events(trace, "coins"))
+        countedToNothing |= c["label"] == "AllCoinsText" && c["from"] == 100 && c["to"] == 0;
     EXPECT_TRUE(countedToNothing);
     const json state = tltest::DumpState(data, dir);
     EXPECT_LE(state["TotalCoins"].get<int>(), 2) << "nothing left but what the short run caught";
@@ -101,7 +105,8 @@ TEST_F(ShopRunTest, VideosOpenACharacterAndTheCarouselAndThePagesFollowTheFinger
                                  "1.8 press BuyForVideosButton\n"
                                  "10.8 press BuyForVideosButton\n"
                                  "20.0 press ShopUnit5\n" // Nova, from chests
-                                 "20.5 drag 0.8 ") + kPagesY + " 0.2 " + kPagesY + " 0.15\n" // a flick to the next page
+                                 "20.5 drag 0.8 ") +
+                         kPagesY + " 0.2 " + kPagesY + " 0.15\n"                            // a flick to the next page
                          + "22.5 drag 0.6 " + kCarouselY + " 0.25 " + kCarouselY + " 0.1\n" // a swipe of the carousel
                          + "27.0 key escape\n",
                      28, remote);
@@ -124,7 +129,8 @@ TEST_F(ShopRunTest, VideosOpenACharacterAndTheCarouselAndThePagesFollowTheFinger
     EXPECT_EQ(states.back(), "rest");
     const auto ops = ShopOps(trace);
     ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops[ops.size() - 2], "press:" + std::to_string(lastIndex)) << "the settled character is shown as a press shows it";
+    EXPECT_EQ(ops[ops.size() - 2], "press:" + std::to_string(lastIndex))
+        << "the settled character is shown as a press shows it";
     const json state = tltest::DumpState(data, dir);
     EXPECT_EQ(state["chars"]["Mochi"], true);
     EXPECT_EQ(state["CurrentCharIndex"], 0) << "an opened character is not selected";

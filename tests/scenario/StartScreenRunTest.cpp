@@ -22,8 +22,9 @@ protected:
     StartScreenRunTest() { data = dir + "/data"; }
     std::vector<json> Run(const std::string& script, float seconds) {
         std::ofstream(dir + "/script.txt") << script;
-        const std::string cmd = tltest::GameBinary() + " --headless --seed 3 --data-dir " + data + " --script " + dir + "/script.txt --run-for " +
-                                std::to_string(seconds) + " --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 3 --data-dir " + data + " --script " + dir +
+                                "/script.txt --run-for " + std::to_string(seconds) + " --trace " + dir +
+                                "/trace.jsonl >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         return tltest::ReadTrace(dir + "/trace.jsonl");
@@ -54,7 +55,8 @@ TEST_F(StartScreenRunTest, SettingsSwitchedInOneLaunchHoldInTheNext) {
     for (const auto& s : Events(trace, "sound")) musicStopped |= s["op"] == "StopMusic";
     EXPECT_TRUE(musicStopped);
 
-    const std::string cmd = tltest::GameBinary() + " --dump-state --data-dir " + data + " > " + dir + "/state.json 2>/dev/null";
+    const std::string cmd =
+        tltest::GameBinary() + " --dump-state --data-dir " + data + " > " + dir + "/state.json 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const json state = json::parse(tltest::ReadAll(dir + "/state.json"), nullptr, false);
     ASSERT_FALSE(state.is_discarded());

@@ -27,8 +27,8 @@ struct Shape {
     int w, h; // window pixels
 };
 const Shape kShapes[] = {
-    {"9:21 phone", 420, 980}, {"9:19.5 phone", 443, 960}, {"1:2 phone", 480, 960}, {"9:16 phone", 540, 960},
-    {"3:4 tablet", 720, 960}, {"4:3 window", 1280, 960}, {"21:9 window", 2240, 960},
+    {"9:21 phone", 420, 980}, {"9:19.5 phone", 443, 960}, {"1:2 phone", 480, 960},    {"9:16 phone", 540, 960},
+    {"3:4 tablet", 720, 960}, {"4:3 window", 1280, 960},  {"21:9 window", 2240, 960},
 };
 
 class WindowShapesTest : public tltest::ScratchDirTest {
@@ -49,13 +49,17 @@ protected:
             auto* img = g.GetComponent<engine::ui::Image>();
             auto* txt = g.GetComponent<engine::ui::Text>();
             if (!g.activeInHierarchy() || (!img && !txt)) continue;
-            if ((img && (!img->enabled() || img->DrawnColor().a <= 0)) || (txt && (!txt->enabled() || txt->color.a <= 0))) continue;
+            if ((img && (!img->enabled() || img->DrawnColor().a <= 0)) ||
+                (txt && (!txt->enabled() || txt->color.a <= 0)))
+                continue;
             const engine::ui::Canvas* canvas = engine::ui::Canvas::Of(g);
             if (!canvas) continue;
             const engine::ui::Rect c = canvas->RectFor(screen), r = rt->WorldRect(screen);
             constexpr float kSlack = 1; // canvas units
-            if (r.x < c.x - kSlack || r.y < c.y - kSlack || r.x + r.w > c.x + c.w + kSlack || r.y + r.h > c.y + c.h + kSlack)
-                out << g.name() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " outside " << c.w << "x" << c.h << "; ";
+            if (r.x < c.x - kSlack || r.y < c.y - kSlack || r.x + r.w > c.x + c.w + kSlack ||
+                r.y + r.h > c.y + c.h + kSlack)
+                out << g.name() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " outside " << c.w << "x"
+                    << c.h << "; ";
         }
         return out.str();
     }

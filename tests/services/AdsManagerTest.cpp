@@ -369,14 +369,16 @@ TEST_F(AdsTest, AdsRevenueGoesToTheLogAndTheAnalyticsSink) {
 TEST_F(AdsTest, AdsTrackedEventsCarryTheirParametersAsText) {
     MakeAds();
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> tracked;
-    net->onEventTracked.Subscribe([&](const std::string& n, const std::map<std::string, std::string>& p) { tracked.push_back({n, p}); });
+    net->onEventTracked.Subscribe([&](const std::string& n, const std::map<std::string, std::string>& p) {
+        tracked.push_back({n, p});
+    });
     ads->TrackEvent("VideoViewed");
     ads->TrackEvent("Mixed", {{"coins", 50}, {"where", "shop"}, {"first", true}, {"share", 0.5}});
     ads->TrackEvent("NotAMap", nlohmann::json());
     ASSERT_EQ(tracked.size(), 3u);
     EXPECT_EQ(tracked[0], (std::pair<std::string, std::map<std::string, std::string>>{"VideoViewed", {}}));
-    EXPECT_EQ(tracked[1].second,
-              (std::map<std::string, std::string>{{"coins", "50"}, {"where", "shop"}, {"first", "true"}, {"share", "0.5"}}));
+    EXPECT_EQ(tracked[1].second, (std::map<std::string, std::string>{
+                                     {"coins", "50"}, {"where", "shop"}, {"first", "true"}, {"share", "0.5"}}));
     EXPECT_TRUE(tracked[2].second.empty());
 }
 
@@ -413,7 +415,8 @@ protected:
         const engine::Camera* cam = e.mainCamera();
         const engine::Vec3 c = cam->gameObject().position();
         e.input.pointerDown = true;
-        e.input.pointerPos = {(world.x - c.x) / (2 * cam->HalfWidth()) + 0.5f, (world.y - c.y) / (2 * cam->orthographicSize) + 0.5f};
+        e.input.pointerPos = {(world.x - c.x) / (2 * cam->HalfWidth()) + 0.5f,
+                              (world.y - c.y) / (2 * cam->orthographicSize) + 0.5f};
     }
 
     content::GameScene scene;
@@ -424,8 +427,8 @@ protected:
 TEST_F(AdsOverlayTest, AdsOverlayPaysOnlyForAVideoWatchedToTheEnd) {
     struct Case {
         const char* name;
-        float pressAfter;   // seconds into the video; < 0 never
-        const char* press;  // "close", "beside" (next to the button), "back" (Escape)
+        float pressAfter;  // seconds into the video; < 0 never
+        const char* press; // "close", "beside" (next to the button), "back" (Escape)
         bool rewarded;
     };
     const Case cases[] = {
@@ -457,7 +460,7 @@ TEST_F(AdsOverlayTest, AdsOverlayPaysOnlyForAVideoWatchedToTheEnd) {
         EXPECT_EQ(Count("callback:true"), c.rewarded ? 1 : 0) << ::testing::PrintToString(seq);
         EXPECT_EQ(Count("finished"), 1);
         EXPECT_EQ(e.time.timeScale, 1.0f);
-        EXPECT_DOUBLE_EQ(e.time.time, gameTime); // no game time passed during the video
+        EXPECT_DOUBLE_EQ(e.time.time, gameTime);     // no game time passed during the video
         EXPECT_EQ(probe->presses + probe->backs, 0); // the field never saw the press
     }
 }
@@ -467,7 +470,8 @@ TEST_F(AdsOverlayTest, AdsOverlayIgnoresPressesBesideTheCloseButton) {
     Seconds(1);
     const engine::Vec2 c = overlay->closeButtonCentre(), h = overlay->closeButtonHalfSize();
     ASSERT_GT(h.x, 0.5f); // a thumb-sized button
-    for (engine::Vec2 p : {engine::Vec2{c.x - h.x - 0.1f, c.y}, engine::Vec2{c.x, c.y - h.y - 0.1f}, engine::Vec2{0, 0}}) {
+    for (engine::Vec2 p :
+         {engine::Vec2{c.x - h.x - 0.1f, c.y}, engine::Vec2{c.x, c.y - h.y - 0.1f}, engine::Vec2{0, 0}}) {
         PressAt(p);
         Frames(1, 0.1f);
         EXPECT_TRUE(overlay->playing());
@@ -519,7 +523,8 @@ TEST_F(AdsOverlayTest, AdsOverlayScreenshotCoversTheField) {
     EXPECT_GT(close[0], 200);
     EXPECT_LT(close[2], 160);
     SDL_FreeSurface(s);
-    if (const char* keep = std::getenv("TL_KEEP_AD_SCREENSHOT")) std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("TL_KEEP_AD_SCREENSHOT"))
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

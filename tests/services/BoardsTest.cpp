@@ -61,7 +61,8 @@ protected:
         return *gcm;
     }
 
-    std::optional<int64_t> Best(const platform::LocalBoards& b, const std::string& id, const std::string& player = "Ada") {
+    std::optional<int64_t> Best(const platform::LocalBoards& b, const std::string& id,
+                                const std::string& player = "Ada") {
         if (const platform::Board* board = b.Find(id))
             for (const auto& en : board->entries)
                 if (en.player == player) return en.value;
@@ -86,11 +87,23 @@ TEST_F(BoardsTest, ReportsReachTheBoardOfTheirNameAndABoardKeepsTheBest) {
         {"best score", false, true, {{"SCORE_LEADERBOARD_SCORE", 12}}, 12, std::nullopt, 1},
         {"new best at the run end", false, true, {{"COINS_LEADERBOARD", 30}}, 30, std::nullopt, 1},
         {"reached level", false, true, {{"SCORE_LEADERBOARD", 4}}, std::nullopt, 4, 1},
-        {"worse then better", false, true, {{"SCORE_LEADERBOARD_SCORE", 12}, {"COINS_LEADERBOARD", 5}, {"SCORE_LEADERBOARD_SCORE", 20}}, 20, std::nullopt, 3},
+        {"worse then better",
+         false,
+         true,
+         {{"SCORE_LEADERBOARD_SCORE", 12}, {"COINS_LEADERBOARD", 5}, {"SCORE_LEADERBOARD_SCORE", 20}},
+         20,
+         std::nullopt,
+         3},
         {"worse value kept out", false, true, {{"SCORE_LEADERBOARD", 7}, {"SCORE_LEADERBOARD", 3}}, std::nullopt, 7, 2},
         {"name without a row", false, true, {{"LEVELS_LEADERBOARD", 9}}, std::nullopt, std::nullopt, 0},
         {"row whose id setting is empty", false, false, {{"SCORE_LEADERBOARD", 4}}, std::nullopt, std::nullopt, 0},
-        {"signed out", true, true, {{"SCORE_LEADERBOARD_SCORE", 12}, {"COINS_LEADERBOARD", 12}, {"SCORE_LEADERBOARD", 4}}, std::nullopt, std::nullopt, 0},
+        {"signed out",
+         true,
+         true,
+         {{"SCORE_LEADERBOARD_SCORE", 12}, {"COINS_LEADERBOARD", 12}, {"SCORE_LEADERBOARD", 4}},
+         std::nullopt,
+         std::nullopt,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +114,8 @@ TEST_F(BoardsTest, ReportsReachTheBoardOfTheirNameAndABoardKeepsTheBest) {
         GameCenterManager& gcm = MakeManager(c.signedOut);
         EXPECT_EQ(gcm.IsAuthenticated(), !c.signedOut);
         EXPECT_EQ(gcm._serviceAvailable, !c.signedOut);
-        EXPECT_TRUE(Logged(c.signedOut ? "[GameCenterManager] available: False" : "[GameCenterManager] available: True"));
+        EXPECT_TRUE(
+            Logged(c.signedOut ? "[GameCenterManager] available: False" : "[GameCenterManager] available: True"));
         for (const auto& [name, v] : c.reports) gcm.ReportScore(name, v);
         EXPECT_EQ(sent.size(), c.sent);
         EXPECT_EQ(Logged("GCM: Reporting to LB with ID: "), c.sent > 0);
@@ -159,7 +173,8 @@ TEST_F(BoardsTest, BrokenBoardsFileIsKeptAsideAndTheBoardsStartEmpty) {
     const std::vector<std::pair<const char*, std::string>> broken = {
         {"not JSON", "{\"version\": 1, \"boards\": ["},
         {"another version", R"({"version": 2, "boards": []})"},
-        {"a value that is text", R"({"version": 1, "boards": [{"id": "x", "entries": [{"player": "Ada", "value": "9"}]}]})"},
+        {"a value that is text",
+         R"({"version": 1, "boards": [{"id": "x", "entries": [{"player": "Ada", "value": "9"}]}]})"},
         {"a board without id", R"({"version": 1, "boards": [{"entries": []}]})"},
         {"an array", "[]"},
     };
@@ -223,7 +238,8 @@ TEST_F(BoardsTest, BoardsOverlayClosesOnALaterTapOrTheBackKey) {
         auto opener = e.CreateObject("Opener");
         struct OpenOnUpdate : engine::Component {
             BoardsOverlay** out;
-            explicit OpenOnUpdate(BoardsOverlay** o) : out(o) {}
+            explicit OpenOnUpdate(BoardsOverlay** o)
+                : out(o) {}
             void Update() override {
                 if (!*out) *out = BoardsOverlay::Open(engine(), "Ada", {});
             }

@@ -25,11 +25,15 @@ TEST(LevelPack, NamesTheFaultyPlace) {
         {R"({"levels":[]})", "pack.txt: a level pack must be an array of levels, not object"},
         {R"([[[{}]],{"a":1}])", "pack.txt: level 1: a level must be an array of segments, not object"},
         {R"([[[{}],7]])", "pack.txt: level 0, segment 1: a segment must be an array of cells, not number"},
-        {R"([[[{},{"type":"Dragon"}]]])", "pack.txt: level 0, segment 0, cell 1: \"type\" is \"Dragon\", not a kind of obstacle"},
-        {R"([[[{"type":"coin"}]]])", "pack.txt: level 0, segment 0, cell 0: \"type\" is \"coin\", not a kind of obstacle"},
+        {R"([[[{},{"type":"Dragon"}]]])",
+         "pack.txt: level 0, segment 0, cell 1: \"type\" is \"Dragon\", not a kind of obstacle"},
+        {R"([[[{"type":"coin"}]]])",
+         "pack.txt: level 0, segment 0, cell 0: \"type\" is \"coin\", not a kind of obstacle"},
         {R"([[[{"type":"10"}]]])", "pack.txt: level 0, segment 0, cell 0: \"type\" is \"10\", not a kind of obstacle"},
-        {R"([[],[[{},{},{"type":"Bumper","speed":"fast"}]]])", "pack.txt: level 1, segment 0, cell 2: \"speed\" must be a number, not string"},
-        {R"([[[{"type":"Circle1hole","cw":1}]]])", "pack.txt: level 0, segment 0, cell 0: \"cw\" must be true or false, not number"},
+        {R"([[],[[{},{},{"type":"Bumper","speed":"fast"}]]])",
+         "pack.txt: level 1, segment 0, cell 2: \"speed\" must be a number, not string"},
+        {R"([[[{"type":"Circle1hole","cw":1}]]])",
+         "pack.txt: level 0, segment 0, cell 0: \"cw\" must be true or false, not number"},
         {R"([[[{"type":3}]]])", "pack.txt: level 0, segment 0, cell 0: \"type\" must be text, not number"},
         {R"([[["Coin"]]])", "pack.txt: level 0, segment 0, cell 0: a cell must be an object, not string"},
     };
@@ -66,7 +70,9 @@ protected:
         std::filesystem::create_directories(e.resourcePath + "/Levels");
         Write(e.resourcePath + "/Levels/levelPack.txt", R"([[[{"type":"Coin"}]],[[{}]]])");
     }
-    static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
     LevelsDBManager& Make() {
         auto* m = e.CreateObject("Levels")->AddComponent<LevelsDBManager>();
         Frames(1);
@@ -95,10 +101,13 @@ TEST_F(LevelsDBManagerTest, AGoodOverrideWinsABrokenOneFallsBackAndAnEmptyOneLoa
     };
     const Case cases[] = {
         {R"([[[{}]],[[{}]],[[{}]]])", 3, ""},
-        {R"([[[{"type":"Dragon"}]]])", 2, "level 0, segment 0, cell 0: \"type\" is \"Dragon\", not a kind of obstacle; using the built-in pack instead"},
+        {R"([[[{"type":"Dragon"}]]])", 2,
+         "level 0, segment 0, cell 0: \"type\" is \"Dragon\", not a kind of obstacle; using the built-in pack instead"},
         {"not json", 2, "not JSON"},
         // A number no double holds was an uncaught exception at every start.
-        {R"([[[{"type":"Coin","speed":1e400}]]])", 2, "levelPack.txt: not JSON (line 1, column 31: number overflow parsing '1e400'); using the built-in pack instead"},
+        {R"([[[{"type":"Coin","speed":1e400}]]])", 2,
+         "levelPack.txt: not JSON (line 1, column 31: number overflow parsing '1e400'); using the built-in pack "
+         "instead"},
         {"", 0, "is empty; no levels loaded"},
     };
     for (const auto& c : cases) {

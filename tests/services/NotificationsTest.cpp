@@ -273,8 +273,8 @@ TEST_F(NotificationsTest, BrokenScheduleFileCountsAsEmptyAndSaysWhy) {
         {"missing text",
          R"({"version":1,"channels":[],"pending":[{"channel":"c","title":"t","smallIcon":"s","largeIcon":"l","fireTime":5}]})",
          "pending[0].text"},
-        {"channel without id", R"({"version":1,"channels":[{"name":"n","description":"d","importance":3}],"pending":[]})",
-         "channels[0].id"},
+        {"channel without id",
+         R"({"version":1,"channels":[{"name":"n","description":"d","importance":3}],"pending":[]})", "channels[0].id"},
         {"fire time beyond range",
          R"({"version":1,"channels":[],"pending":[{"channel":"c","title":"t","text":"x","smallIcon":"s","largeIcon":"l","fireTime":18446744073709551615}]})",
          "pending[0].fireTime"},
@@ -294,7 +294,8 @@ TEST_F(NotificationsTest, BrokenScheduleFileCountsAsEmptyAndSaysWhy) {
         EXPECT_TRUE(Logged("(kept as " + SchedulePath() + ".bad-"));
         bool keptAside = false;
         for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(SchedulePath()).parent_path()))
-            if (f.path().filename().string().rfind("notifications.json.bad-", 0) == 0 && tltest::ReadAll(f.path()) == c.text)
+            if (f.path().filename().string().rfind("notifications.json.bad-", 0) == 0 &&
+                tltest::ReadAll(f.path()) == c.text)
                 keptAside = true;
         EXPECT_TRUE(keptAside);
         sp->SetChestNotification(60);

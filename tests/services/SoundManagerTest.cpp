@@ -45,7 +45,8 @@ struct Heard {
 
 class RecordingMixer : public engine::AudioMixer {
 public:
-    explicit RecordingMixer(std::shared_ptr<Heard> heard) : _heard(std::move(heard)) {}
+    explicit RecordingMixer(std::shared_ptr<Heard> heard)
+        : _heard(std::move(heard)) {}
     void PlayOneShot(const engine::AudioClip& clip, float volume) override {
         _heard->mixer.push_back({"effect", clip, volume, false});
     }
@@ -282,8 +283,8 @@ TEST_F(SoundManagerTest, PlayMusicListensOnlyToTheMusicSwitch) {
     for (bool musicOn : {true, false}) {
         for (bool soundOn : {true, false}) {
             for (bool video : {false, true}) {
-                SCOPED_TRACE(std::string(musicOn ? "music on" : "music off") + (soundOn ? ", sound on" : ", sound off") +
-                             (video ? ", video playing" : ""));
+                SCOPED_TRACE(std::string(musicOn ? "music on" : "music off") +
+                             (soundOn ? ", sound on" : ", sound off") + (video ? ", video playing" : ""));
                 sp->SetMusicEnabled(musicOn);
                 sp->SetSoundEnabled(soundOn);
                 sm->advActive = video;

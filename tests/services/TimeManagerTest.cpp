@@ -72,9 +72,7 @@ public:
             seen.server = server;
         });
     }
-    ~Launch() {
-        TimeManager::OnTimeManagerUpdated().Unsubscribe(_token);
-    }
+    ~Launch() { TimeManager::OnTimeManagerUpdated().Unsubscribe(_token); }
 
     void Offline() { e.remote().Set("UseServerTime", 0); }
     void Servers(const std::string& list) { e.remote().Set("NtpServersA", list); }
@@ -135,8 +133,16 @@ TEST(TimeManagerHelpers, UnixTimeStampRoundsHalvesToEven) {
         std::int64_t ms;
         std::int64_t seconds;
     };
-    const std::vector<Case> cases = {{0, 0},       {499, 0},   {500, 0},    {501, 1},      {1500, 2},
-                                     {2500, 2},    {3500, 4},  {-500, 0},   {-1500, -2},   {1700000000499, 1700000000},
+    const std::vector<Case> cases = {{0, 0},
+                                     {499, 0},
+                                     {500, 0},
+                                     {501, 1},
+                                     {1500, 2},
+                                     {2500, 2},
+                                     {3500, 4},
+                                     {-500, 0},
+                                     {-1500, -2},
+                                     {1700000000499, 1700000000},
                                      {4102444800000, 4102444800}}; // 2100: past 32 bits
     for (const auto& c : cases)
         EXPECT_EQ(TimeManager::UnixTimeStamp(Clock::time_point(milliseconds(c.ms))), c.seconds) << c.ms << " ms";
@@ -488,7 +494,9 @@ TEST_F(TimeManagerTest, DestroyingTheClockStopsItsRoutine) {
 // without answering until it is destroyed.
 class HttpOnce {
 public:
-    explicit HttpOnce(std::string reply, bool answer = true) : _reply(std::move(reply)), _answer(answer) {
+    explicit HttpOnce(std::string reply, bool answer = true)
+        : _reply(std::move(reply)),
+          _answer(answer) {
         _fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -544,8 +552,8 @@ private:
 };
 
 std::string Reply(const std::string& status, const std::string& body, const std::string& date = "") {
-    std::string r = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                    "\r\nConnection: close\r\n";
+    std::string r =
+        "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
     if (!date.empty()) r += "Date: " + date + "\r\n";
     return r + "\r\n" + body;
 }

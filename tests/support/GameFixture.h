@@ -34,7 +34,8 @@ public:
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() : key(engine::PrefsKey::Random()) {
+    EngineFixture()
+        : key(engine::PrefsKey::Random()) {
         e.log.echoToStderr = false;
         e.log.onLine.Subscribe([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
         e.prefs().Open(PrefsPath(), key);

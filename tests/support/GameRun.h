@@ -56,7 +56,8 @@ inline nlohmann::json DumpState(const std::string& data, const std::string& scra
 // A fresh folder for each test, removed afterwards (kept when the test failed and asked to).
 class ScratchDirTest : public ::testing::Test {
 protected:
-    explicit ScratchDirTest(bool keepOnFailure = false) : _keepOnFailure(keepOnFailure) {
+    explicit ScratchDirTest(bool keepOnFailure = false)
+        : _keepOnFailure(keepOnFailure) {
         std::string pattern = ::testing::TempDir() + "tl-run-XXXXXX";
         if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         dir = pattern;

@@ -30,7 +30,9 @@ public:
 
     enum class Family { V4, V6 }; // on 127.0.0.1 or on ::1
 
-    explicit NtpResponder(Mode mode = Mode::Answer, Family family = Family::V4) : _mode(mode), _family(family) {
+    explicit NtpResponder(Mode mode = Mode::Answer, Family family = Family::V4)
+        : _mode(mode),
+          _family(family) {
         _fd = Bound(&_port);
         _other = Bound(nullptr);
         _thread = std::thread([this] { Run(); });
@@ -45,9 +47,7 @@ public:
     NtpResponder& operator=(const NtpResponder&) = delete;
 
     // "127.0.0.1:port", as a server list entry.
-    std::string Address() const {
-        return (_family == Family::V4 ? "127.0.0.1:" : "[::1]:") + std::to_string(_port);
-    }
+    std::string Address() const { return (_family == Family::V4 ? "127.0.0.1:" : "[::1]:") + std::to_string(_port); }
     std::uint16_t Port() const { return _port; }
     int Requests() const { return _requests; }
 
@@ -119,9 +119,9 @@ private:
     std::vector<std::uint8_t> NextReply() {
         std::lock_guard<std::mutex> g(_lock);
         if (_mode == Mode::Malformed) return _reply;
-        const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
+        const std::int64_t now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         return ReplyFor(_fixed ? _fixedMs : now + _offsetMs);
     }
 

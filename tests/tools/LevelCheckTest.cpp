@@ -51,7 +51,8 @@ protected:
         err = testing::internal::GetCapturedStderr();
         return code;
     }
-    levelcheck::RunOutcome Play(const std::string& level, uint64_t seed, levelcheck::Hands hands = levelcheck::Hands::Perfect) {
+    levelcheck::RunOutcome Play(const std::string& level, uint64_t seed,
+                                levelcheck::Hands hands = levelcheck::Hands::Perfect) {
         std::ofstream(dir / "levelPack.txt") << Pack(21, level, 1);
         return levelcheck::PlayLevel(dir.path, 1, seed, false, false, hands);
     }
@@ -69,9 +70,12 @@ TEST_F(LevelCheckTest, AMalformedPackIsRejectedWithTheLoadersMessage) {
         {R"({"levels":[]})", "a level pack must be an array of levels, not object"},
         {Pack(21, R"({"a":1})"), "level 1: a level must be an array of segments, not object"},
         {Pack(21, R"([[{}],7])"), "level 1, segment 1: a segment must be an array of cells, not number"},
-        {Pack(21, R"([[{},{"type":"Dragon"}]])"), "level 1, segment 0, cell 1: \"type\" is \"Dragon\", not a kind of obstacle"},
-        {Pack(21, R"([[{},{},{"type":"Bumper","speed":"fast"}]])"), "level 1, segment 0, cell 2: \"speed\" must be a number, not string"},
-        {Pack(21, R"([[{"type":"Circle1hole","cw":1}]])"), "level 1, segment 0, cell 0: \"cw\" must be true or false, not number"},
+        {Pack(21, R"([[{},{"type":"Dragon"}]])"),
+         "level 1, segment 0, cell 1: \"type\" is \"Dragon\", not a kind of obstacle"},
+        {Pack(21, R"([[{},{},{"type":"Bumper","speed":"fast"}]])"),
+         "level 1, segment 0, cell 2: \"speed\" must be a number, not string"},
+        {Pack(21, R"([[{"type":"Circle1hole","cw":1}]])"),
+         "level 1, segment 0, cell 0: \"cw\" must be true or false, not number"},
         {Pack(21, R"([["Coin"]])"), "level 1, segment 0, cell 0: a cell must be an object, not string"},
     };
     for (const Case& c : cases) {
@@ -94,8 +98,10 @@ TEST_F(LevelCheckTest, FaultsOfContentTheLoaderLetsThroughAreNamed) {
         {Pack(21, "[]"), "level 1: a level needs at least one segment"},
         {Pack(21, Segments(20)), ""},
         {Pack(21, Segments(21)), "level 1: 21 segments, but the background holds 20"},
-        {Pack(21, R"([[{},{"type":"EnemyTumboloBig"}]])"), "level 1, segment 0, cell 1: \"speed\" must be above 0 for EnemyTumboloBig"},
-        {Pack(21, R"([[{"type":"Bumper","speed":-2}]])"), "level 1, segment 0, cell 0: \"speed\" must be above 0 for Bumper"},
+        {Pack(21, R"([[{},{"type":"EnemyTumboloBig"}]])"),
+         "level 1, segment 0, cell 1: \"speed\" must be above 0 for EnemyTumboloBig"},
+        {Pack(21, R"([[{"type":"Bumper","speed":-2}]])"),
+         "level 1, segment 0, cell 0: \"speed\" must be above 0 for Bumper"},
         {Pack(21, R"([[{"type":"LaserShock","offtime":-1}]])"), "level 1, segment 0, cell 0: a LaserShock's"},
     };
     for (const Case& c : cases) {
@@ -183,7 +189,8 @@ TEST_F(LevelCheckTest, HumanHandsDoNotAnswerAnObstacleBeforeTheyHaveSeenIt) {
                 if (t < answer) out.push_back(t);
             return out;
         };
-        EXPECT_EQ(before(a.tapTimes), before(b.tapTimes)) << "seed " << seed << ": the wall came on screen at " << b.seenLast << " s";
+        EXPECT_EQ(before(a.tapTimes), before(b.tapTimes))
+            << "seed " << seed << ": the wall came on screen at " << b.seenLast << " s";
         EXPECT_NE(a.tapTimes, b.tapTimes) << "seed " << seed << ": the wall was answered in the end";
     }
 }

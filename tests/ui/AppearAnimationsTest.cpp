@@ -308,7 +308,8 @@ class ImageAnimTypeTest : public ImageAnimTest, public ::testing::WithParamInter
 TEST_P(ImageAnimTypeTest, StepsThroughTheFramesThenRestsOnTheFirst) {
     Make(GetParam(), false);
     anim->gameObject().SetActive(true);
-    const std::vector<std::pair<int, std::string>> want{{0, "f1"}, {8, "f2"}, {16, "f3"}, {24, "f0"}, {56, "f1"}, {64, "f2"}};
+    const std::vector<std::pair<int, std::string>> want{{0, "f1"},  {8, "f2"},  {16, "f3"},
+                                                        {24, "f0"}, {56, "f1"}, {64, "f2"}};
     EXPECT_EQ(Record(64), want);
     EXPECT_TRUE((GetParam() == ImageAnimScript::Type::Image ? spr->sprite : img->sprite).empty())
         << "only the picture of the chosen type is drawn on";

@@ -76,18 +76,18 @@ TEST_P(BitmapTextLayoutTest, GlyphsSitWhereTheLayoutPutsThem) {
 // Digits are 0.5 wide, spacing and space are 0.1 each.
 INSTANTIATE_TEST_SUITE_P(
     Texts, BitmapTextLayoutTest,
-    ::testing::Values(
-        LayoutCase{"TwoDigitsCentred", "12", XAlignment::Center, {-0.3f, 0.3f}, 1.1f},
-        LayoutCase{"TwoDigitsLeft", "12", XAlignment::Left, {0.25f, 0.85f}, 1.1f},
-        LayoutCase{"TwoDigitsRight", "12", XAlignment::Right, {-0.85f, -0.25f}, 1.1f},
-        LayoutCase{"SpaceBetweenDigits", "1 2", XAlignment::Left, {0.25f, std::nullopt, 0.95f}, 1.2f},
-        // The space after the last glyph's spacing still counts towards the width.
-        LayoutCase{"TrailingSpace", "12 ", XAlignment::Left, {0.25f, 0.85f, std::nullopt}, 1.2f},
-        LayoutCase{"TrailingSpaceCentred", "12 ", XAlignment::Center, {-0.35f, 0.25f, std::nullopt}, 1.2f},
-        // A glyph without art takes no room, so the next one moves up by one spacing only.
-        LayoutCase{"MissingGlyph", "1x2", XAlignment::Left, {0.25f, 0.6f, 0.95f}, 1.2f},
-        LayoutCase{"Empty", "", XAlignment::Center, {}, 0},
-        LayoutCase{"OnlyASpace", " ", XAlignment::Center, {std::nullopt}, 0}),
+    ::testing::Values(LayoutCase{"TwoDigitsCentred", "12", XAlignment::Center, {-0.3f, 0.3f}, 1.1f},
+                      LayoutCase{"TwoDigitsLeft", "12", XAlignment::Left, {0.25f, 0.85f}, 1.1f},
+                      LayoutCase{"TwoDigitsRight", "12", XAlignment::Right, {-0.85f, -0.25f}, 1.1f},
+                      LayoutCase{"SpaceBetweenDigits", "1 2", XAlignment::Left, {0.25f, std::nullopt, 0.95f}, 1.2f},
+                      // The space after the last glyph's spacing still counts towards the width.
+                      LayoutCase{"TrailingSpace", "12 ", XAlignment::Left, {0.25f, 0.85f, std::nullopt}, 1.2f},
+                      LayoutCase{
+                          "TrailingSpaceCentred", "12 ", XAlignment::Center, {-0.35f, 0.25f, std::nullopt}, 1.2f},
+                      // A glyph without art takes no room, so the next one moves up by one spacing only.
+                      LayoutCase{"MissingGlyph", "1x2", XAlignment::Left, {0.25f, 0.6f, 0.95f}, 1.2f},
+                      LayoutCase{"Empty", "", XAlignment::Center, {}, 0},
+                      LayoutCase{"OnlyASpace", " ", XAlignment::Center, {std::nullopt}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- glyph objects ------------------------------------------------------------------------------

@@ -31,7 +31,7 @@ void ExpectNear(Vec3 got, Vec3 want, const std::string& what) {
 
 struct FitCase {
     const char* name;
-    Vec2 spriteSize;   // the art at scale 1
+    Vec2 spriteSize; // the art at scale 1
     float spriteScale;
     bool showsSprite;
     float aspect;
@@ -57,18 +57,17 @@ TEST_P(CameraResizerTest, ViewStaysInsideTheReferenceArt) {
     EXPECT_NEAR(cam->orthographicSize, c.expectedSize, kTol);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, CameraResizerTest,
-    ::testing::Values(
-        // 10 x 20 art: a screen wider than 1:2 shows the full width and less than the height.
-        FitCase{"WiderScreenFitsTheWidth", {10, 20}, 1, true, 9.0f / 16.0f, 5 / (9.0f / 16.0f)},
-        // A narrower screen would show past the top and bottom: it fits the height instead.
-        FitCase{"NarrowerScreenFitsTheHeight", {10, 20}, 1, true, 0.4f, 10},
-        FitCase{"ExactProportionsFitBoth", {10, 20}, 1, true, 0.5f, 10},
-        FitCase{"ScaleOfTheArtCounts", {10, 20}, 2, true, 9.0f / 16.0f, 10 / (9.0f / 16.0f)},
-        FitCase{"NoSpriteShownLeavesTheCamera", {10, 20}, 1, false, 0.4f, 9.6f},
-        FitCase{"ScreenWithoutWidthLeavesTheCamera", {10, 20}, 1, true, 0, 9.6f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, CameraResizerTest,
+                         ::testing::Values(
+                             // 10 x 20 art: a screen wider than 1:2 shows the full width and less than the height.
+                             FitCase{"WiderScreenFitsTheWidth", {10, 20}, 1, true, 9.0f / 16.0f, 5 / (9.0f / 16.0f)},
+                             // A narrower screen would show past the top and bottom: it fits the height instead.
+                             FitCase{"NarrowerScreenFitsTheHeight", {10, 20}, 1, true, 0.4f, 10},
+                             FitCase{"ExactProportionsFitBoth", {10, 20}, 1, true, 0.5f, 10},
+                             FitCase{"ScaleOfTheArtCounts", {10, 20}, 2, true, 9.0f / 16.0f, 10 / (9.0f / 16.0f)},
+                             FitCase{"NoSpriteShownLeavesTheCamera", {10, 20}, 1, false, 0.4f, 9.6f},
+                             FitCase{"ScreenWithoutWidthLeavesTheCamera", {10, 20}, 1, true, 0, 9.6f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- ResizerForCamera -------------------------------------------------------------------------
 
@@ -175,14 +174,13 @@ TEST_P(iPhoneXAspectTest, ElementAdaptsWhenEnabled) {
     EXPECT_FLOAT_EQ(canvas->matchWidthOrHeight, c.expectedMatch);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Aspects, iPhoneXAspectTest,
-    ::testing::Values(AspectCase{"TallPhone", 0.46f, {11, 12, 0}, {1, 1, 0.5f}, 0.627f},
-                      AspectCase{"ExactlyOneToTwoIsOrdinary", 0.5f, {10, 10, 0}, {2, 2, 1}, 0.5f},
-                      AspectCase{"Square", 1.0f, {10, 10, 0}, {2, 2, 1}, 0.5f},
-                      AspectCase{"ExactlyTwoToOneIsOrdinary", 2.0f, {10, 10, 0}, {2, 2, 1}, 0.5f},
-                      AspectCase{"WidePhone", 2.2f, {7, 10, 0}, {3, 3, 1.5f}, 0.373f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Aspects, iPhoneXAspectTest,
+                         ::testing::Values(AspectCase{"TallPhone", 0.46f, {11, 12, 0}, {1, 1, 0.5f}, 0.627f},
+                                           AspectCase{"ExactlyOneToTwoIsOrdinary", 0.5f, {10, 10, 0}, {2, 2, 1}, 0.5f},
+                                           AspectCase{"Square", 1.0f, {10, 10, 0}, {2, 2, 1}, 0.5f},
+                                           AspectCase{"ExactlyTwoToOneIsOrdinary", 2.0f, {10, 10, 0}, {2, 2, 1}, 0.5f},
+                                           AspectCase{"WidePhone", 2.2f, {7, 10, 0}, {3, 3, 1.5f}, 0.373f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(iPhoneXTest, MovesOnlyOnTheFirstEnableUnlessAskedOtherwise) {
     tltest::MakeMainCamera(e, 0.46f);
@@ -244,8 +242,9 @@ TEST(CanvasScalerTest, ScaleFactorBlendsWidthAndHeightOnALogScale) {
         float expected;
     };
     const Case cases[] = {
-        {{1080, 1920}, 0.5f, 1},           {{2160, 1920}, 0, 2},          {{2160, 1920}, 1, 1},
-        {{2160, 1920}, 0.5f, std::sqrt(2.0f)}, {{2160, 960}, 0.5f, 1},   {{540, 960}, 0.627f, 0.5f},
+        {{1080, 1920}, 0.5f, 1}, {{2160, 1920}, 0, 2},
+        {{2160, 1920}, 1, 1},    {{2160, 1920}, 0.5f, std::sqrt(2.0f)},
+        {{2160, 960}, 0.5f, 1},  {{540, 960}, 0.627f, 0.5f},
         {{0, 1920}, 0.5f, 1},
     };
     for (const Case& c : cases)

@@ -80,7 +80,7 @@ TEST_F(MultitapTest, CountsThreeQuickTapsOnlyInDevelopmentBuilds) {
     };
     const Case cases[] = {
         {{true, true, true}, 1},
-        {{true, true, true, true}, 1},                // the fourth starts a new count
+        {{true, true, true, true}, 1}, // the fourth starts a new count
         {{true, true, true, true, true, true}, 2},
         {{true, false, false, true, true}, 1},        // 0.3 s apart: still one sequence
         {{true, false, false, false, true, true}, 0}, // 0.4 s apart: separate

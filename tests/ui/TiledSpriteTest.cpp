@@ -110,22 +110,22 @@ TEST_P(TiledSpriteTemplateTest, BuildsNothingFromATemplateItCannotTile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, TiledSpriteTemplateTest,
-    ::testing::Values(
-        BadTemplateCase{"NoRenderer", [](engine::Engine& e) { return e.CreateObject("Bare"); }, kNoRenderer},
-        BadTemplateCase{"TrailIsNotASprite",
-                        [](engine::Engine& e) {
-                            engine::GameObject* go = e.CreateObject("Trail");
-                            go->AddComponent<engine::TrailRenderer>();
-                            return go;
-                        },
-                        nullptr},
-        BadTemplateCase{"TileWithoutSize",
-                        [](engine::Engine& e) {
-                            engine::GameObject* go = e.CreateObject("Flat");
-                            go->AddComponent<engine::SpriteRenderer>()->size = {0, 1};
-                            return go;
-                        },
-                        "the tile has no size"}),
+    ::testing::Values(BadTemplateCase{"NoRenderer", [](engine::Engine& e) { return e.CreateObject("Bare"); },
+                                      kNoRenderer},
+                      BadTemplateCase{"TrailIsNotASprite",
+                                      [](engine::Engine& e) {
+                                          engine::GameObject* go = e.CreateObject("Trail");
+                                          go->AddComponent<engine::TrailRenderer>();
+                                          return go;
+                                      },
+                                      nullptr},
+                      BadTemplateCase{"TileWithoutSize",
+                                      [](engine::Engine& e) {
+                                          engine::GameObject* go = e.CreateObject("Flat");
+                                          go->AddComponent<engine::SpriteRenderer>()->size = {0, 1};
+                                          return go;
+                                      },
+                                      "the tile has no size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -64,7 +64,8 @@ std::vector<Include> QuotedIncludes(const fs::path& root, const fs::path& file) 
         for (const fs::path& candidate : {file.parent_path() / name, root / name}) {
             std::error_code ec;
             if (fs::is_regular_file(candidate, ec)) {
-                out.push_back({line, fs::relative(fs::weakly_canonical(candidate), fs::weakly_canonical(root)).generic_string()});
+                out.push_back(
+                    {line, fs::relative(fs::weakly_canonical(candidate), fs::weakly_canonical(root)).generic_string()});
                 break;
             }
         }

@@ -21,10 +21,10 @@
 namespace includecheck {
 
 struct Layer {
-    std::string name;                // "core"
-    std::vector<std::string> dirs;   // folders or single headers, relative to the source root
-    std::vector<std::string> deps;   // names of the layers it is built on
-    bool knot = false;               // its own components may include each other in a circle
+    std::string name;              // "core"
+    std::vector<std::string> dirs; // folders or single headers, relative to the source root
+    std::vector<std::string> deps; // names of the layers it is built on
+    bool knot = false;             // its own components may include each other in a circle
 };
 
 // One line per layer: `name: folder folder ... | dep dep ...` ('#' starts a comment); `name knot:`

@@ -43,7 +43,8 @@ bool ReadAll(int fd, void* data, size_t n) {
     while (ReadAll(in, &index, sizeof index)) {
         const std::string text = job(static_cast<size_t>(index));
         const uint64_t len = text.size();
-        if (!WriteAll(out, &index, sizeof index) || !WriteAll(out, &len, sizeof len) || !WriteAll(out, text.data(), text.size()))
+        if (!WriteAll(out, &index, sizeof index) || !WriteAll(out, &len, sizeof len) ||
+            !WriteAll(out, text.data(), text.size()))
             break;
     }
     // No exit handlers: they belong to the parent (its test framework, its buffered output).
@@ -175,8 +176,7 @@ std::vector<std::optional<std::string>> RunForked(const std::vector<size_t>& ord
         if (w.in >= 0) ::close(w.in);
         if (w.out >= 0) ::close(w.out);
         int status = 0;
-        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
     }
     // Jobs never handed out because every worker died run here.
     for (size_t i = next; i < order.size(); ++i) {

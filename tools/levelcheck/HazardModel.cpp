@@ -214,7 +214,8 @@ void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bo
         }
         h.angle = ctl ? ctl->angle() : g.localEulerAngles().z;
         const float speed = anim->GetFloat(kSpeed);
-        const float turnsPerSec = (std::isfinite(speed) ? speed : 0.0f) / content::CircleAnimController::kSecondsPerTurn;
+        const float turnsPerSec =
+            (std::isfinite(speed) ? speed : 0.0f) / content::CircleAnimController::kSecondsPerTurn;
         h.degPerSec = (anim->GetBool(kClockwize) ? -1.0f : 1.0f) * turnsPerSec * 360.0f * anim->speed;
         break;
     }
@@ -275,6 +276,8 @@ void NearIn(const std::vector<Hazard>& all, float lo, float hi, float r, std::ve
         if (h.alive && h.EnvelopeHi(r) >= lo && h.EnvelopeLo(r) <= hi) out.push_back(&h);
 }
 
-void HazardModel::Near(float lo, float hi, float r, std::vector<const Hazard*>& out) const { NearIn(_hazards, lo, hi, r, out); }
+void HazardModel::Near(float lo, float hi, float r, std::vector<const Hazard*>& out) const {
+    NearIn(_hazards, lo, hi, r, out);
+}
 
 } // namespace levelcheck

@@ -42,21 +42,21 @@ struct Hazard {
     Kind kind = Kind::Enemy;
     ObstaclesType type = ObstaclesType::Empty;
     int lane = -1;
-    float y = 0;         // the lane's world y
-    float x = 0;         // the obstacle's centre x (barriers and circles stay put)
+    float y = 0;          // the lane's world y
+    float x = 0;          // the obstacle's centre x (barriers and circles stay put)
     float hw = 0, hh = 0; // box half extents (enemy, bumper, beam), world units
     // Motion.
-    PingPong sweep;            // enemy, bumper
+    PingPong sweep;                      // enemy, bumper
     float fire = 0, offset = 0, off = 0; // barrier, seconds
-    double clock = 0;          // barrier: seconds on its animator's clock after the last frame
-    float animSpeed = 1;       // barrier: the animator's speed the next frame will use
-    int seenState = -1;        // barrier: its controller's state after the last frame
-    float angle = 0;           // circle: degrees after the last frame
-    float degPerSec = 0;       // circle: signed, counter-clockwise positive
-    std::vector<float> segAngles; // circle: each collider's angle on the ring at rotation 0, degrees
-    std::vector<float> segRadius; // circle: each collider's distance from the centre
-    float segR = 0;               // circle: the colliders' radius
-    float segRadiusMin = 0;       // circle: the nearest collider's distance from the centre
+    double clock = 0;                    // barrier: seconds on its animator's clock after the last frame
+    float animSpeed = 1;                 // barrier: the animator's speed the next frame will use
+    int seenState = -1;                  // barrier: its controller's state after the last frame
+    float angle = 0;                     // circle: degrees after the last frame
+    float degPerSec = 0;                 // circle: signed, counter-clockwise positive
+    std::vector<float> segAngles;        // circle: each collider's angle on the ring at rotation 0, degrees
+    std::vector<float> segRadius;        // circle: each collider's distance from the centre
+    float segR = 0;                      // circle: the colliders' radius
+    float segRadiusMin = 0;              // circle: the nearest collider's distance from the centre
     engine::Ref<engine::GameObject> obj;
     bool alive = true;
     bool seen = false; // refreshed this frame
@@ -72,8 +72,8 @@ struct Hazard {
 
 // The chaser: where it is and how fast it climbs for a given distance below the character.
 struct ChaserModel {
-    float y = -1e9f;  // centre
-    float hh = 0;     // how far its collider reaches above its centre
+    float y = -1e9f; // centre
+    float hh = 0;    // how far its collider reaches above its centre
     bool moving = false;
     engine::Ref<BigRedGuyController> ctl;
     float Step(float chaserY, float charY, float dt) const; // the chaser's y one frame on

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <span>
 #include <cmath>
+#include <span>
 
 #include "core/StatePersister.h"
 #include "engine/Camera.h"
@@ -89,7 +89,8 @@ float CharRadiusNow(const CharController& ch) {
 // A draw in [0, 1) from the seed and two keys (splitmix64), so that each draw of the human's
 // hands depends on what it is for and not on how many draws came before.
 double Draw(uint64_t seed, int64_t a, int64_t b) {
-    uint64_t z = seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(a) * 0xBF58476D1CE4E5B9ull + static_cast<uint64_t>(b) * 0x94D049BB133111EBull;
+    uint64_t z = seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(a) * 0xBF58476D1CE4E5B9ull +
+                 static_cast<uint64_t>(b) * 0x94D049BB133111EBull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
@@ -117,7 +118,8 @@ float LevelBot::SeenAt(int lane) const {
     const auto& hz = _model.hazards();
     for (size_t i = 0; i < hz.size() && i < _onScreenFrom.size(); ++i)
         if (hz[i].lane == lane && _onScreenFrom[i] >= 0 && _runStart >= 0)
-            return static_cast<float>(_onScreenFrom[i] - _runStart) * (_e.time.deltaTime > 0 ? _e.time.deltaTime : 1.0f / 60);
+            return static_cast<float>(_onScreenFrom[i] - _runStart) *
+                   (_e.time.deltaTime > 0 ? _e.time.deltaTime : 1.0f / 60);
     return -1;
 }
 
@@ -146,13 +148,15 @@ void LevelBot::UpdateSight() {
         if (h.kind == Hazard::Kind::Barrier) {
             if (!onScreen) _stateSeen[i] = -1;
             else {
-                if (_stateSeen[i] >= 0 && h.seenState >= 0 && h.seenState != _stateSeen[i] && _switchSeen[i] < 0) _switchSeen[i] = now;
+                if (_stateSeen[i] >= 0 && h.seenState >= 0 && h.seenState != _stateSeen[i] && _switchSeen[i] < 0)
+                    _switchSeen[i] = now;
                 _stateSeen[i] = h.seenState;
             }
         }
         if (_onScreenFrom[i] < 0 || since(_onScreenFrom[i]) < ReactionTo(h.lane, kSeeIt)) continue;
         _sight.push_back(h);
-        if (h.kind == Hazard::Kind::Barrier && (_switchSeen[i] < 0 || since(_switchSeen[i]) < ReactionTo(h.lane, kSeeSwitch))) {
+        if (h.kind == Hazard::Kind::Barrier &&
+            (_switchSeen[i] < 0 || since(_switchSeen[i]) < ReactionTo(h.lane, kSeeSwitch))) {
             // Its rhythm is not known yet: a beam that is always on.
             Hazard& wall = _sight.back();
             wall.fire = 1;
@@ -245,7 +249,8 @@ void LevelBot::BuildMap(float y, Map& m) const {
         if (chaser.moving) {
             // Where the chaser gets to if the character stays about where it is now.
             chaserY = chaser.Step(chaserY, y, dt);
-            m.chaserTop[static_cast<size_t>(f)] = static_cast<int>(std::floor(m.CellOf(chaserY + chaser.hh + r + 0.3f)));
+            m.chaserTop[static_cast<size_t>(f)] =
+                static_cast<int>(std::floor(m.CellOf(chaserY + chaser.hh + r + 0.3f)));
         }
     }
 }
@@ -269,7 +274,8 @@ bool LevelBot::PickEnd(const std::vector<Cells>& S, int last, int& fe, int& ie) 
     return false;
 }
 
-bool LevelBot::EndOfSearch(const std::vector<Cells>& alive, int last, int64_t now, Course& out, int& fe, int& ie, bool& full) {
+bool LevelBot::EndOfSearch(const std::vector<Cells>& alive, int last, int64_t now, Course& out, int& fe, int& ie,
+                           bool& full) {
     out.dir.clear();
     out.y.clear();
     out.base = now;
@@ -314,8 +320,8 @@ bool LevelBot::Plan(const Map& m, int dir, int floorCell, int margin, int64_t no
     return full;
 }
 
-bool LevelBot::PlanPaced(const Map& m, int dir, int floorCell, int margin, int64_t now, int gap, int sinceTurn, int64_t firstTurn,
-                         int late, Course& out) {
+bool LevelBot::PlanPaced(const Map& m, int dir, int floorCell, int margin, int64_t now, int gap, int sinceTurn,
+                         int64_t firstTurn, int late, Course& out) {
     ++_plans;
     constexpr int F = kHorizon + kBeyond;
     // States: the direction (0 up, 1 down) and the frames since the last turn, k from 0 to K
@@ -404,7 +410,8 @@ Cells LevelBot::BadAt(const Map& m, int f, int margin, int floorCell) {
     // that much in time and still be safe.
     const int lastFrame = static_cast<int>(m.bad.size()) - 1;
     Cells bad{};
-    for (int j = std::max(1, f - margin); j <= std::min(f + margin, lastFrame); ++j) bad = Or(bad, m.bad[static_cast<size_t>(j)]);
+    for (int j = std::max(1, f - margin); j <= std::min(f + margin, lastFrame); ++j)
+        bad = Or(bad, m.bad[static_cast<size_t>(j)]);
     SetRange(bad, 0, std::max(floorCell - 1, m.chaserTop[static_cast<size_t>(std::min(f, lastFrame))]));
     return bad;
 }
@@ -445,7 +452,8 @@ void LevelBot::BeforeFrame() {
     if (human) {
         UpdateSight();
         // A turn it did not make (a bumper, the chaser) is answered a reaction time later.
-        if (_expectDir != 0 && dir != _expectDir && now - _lastTap > 2) _answerFrom = now + frames(ReactionTo(static_cast<int>(now), kAnswerTurn));
+        if (_expectDir != 0 && dir != _expectDir && now - _lastTap > 2)
+            _answerFrom = now + frames(ReactionTo(static_cast<int>(now), kAnswerTurn));
         _expectDir = dir;
         if (_pendingTap >= 0) {
             // The thumb is on its way: the tap lands when it lands.
@@ -496,8 +504,12 @@ void LevelBot::BeforeFrame() {
             {std::max(y - 4, calm), kMaxMargin}, {std::max(y - 4, calm), 2}, {y - 4, 2}, {y - 12, 1}, {-1e9f, 0},
         };
         const Tier paced[] = {
-            {std::max(y - 4, calm), kMaxMargin}, {std::max(y - 4, calm), kHumanMargin}, {y - 4, kHumanMargin},
-            {y - 12, kHumanMargin},              {-1e9f, kHumanMargin},                 {-1e9f, 1, 0},
+            {std::max(y - 4, calm), kMaxMargin},
+            {std::max(y - 4, calm), kHumanMargin},
+            {y - 4, kHumanMargin},
+            {y - 12, kHumanMargin},
+            {-1e9f, kHumanMargin},
+            {-1e9f, 1, 0},
         };
         const std::span<const Tier> tiers = human ? std::span<const Tier>(paced) : std::span<const Tier>(perfect);
         const int gap = static_cast<int>(frames(kMinTapGap));
@@ -555,7 +567,8 @@ void LevelBot::AfterFrame() {
     _model.Near(y, y, r, _scratch);
     for (const Hazard* h : _scratch) {
         const size_t i = static_cast<size_t>(h - hz.data());
-        const bool known = std::any_of(_inside.begin(), _inside.end(), [i](const Inside& in) { return in.hazard == i; });
+        const bool known =
+            std::any_of(_inside.begin(), _inside.end(), [i](const Inside& in) { return in.hazard == i; });
         if (!known) _inside.push_back({i, y < h->y ? -1 : 1, *h, {}, {}});
     }
     for (size_t k = 0; k < _inside.size();) {
@@ -574,7 +587,8 @@ void LevelBot::AfterFrame() {
             // frame inside, so that frame is one frame on.
             auto clearAt = [&](double shift) {
                 for (size_t j = 0; j < in.ys.size(); ++j)
-                    if (in.snapshot.Hits(static_cast<double>(j + 1) * dt + shift, cx, in.ys[j], in.rs[j], 0)) return false;
+                    if (in.snapshot.Hits(static_cast<double>(j + 1) * dt + shift, cx, in.ys[j], in.rs[j], 0))
+                        return false;
                 return true;
             };
             const int cap = static_cast<int>(std::lround(kSlackCap / dt));

@@ -52,12 +52,12 @@ struct Passage {
 
 class LevelBot {
 public:
-    static constexpr float kSlackCap = 1.0f;    // seconds
-    static constexpr float kSafety = 0.03f;     // world units kept between the character and harm
-    static constexpr int kHorizon = 240;        // frames a course looks ahead
-    static constexpr int kBeyond = 45;          // frames a course's end must still have a way on
-    static constexpr int kRecheck = 12;         // frames between looks at a short course
-    static constexpr int kMaxMargin = 6;        // frames of timing slack a course keeps where it can
+    static constexpr float kSlackCap = 1.0f; // seconds
+    static constexpr float kSafety = 0.03f;  // world units kept between the character and harm
+    static constexpr int kHorizon = 240;     // frames a course looks ahead
+    static constexpr int kBeyond = 45;       // frames a course's end must still have a way on
+    static constexpr int kRecheck = 12;      // frames between looks at a short course
+    static constexpr int kMaxMargin = 6;     // frames of timing slack a course keeps where it can
     // The human's hands.
     static constexpr float kReaction = 0.25f;       // seconds, the shortest reaction
     static constexpr float kReactionJitter = 0.15f; // seconds added at most
@@ -71,7 +71,10 @@ public:
     using Cells = std::array<uint64_t, kWords>;
 
     LevelBot(engine::Engine& e, const content::GameScene& scene, Hands hands = Hands::Perfect, uint64_t seed = 1)
-        : _e(e), _scene(scene), _hands(hands), _seed(seed) {}
+        : _e(e),
+          _scene(scene),
+          _hands(hands),
+          _seed(seed) {}
 
     // Between frames: refreshes the model, and taps (sets the frame's press) when it should.
     void BeforeFrame();
@@ -93,9 +96,9 @@ public:
 
 private:
     struct Course {
-        int64_t base = 0;          // frame after which it was made
-        std::vector<int8_t> dir;   // dir[j]: direction of frame base + 1 + j
-        std::vector<float> y;      // y[j]: the character's y after that frame
+        int64_t base = 0;        // frame after which it was made
+        std::vector<int8_t> dir; // dir[j]: direction of frame base + 1 + j
+        std::vector<float> y;    // y[j]: the character's y after that frame
     };
     struct Map;
     void BuildMap(float y, Map& m) const;
@@ -105,13 +108,14 @@ private:
     // The same search for human hands: a turn at most every `gap` frames and none before frame
     // `firstTurn` (absolute); the last turn was `sinceTurn` frames before frame 1 of the search.
     // `late`: the frames a tap may land late, allowed for at every turn.
-    bool PlanPaced(const Map& m, int dir, int floorCell, int margin, int64_t now, int gap, int sinceTurn, int64_t firstTurn,
-                   int late, Course& out);
+    bool PlanPaced(const Map& m, int dir, int floorCell, int margin, int64_t now, int gap, int sinceTurn,
+                   int64_t firstTurn, int late, Course& out);
     // Picks the end of a search whose survivors are `alive[0..last]`.
     static bool PickEnd(const std::vector<Cells>& alive, int last, int& fe, int& ie);
     // Starts `out` as a course made now; false when nothing survived the first frame, else the
     // end picked (PickEnd's answer in `full`).
-    static bool EndOfSearch(const std::vector<Cells>& alive, int last, int64_t now, Course& out, int& fe, int& ie, bool& full);
+    static bool EndOfSearch(const std::vector<Cells>& alive, int last, int64_t now, Course& out, int& fe, int& ie,
+                            bool& full);
     // Where a course may not be in frame f: harm within `margin` frames, and below the floor or
     // the chaser.
     static Cells BadAt(const Map& m, int f, int margin, int floorCell);
@@ -141,10 +145,10 @@ private:
     int _expectDir = 0;          // the direction the character should have after the last frame
     std::vector<float> _tapTimes;
     // Human sight, per hazard of the model.
-    std::vector<int64_t> _onScreenFrom; // first frame on screen, -1 not yet
-    std::vector<int64_t> _switchSeen;   // barrier: frame its first switch was seen, -1 not yet
-    std::vector<int> _stateSeen;        // barrier: its on/off state when last on screen
-    std::vector<Hazard> _sight;         // what the human knows
+    std::vector<int64_t> _onScreenFrom;     // first frame on screen, -1 not yet
+    std::vector<int64_t> _switchSeen;       // barrier: frame its first switch was seen, -1 not yet
+    std::vector<int> _stateSeen;            // barrier: its on/off state when last on screen
+    std::vector<Hazard> _sight;             // what the human knows
     std::vector<std::vector<Cells>> _paced; // scratch of PlanPaced
     std::vector<Cells> _bad;                // scratch of PlanPaced
 

@@ -29,11 +29,11 @@ namespace levelcheck {
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;          // seconds a frame
-constexpr float kMaxRunSeconds = 240;     // a level not finished by then is failed
+constexpr float kDt = 1.0f / 60;      // seconds a frame
+constexpr float kMaxRunSeconds = 240; // a level not finished by then is failed
 constexpr int kReplayFrom = MainGameManager::kReplayFromLevel;
 constexpr int kMinLevels = kReplayFrom + 2; // the cycle past the end needs one level besides the last
-constexpr int kMaxSegments = 20;          // the background's pool
+constexpr int kMaxSegments = 20;            // the background's pool
 constexpr std::size_t kMaxPackSize = 16u << 20;
 
 std::string Where(const std::string& file, int level, int segment = -1, int cell = -1) {
@@ -85,13 +85,16 @@ std::vector<std::string> ContentProblems(const nlohmann::json& pack, const std::
     if (!pack.is_array()) return out;
     const int n = static_cast<int>(pack.size());
     if (n < kMinLevels)
-        out.push_back(file + ": " + std::to_string(n) + " levels; past the end the levels from " + std::to_string(kReplayFrom) +
-                      " on come back in a cycle without the last one, which needs at least " + std::to_string(kMinLevels));
+        out.push_back(
+            file + ": " + std::to_string(n) + " levels; past the end the levels from " + std::to_string(kReplayFrom) +
+            " on come back in a cycle without the last one, which needs at least " + std::to_string(kMinLevels));
     if (n > 0) {
         const auto& first = pack[0];
-        const bool hasCell = first.is_array() && !first.empty() && first[0].is_array() && first[0].size() > 4 && first[0][4].is_object();
+        const bool hasCell =
+            first.is_array() && !first.empty() && first[0].is_array() && first[0].size() > 4 && first[0][4].is_object();
         if (!hasCell)
-            out.push_back(Where(file, 0, 0, 4) + "the first level needs a cell object here (the tutorial turns it into a barrier)");
+            out.push_back(Where(file, 0, 0, 4) +
+                          "the first level needs a cell object here (the tutorial turns it into a barrier)");
     }
     for (int l = 0; l < n; ++l) {
         const auto& level = pack[static_cast<size_t>(l)];
@@ -108,7 +111,8 @@ std::vector<std::string> ContentProblems(const nlohmann::json& pack, const std::
                 const levels::Cell cell = levels::ReadCell(seg[c]);
                 const std::string at = Where(file, l, static_cast<int>(s), static_cast<int>(c));
                 if (Moves(cell.type) && !(cell.speed > 0))
-                    out.push_back(at + "\"speed\" must be above 0 for " + ObstaclesTypeName(cell.type) + " (seconds for one pass)");
+                    out.push_back(at + "\"speed\" must be above 0 for " + ObstaclesTypeName(cell.type) +
+                                  " (seconds for one pass)");
                 if (cell.type == ObstaclesType::LaserShock && (cell.speed < 0 || cell.offset < 0 || cell.offtime < 0))
                     out.push_back(at + "a LaserShock's \"speed\", \"offset\" and \"offtime\" must not be negative");
                 if (!std::isfinite(cell.speed) || !std::isfinite(cell.offset) || !std::isfinite(cell.offtime))
@@ -145,8 +149,8 @@ double TimingBits(const HazardModel& model, float fromY, float toY, float charX,
         if (!gates.empty() && b.lo - gates.back().hi < minRoom) gates.back().hi = std::max(gates.back().hi, b.hi);
         else gates.push_back(b);
     }
-    constexpr int kStarts = 240;   // moments sampled
-    constexpr int kEvery = 2;      // frames apart: 8 s in all
+    constexpr int kStarts = 240; // moments sampled
+    constexpr int kEvery = 2;    // frames apart: 8 s in all
     double bits = 0;
     std::vector<const Hazard*> near;
     for (const Span& g : gates) {
@@ -247,7 +251,8 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
             break;
         }
     }
-    if (!out.finished && out.failure.empty()) out.failure = "not finished within " + std::to_string(static_cast<int>(kMaxRunSeconds)) + " s";
+    if (!out.finished && out.failure.empty())
+        out.failure = "not finished within " + std::to_string(static_cast<int>(kMaxRunSeconds)) + " s";
     out.taps = bot.taps();
     out.tapTimes = bot.tapTimes();
     int top = -1;
@@ -264,9 +269,10 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
 nlohmann::json RunToJson(const RunOutcome& r) {
     nlohmann::json passages = nlohmann::json::array();
     for (const Passage& p : r.passages) passages.push_back({p.lane, static_cast<int>(p.type), p.slack});
-    return {{"finished", r.finished}, {"failure", r.failure}, {"taps", r.taps},       {"seconds", r.seconds},
-            {"died", r.died},         {"tapTimes", r.tapTimes}, {"passages", passages}, {"bits", r.bits},
-            {"misses", r.predictionMisses}, {"clock", r.clockMismatches}, {"plans", r.plans}};
+    return {{"finished", r.finished},     {"failure", r.failure}, {"taps", r.taps},
+            {"seconds", r.seconds},       {"died", r.died},       {"tapTimes", r.tapTimes},
+            {"passages", passages},       {"bits", r.bits},       {"misses", r.predictionMisses},
+            {"clock", r.clockMismatches}, {"plans", r.plans}};
 }
 
 RunOutcome RunFromJson(const nlohmann::json& j) {
@@ -278,7 +284,8 @@ RunOutcome RunFromJson(const nlohmann::json& j) {
     r.died = j.value("died", false);
     r.tapTimes = j.value("tapTimes", std::vector<float>());
     if (j.contains("passages"))
-        for (const auto& p : j["passages"]) r.passages.push_back({p[0].get<int>(), static_cast<ObstaclesType>(p[1].get<int>()), p[2].get<float>()});
+        for (const auto& p : j["passages"])
+            r.passages.push_back({p[0].get<int>(), static_cast<ObstaclesType>(p[1].get<int>()), p[2].get<float>()});
     r.bits = j.value("bits", -1.0);
     r.predictionMisses = j.value("misses", 0);
     r.clockMismatches = j.value("clock", 0);
@@ -298,7 +305,8 @@ void JudgeLevel(LevelReport& r) {
         r.problems.push_back(buf);
     }
     if (r.idleFirstDeath >= 0 && r.idleFirstDeath < FairPlay::kNoTapsBefore) {
-        std::snprintf(buf, sizeof buf, "without a tap the character dies after %.2f s: the level needs a tap in its first %.1f s",
+        std::snprintf(buf, sizeof buf,
+                      "without a tap the character dies after %.2f s: the level needs a tap in its first %.1f s",
                       r.idleFirstDeath, FairPlay::kNoTapsBefore);
         r.problems.push_back(buf);
     }
@@ -324,8 +332,9 @@ std::vector<std::string> ShapeProblems(const std::vector<LevelReport>& reports, 
         for (int l = from; l <= to; ++l) sum += bits[l];
         const double mean = sum / (to - from + 1);
         if (before >= 0 && !(mean > before)) {
-            std::snprintf(buf, sizeof buf, "levels %d-%d average %.1f timing bits, levels %d-%d %.1f: the difficulty does not rise", from, to,
-                          mean, beforeFrom, from - 1, before);
+            std::snprintf(buf, sizeof buf,
+                          "levels %d-%d average %.1f timing bits, levels %d-%d %.1f: the difficulty does not rise",
+                          from, to, mean, beforeFrom, from - 1, before);
             out.push_back(buf);
         }
         before = mean;
@@ -372,8 +381,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
             int level = -1, used = 0;
             unsigned long long seed = 0;
             float at = -1;
-            if (std::sscanf(v.c_str(), "%d:%llu:%f:%n", &level, &seed, &at, &used) != 3 || used == 0 || level < 0 || !(at >= 0) ||
-                v.size() - static_cast<size_t>(used) >= sizeof file) {
+            if (std::sscanf(v.c_str(), "%d:%llu:%f:%n", &level, &seed, &at, &used) != 3 || used == 0 || level < 0 ||
+                !(at >= 0) || v.size() - static_cast<size_t>(used) >= sizeof file) {
                 error = "--shot takes LEVEL:SEED:SECONDS:FILE, not \"" + v + "\"";
                 return false;
             }
@@ -455,7 +464,10 @@ void Finish(HandsFigures& f) {
 }
 
 nlohmann::json FiguresJson(const HandsFigures& f) {
-    nlohmann::json j = {{"runs", f.runs}, {"passed", f.passed}, {"meanTaps", f.meanTaps}, {"meanSeconds", f.meanSeconds},
+    nlohmann::json j = {{"runs", f.runs},
+                        {"passed", f.passed},
+                        {"meanTaps", f.meanTaps},
+                        {"meanSeconds", f.meanSeconds},
                         {"failures", f.failures}};
     if (f.minSlack >= 0) {
         j["minSlackSeconds"] = f.minSlack;
@@ -470,14 +482,17 @@ nlohmann::json FiguresJson(const HandsFigures& f) {
 nlohmann::json ToJson(const std::vector<LevelReport>& reports, const Options& o, double wall) {
     nlohmann::json levels = nlohmann::json::array();
     for (const LevelReport& r : reports) {
-        nlohmann::json j = {{"level", r.index},         {"tutorial", r.tutorial},  {"segments", r.segments},
-                            {"bot", FiguresJson(r.bot)}, {"human", FiguresJson(r.human)},
-                            {"idleRuns", r.idleRuns},    {"idleWins", r.idleWins}, {"timingBits", r.bits},
-                            {"problems", r.problems}};
+        nlohmann::json j = {{"level", r.index},          {"tutorial", r.tutorial},        {"segments", r.segments},
+                            {"bot", FiguresJson(r.bot)}, {"human", FiguresJson(r.human)}, {"idleRuns", r.idleRuns},
+                            {"idleWins", r.idleWins},    {"timingBits", r.bits},          {"problems", r.problems}};
         j["idleFirstDeathSeconds"] = r.idleFirstDeath >= 0 ? nlohmann::json(r.idleFirstDeath) : nlohmann::json(nullptr);
         levels.push_back(j);
     }
-    return {{"pack", o.packFile}, {"seeds", o.seeds}, {"firstSeed", o.firstSeed}, {"wallSeconds", wall}, {"levels", levels}};
+    return {{"pack", o.packFile},
+            {"seeds", o.seeds},
+            {"firstSeed", o.firstSeed},
+            {"wallSeconds", wall},
+            {"levels", levels}};
 }
 
 std::string Slack(const HandsFigures& f) {
@@ -490,16 +505,18 @@ void PrintRow(const LevelReport& r) {
     char idle[16] = "-";
     if (r.idleWins > 0) std::snprintf(idle, sizeof idle, "wins %d", r.idleWins);
     else if (r.idleFirstDeath >= 0) std::snprintf(idle, sizeof idle, "%.2f", r.idleFirstDeath);
-    const std::string at = r.bot.minSlack >= 0 ? "lane " + std::to_string(r.bot.slackLane) + " " + r.bot.slackKind : "-";
-    std::printf("%5d%s %4d  %4d/%-2d %5.1f %6.1f %6s  %4d/%-2d %5.1f %6.1f %6s  %7s %6.1f  %s%s\n", r.index, r.tutorial ? "t" : " ",
-                r.segments, r.bot.passed, r.bot.runs, r.bot.meanTaps, r.bot.meanSeconds, Slack(r.bot).c_str(), r.human.passed,
-                r.human.runs, r.human.meanTaps, r.human.meanSeconds, Slack(r.human).c_str(), idle, r.bits, at.c_str(),
-                r.problems.empty() ? "" : "  FAILED");
+    const std::string at =
+        r.bot.minSlack >= 0 ? "lane " + std::to_string(r.bot.slackLane) + " " + r.bot.slackKind : "-";
+    std::printf("%5d%s %4d  %4d/%-2d %5.1f %6.1f %6s  %4d/%-2d %5.1f %6.1f %6s  %7s %6.1f  %s%s\n", r.index,
+                r.tutorial ? "t" : " ", r.segments, r.bot.passed, r.bot.runs, r.bot.meanTaps, r.bot.meanSeconds,
+                Slack(r.bot).c_str(), r.human.passed, r.human.runs, r.human.meanTaps, r.human.meanSeconds,
+                Slack(r.human).c_str(), idle, r.bits, at.c_str(), r.problems.empty() ? "" : "  FAILED");
     for (const std::string& p : r.problems) std::printf("        %s\n", p.c_str());
     for (const std::string& f : r.bot.failures) std::printf("        perfect, %s\n", f.c_str());
     for (const std::string& f : r.human.failures) std::printf("        human, %s\n", f.c_str());
     if (r.predictionMisses || r.clockMismatches)
-        std::printf("        note: %d course misses, %d barrier clock mismatches\n", r.predictionMisses, r.clockMismatches);
+        std::printf("        note: %d course misses, %d barrier clock mismatches\n", r.predictionMisses,
+                    r.clockMismatches);
 }
 
 int DefaultJobs() {
@@ -524,11 +541,13 @@ int RunCheck(const Options& o) {
     const int n = static_cast<int>(pack->size());
     const int from = o.from, to = o.to < 0 ? n - 1 : o.to;
     if (from >= n || to >= n) {
-        std::fprintf(stderr, "%s: --levels %d-%d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(), from, to, n, n - 1);
+        std::fprintf(stderr, "%s: --levels %d-%d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(), from, to, n,
+                     n - 1);
         return 2;
     }
     if (o.shotLevel >= n) {
-        std::fprintf(stderr, "%s: --shot level %d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(), o.shotLevel, n, n - 1);
+        std::fprintf(stderr, "%s: --shot level %d, but the pack has %d levels (0-%d)\n", o.packFile.c_str(),
+                     o.shotLevel, n, n - 1);
         return 2;
     }
     bool failed = false;
@@ -552,10 +571,11 @@ int RunCheck(const Options& o) {
     }
 
     if (o.shotLevel >= 0) {
-        const RunOutcome run = PlayLevel(dir.path, o.shotLevel, o.shotSeed, false, false, Hands::Human, o.shotPath, o.shotAt);
+        const RunOutcome run =
+            PlayLevel(dir.path, o.shotLevel, o.shotSeed, false, false, Hands::Human, o.shotPath, o.shotAt);
         std::printf("level %d, seed %llu, human hands: %s after %.2f s, %d taps; picture at %.2f s: %s\n", o.shotLevel,
-                    static_cast<unsigned long long>(o.shotSeed), run.finished ? "finished" : run.failure.c_str(), run.seconds, run.taps,
-                    o.shotAt, o.shotPath.c_str());
+                    static_cast<unsigned long long>(o.shotSeed), run.finished ? "finished" : run.failure.c_str(),
+                    run.seconds, run.taps, o.shotAt, o.shotPath.c_str());
         return std::filesystem::exists(o.shotPath) ? 0 : 1;
     }
 
@@ -582,15 +602,14 @@ int RunCheck(const Options& o) {
     // Longest levels first, so that no long run is left for the end.
     std::vector<size_t> order(jobs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return reports[jobs[a].row].segments > reports[jobs[b].row].segments;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return reports[jobs[a].row].segments > reports[jobs[b].row].segments; });
 
     const bool progress = ::isatty(STDERR_FILENO) != 0;
-    std::printf("%6s %4s  %-27s  %-27s  %7s %6s  %s\n", "", "", "---------- perfect ----------", "----------- human -----------",
-                "no taps", "", "");
-    std::printf("%6s %4s  %7s %5s %6s %6s  %7s %5s %6s %6s  %7s %6s  %s\n", "level", "segs", "passed", "taps", "time s", "slack",
-                "won", "taps", "time s", "slack", "dies at", "bits", "tightest (perfect)");
+    std::printf("%6s %4s  %-27s  %-27s  %7s %6s  %s\n", "", "", "---------- perfect ----------",
+                "----------- human -----------", "no taps", "", "");
+    std::printf("%6s %4s  %7s %5s %6s %6s  %7s %5s %6s %6s  %7s %6s  %s\n", "level", "segs", "passed", "taps", "time s",
+                "slack", "won", "taps", "time s", "slack", "dies at", "bits", "tightest (perfect)");
     std::fflush(stdout);
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<RunOutcome> outcomes(jobs.size());
@@ -613,8 +632,7 @@ int RunCheck(const Options& o) {
             try {
                 outcomes[i] = RunFromJson(nlohmann::json::parse(*texts[i]));
                 continue;
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         outcomes[i].failure = "the run's process ended without an answer";
     }

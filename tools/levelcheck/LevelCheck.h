@@ -21,14 +21,14 @@ std::vector<std::string> ContentProblems(const nlohmann::json& pack, const std::
 
 struct RunOutcome {
     bool finished = false;
-    std::string failure;        // why not, when not
+    std::string failure; // why not, when not
     int taps = 0;
-    float seconds = 0;          // from the start of the run to the finish, or to the death
+    float seconds = 0; // from the start of the run to the finish, or to the death
     bool died = false;
     std::vector<float> tapTimes; // seconds of running at each tap
     float seenLast = -1;         // human hands: when the level's top obstacle came on screen (in-process only)
     std::vector<Passage> passages;
-    double bits = -1;           // timing bits of the level (see TimingBits), -1 when not measured
+    double bits = -1; // timing bits of the level (see TimingBits), -1 when not measured
     int predictionMisses = 0;
     int clockMismatches = 0;
     int plans = 0;

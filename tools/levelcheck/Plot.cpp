@@ -48,8 +48,8 @@ struct Canvas {
         const int n = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)))));
         for (int i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
-            Rect(static_cast<int>(std::lround(x0 + (x1 - x0) * t)) - thick / 2, static_cast<int>(std::lround(y0 + (y1 - y0) * t)) - thick / 2,
-                 thick, thick, c);
+            Rect(static_cast<int>(std::lround(x0 + (x1 - x0) * t)) - thick / 2,
+                 static_cast<int>(std::lround(y0 + (y1 - y0) * t)) - thick / 2, thick, thick, c);
         }
     }
     // `text` (digits, capitals, '.', blanks) with its top left at (x, y), `px` pixels a dot.
@@ -134,18 +134,24 @@ bool WritePlot(const std::vector<LevelReport>& reports, const std::string& path,
             c.Rect(static_cast<int>(X(MainGameManager::kReplayFromLevel)), top, 2, kPanelH, cycle);
         for (const Series& se : series) {
             for (size_t i = 1; i < rows.size(); ++i)
-                c.Line(X(rows[i - 1]->index), Y(se.value(*rows[i - 1])), X(rows[i]->index), Y(se.value(*rows[i])), 2, se.color);
+                c.Line(X(rows[i - 1]->index), Y(se.value(*rows[i - 1])), X(rows[i]->index), Y(se.value(*rows[i])), 2,
+                       se.color);
             for (const auto* r : rows)
-                c.Rect(static_cast<int>(X(r->index)) - 3, static_cast<int>(Y(se.value(*r))) - 3, 7, 7, r->problems.empty() ? se.color : broken);
+                c.Rect(static_cast<int>(X(r->index)) - 3, static_cast<int>(Y(se.value(*r))) - 3, 7, 7,
+                       r->problems.empty() ? se.color : broken);
         }
         c.Rect(kLeft, top, 2, kPanelH, axis);
         c.Rect(kLeft, bottom, pw, 2, axis);
         for (const auto* r : rows) c.Rect(static_cast<int>(X(r->index)), bottom, 1, 5, axis);
     };
     auto slack = [](const HandsFigures& f) { return f.minSlack >= 0 ? static_cast<double>(f.minSlack) : 0.0; };
-    panel(0, "TAPS", {{[](const LevelReport& r) { return r.bot.meanTaps; }, perfect}, {[](const LevelReport& r) { return r.human.meanTaps; }, human}},
+    panel(0, "TAPS",
+          {{[](const LevelReport& r) { return r.bot.meanTaps; }, perfect},
+           {[](const LevelReport& r) { return r.human.meanTaps; }, human}},
           10);
-    panel(1, "TIGHTEST WINDOW S", {{[&](const LevelReport& r) { return slack(r.bot); }, perfect}, {[&](const LevelReport& r) { return slack(r.human); }, human}},
+    panel(1, "TIGHTEST WINDOW S",
+          {{[&](const LevelReport& r) { return slack(r.bot); }, perfect},
+           {[&](const LevelReport& r) { return slack(r.human); }, human}},
           0.2);
     panel(2, "WINS IN 10",
           {{[](const LevelReport& r) { return r.bot.runs ? 10.0 * r.bot.passed / r.bot.runs : 0.0; }, perfect},

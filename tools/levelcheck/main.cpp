@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     levelcheck::Options o;
     std::string error;
     if (!levelcheck::ParseArgs(argc, argv, o, error)) {
-        std::fprintf(stderr, "tumbolunex-levels: %s\nusage: tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] [--plot OUT.png] [--json OUT.json]\n"
+        std::fprintf(stderr,
+                     "tumbolunex-levels: %s\nusage: tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] "
+                     "[--plot OUT.png] [--json OUT.json]\n"
                      "       tumbolunex-levels PACKFILE --shot LEVEL:SEED:SECONDS:FILE\n",
                      error.c_str());
         return 2;

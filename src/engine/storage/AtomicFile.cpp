@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace engine {
 
 namespace {
@@ -161,7 +160,8 @@ bool Publish(const std::string& path, std::span<const unsigned char> bytes, cons
     if (::fchmod(fd, 0600) != 0) return fail("cannot set the mode of " + temp);
     if (!StepAllowed(hooks, FileStep::Write)) return fail("cannot write " + temp);
     errno = 0; // a write hook may fail without setting it
-    const bool written = hooks.write ? hooks.write(fd, bytes.data(), bytes.size()) : WriteAll(fd, bytes.data(), bytes.size());
+    const bool written =
+        hooks.write ? hooks.write(fd, bytes.data(), bytes.size()) : WriteAll(fd, bytes.data(), bytes.size());
     if (!written) {
         if (errno == 0) errno = EIO;
         return fail("cannot write " + temp);
@@ -171,8 +171,7 @@ bool Publish(const std::string& path, std::span<const unsigned char> bytes, cons
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail("cannot write " + temp);
-    if (!StepAllowed(hooks, FileStep::Rename))
-        return fail("cannot move " + temp + " to " + path);
+    if (!StepAllowed(hooks, FileStep::Rename)) return fail("cannot move " + temp + " to " + path);
     if (replace ? ::rename(temp.c_str(), path.c_str()) != 0 : !RenameNoReplace(temp, path)) {
         if (errno == EEXIST) {
             ::unlink(temp.c_str());
@@ -224,7 +223,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 std::string KeepAside(const std::string& path, const FileHooks& hooks, std::string* error) {
     const std::time_t now = hooks.now ? hooks.now() : std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
@@ -254,8 +253,7 @@ void RemoveStaleTemporaries(const std::string& path) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
     ::closedir(dir);
 }

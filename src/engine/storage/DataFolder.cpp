@@ -24,10 +24,9 @@ std::string HomeFolder() {
     std::string home = Env("HOME");
     if (!home.empty()) return home;
     std::vector<char> buf(16384);
-    passwd pw {};
+    passwd pw{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) return found->pw_dir;
     return std::string();
 }
 
@@ -43,9 +42,13 @@ std::string XdgFolder(const std::string& overrideDir, const char* variable, cons
 
 } // namespace
 
-std::string ResolveDataFolder(const std::string& overrideDir) { return XdgFolder(overrideDir, "XDG_DATA_HOME", "/.local/share/"); }
+std::string ResolveDataFolder(const std::string& overrideDir) {
+    return XdgFolder(overrideDir, "XDG_DATA_HOME", "/.local/share/");
+}
 
-std::string ResolveCacheFolder(const std::string& overrideDir) { return XdgFolder(overrideDir, "XDG_CACHE_HOME", "/.cache/"); }
+std::string ResolveCacheFolder(const std::string& overrideDir) {
+    return XdgFolder(overrideDir, "XDG_CACHE_HOME", "/.cache/");
+}
 
 bool EnsureFolder(const std::string& path, std::string* error) {
     if (path.empty()) {
@@ -64,10 +67,8 @@ bool EnsureFolder(const std::string& path, std::string* error) {
         // Some systems report EACCES or EROFS for a folder that is already there.
         if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
         if (error) {
-            if (err == EEXIST)
-                *error = "cannot create folder " + path + ": " + part + " exists and is not a folder";
-            else
-                *error = "cannot create folder " + path + ": " + part + ": " + std::strerror(err);
+            if (err == EEXIST) *error = "cannot create folder " + path + ": " + part + " exists and is not a folder";
+            else *error = "cannot create folder " + path + ": " + part + ": " + std::strerror(err);
         }
         return false;
     }

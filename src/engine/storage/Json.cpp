@@ -20,7 +20,8 @@ using Json = nlohmann::json;
 class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-    explicit TreeBuilder(Json& out) : Base(out, false) {}
+    explicit TreeBuilder(Json& out)
+        : Base(out, false) {}
 
     bool start_object(std::size_t n) {
         if (++_depth > kMaxDepth) return TooDeep();
@@ -168,8 +169,7 @@ JsonNode JsonNode::ParseFile(const std::string& path, std::string* error) {
     case ReadStatus::Failed:
         if (error) *error = path + ": " + why;
         return JsonNode();
-    case ReadStatus::Ok:
-        break;
+    case ReadStatus::Ok: break;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Json doc;

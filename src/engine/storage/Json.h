@@ -40,7 +40,7 @@ public:
     // An element of an array; empty when this is not an array or the index is out of range.
     JsonNode operator[](int index) const;
 
-    bool IsMissing() const { return _value == nullptr; } // no such element in the document
+    bool IsMissing() const { return _value == nullptr; }                   // no such element in the document
     bool IsNull() const { return _value == nullptr || _value->is_null(); } // missing or null
     bool IsArray() const { return _value != nullptr && _value->is_array(); }
     bool IsObject() const { return _value != nullptr && _value->is_object(); }
@@ -74,7 +74,9 @@ public:
 
 private:
     JsonNode(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* value, std::string path)
-        : _root(std::move(root)), _value(value), _path(std::move(path)) {}
+        : _root(std::move(root)),
+          _value(value),
+          _path(std::move(path)) {}
 
     std::shared_ptr<const nlohmann::json> _root; // keeps the document alive
     const nlohmann::json* _value = nullptr;      // into *_root; null when missing
@@ -101,7 +103,9 @@ public:
 
 private:
     friend class JsonNode;
-    Iterator(JsonNode array, int index) : _array(std::move(array)), _index(index) {}
+    Iterator(JsonNode array, int index)
+        : _array(std::move(array)),
+          _index(index) {}
 
     JsonNode _array; // a copy, so an iterator never outlives what it walks
     int _index = 0;

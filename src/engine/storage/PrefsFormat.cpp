@@ -221,10 +221,9 @@ std::vector<unsigned char> SealPrefsFile(std::string_view plaintext, const Prefs
     unsigned char* nonce = file.data() + kPrefsHeaderSize;
     randombytes_buf(nonce, kPrefsNonceSize);
     unsigned long long sealedSize = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kPrefsNonceSize, &sealedSize,
-                                               reinterpret_cast<const unsigned char*>(plaintext.data()),
-                                               plaintext.size(), file.data(), kPrefsHeaderSize, nullptr, nonce,
-                                               key.Bytes());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        nonce + kPrefsNonceSize, &sealedSize, reinterpret_cast<const unsigned char*>(plaintext.data()),
+        plaintext.size(), file.data(), kPrefsHeaderSize, nullptr, nonce, key.Bytes());
     file.resize(kPrefsHeaderSize + kPrefsNonceSize + static_cast<std::size_t>(sealedSize));
     return file;
 }
@@ -239,14 +238,14 @@ PrefsFileResult ParsePrefsFile(std::span<const unsigned char> bytes, const Prefs
     };
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size && i < sizeof kPrefsMagic; ++i)
-        if (bytes[i] != kPrefsMagic[i])
-            return fault(PrefsFileFault::Foreign, "not a preferences file (unknown magic)");
+        if (bytes[i] != kPrefsMagic[i]) return fault(PrefsFileFault::Foreign, "not a preferences file (unknown magic)");
     if (size < kPrefsHeaderSize)
-        return fault(PrefsFileFault::Truncated, "truncated (" + std::to_string(size) + " bytes, shorter than the header)");
+        return fault(PrefsFileFault::Truncated,
+                     "truncated (" + std::to_string(size) + " bytes, shorter than the header)");
     const unsigned version = bytes[4] | (static_cast<unsigned>(bytes[5]) << 8);
     if (version != kPrefsFormatVersion)
-        return fault(PrefsFileFault::Version, "format version " + std::to_string(version) + ", this build reads version " +
-                                                  std::to_string(kPrefsFormatVersion));
+        return fault(PrefsFileFault::Version, "format version " + std::to_string(version) +
+                                                  ", this build reads version " + std::to_string(kPrefsFormatVersion));
     if (size < kPrefsMinFileSize)
         return fault(PrefsFileFault::Truncated, "truncated (" + std::to_string(size) + " bytes, at least " +
                                                     std::to_string(kPrefsMinFileSize) + " expected)");

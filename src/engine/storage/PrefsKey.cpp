@@ -14,9 +14,15 @@
 
 namespace engine {
 
-PrefsKey::PrefsKey(const PrefsKey& other) : _bytes(other._bytes), _valid(other._valid) {}
+PrefsKey::PrefsKey(const PrefsKey& other)
+    : _bytes(other._bytes),
+      _valid(other._valid) {}
 
-PrefsKey::PrefsKey(PrefsKey&& other) noexcept : _bytes(other._bytes), _valid(other._valid) { other.Wipe(); }
+PrefsKey::PrefsKey(PrefsKey&& other) noexcept
+    : _bytes(other._bytes),
+      _valid(other._valid) {
+    other.Wipe();
+}
 
 PrefsKey& PrefsKey::operator=(const PrefsKey& other) {
     if (this != &other) {
@@ -162,8 +168,8 @@ PrefsKey LoadOrCreateKeyFile(const std::string& path, std::string* error,
     return PrefsKey();
 }
 
-PrefsKey LoadKeyFile(const std::string& path, std::string* error,
-                     const std::function<void(const std::string&)>& log, bool* missing) {
+PrefsKey LoadKeyFile(const std::string& path, std::string* error, const std::function<void(const std::string&)>& log,
+                     bool* missing) {
     if (missing) *missing = false;
     const int fd = ::open(path.c_str(), kKeyOpenFlags);
     if (fd < 0) {

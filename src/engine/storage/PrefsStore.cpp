@@ -16,8 +16,7 @@ PrefsStore::OpenResult PrefsStore::Read(const std::string& path, const PrefsKey&
 
     std::vector<unsigned char> bytes;
     switch (ReadWholeFile(path, kMaxFileSize, bytes, &reason, Links::Refuse)) { // the data folder holds no links
-    case ReadStatus::Missing:
-        return OpenResult::Missing;
+    case ReadStatus::Missing: return OpenResult::Missing;
     case ReadStatus::Ok: {
         PrefsFileResult parsed = ParsePrefsFile(bytes, _key);
         sodium_memzero(bytes.data(), bytes.size());
@@ -28,8 +27,7 @@ PrefsStore::OpenResult PrefsStore::Read(const std::string& path, const PrefsKey&
         reason = parsed.reason;
         return OpenResult::Failed;
     }
-    case ReadStatus::Failed:
-        break;
+    case ReadStatus::Failed: break;
     }
     return OpenResult::Failed;
 }
@@ -55,8 +53,7 @@ PrefsStore::OpenResult PrefsStore::Open(const std::string& path, const PrefsKey&
         _canSave = true;
         Say("Preferences " + path + ": loaded " + std::to_string(_values.size()) + " values");
         return OpenResult::Loaded;
-    default:
-        break;
+    default: break;
     }
 
     std::string why;
@@ -81,15 +78,11 @@ PrefsStore::OpenResult PrefsStore::OpenReadOnly(const std::string& path, const P
     std::string reason;
     const OpenResult result = Read(path, key, reason);
     switch (result) {
-    case OpenResult::Missing:
-        Say("Preferences " + path + " (read-only): no file; showing defaults");
-        break;
+    case OpenResult::Missing: Say("Preferences " + path + " (read-only): no file; showing defaults"); break;
     case OpenResult::Loaded:
         Say("Preferences " + path + " (read-only): loaded " + std::to_string(_values.size()) + " values");
         break;
-    default:
-        Say("Preferences " + path + " (read-only): " + reason + "; left as it is; showing defaults");
-        break;
+    default: Say("Preferences " + path + " (read-only): " + reason + "; left as it is; showing defaults"); break;
     }
     return result;
 }
@@ -97,10 +90,8 @@ PrefsStore::OpenResult PrefsStore::OpenReadOnly(const std::string& path, const P
 bool PrefsStore::Save() {
     if (!_canSave) {
         const std::string name = _path.empty() ? std::string("(not opened)") : _path;
-        if (_readOnly)
-            Say("Preferences " + name + ": not saved (opened read-only)");
-        else
-            Say("Preferences " + name + ": not saved (saving is off; see the message from opening it)");
+        if (_readOnly) Say("Preferences " + name + ": not saved (opened read-only)");
+        else Say("Preferences " + name + ": not saved (saving is off; see the message from opening it)");
         return false;
     }
     std::string plaintext;

@@ -41,7 +41,8 @@ public:
 
     static constexpr std::size_t kMaxFileSize = 16u << 20; // bytes; larger files are not ours
 
-    explicit PrefsStore(LogFn log = nullptr) : _log(std::move(log)) {}
+    explicit PrefsStore(LogFn log = nullptr)
+        : _log(std::move(log)) {}
 
     void SetLog(LogFn log) { _log = std::move(log); }
     void SetFileHooks(FileHooks hooks) { _hooks = std::move(hooks); }

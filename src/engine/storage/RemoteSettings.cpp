@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CharsCompat.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/Json.h"
-#include "engine/CharsCompat.h"
 
 namespace engine {
 
@@ -89,8 +89,7 @@ bool RemoteSettings::LoadFile(const std::string& path, const LogFn& log) {
     case ReadStatus::Failed:
         if (log) log("Remote settings: " + path + ": " + why + "; using defaults");
         return false;
-    case ReadStatus::Ok:
-        break;
+    case ReadStatus::Ok: break;
     }
     std::string error;
     if (!ApplyJsonText(std::string(bytes.begin(), bytes.end()), &error)) {
@@ -110,7 +109,8 @@ int RemoteSettings::GetInt(const std::string& key, int defaultValue) const {
     if (v.is_number_unsigned()) {
         // Checked apart from signed values: read as long long, the top half would wrap negative.
         const auto u = v.get<unsigned long long>();
-        return u > static_cast<unsigned long long>(std::numeric_limits<int>::max()) ? defaultValue : static_cast<int>(u);
+        return u > static_cast<unsigned long long>(std::numeric_limits<int>::max()) ? defaultValue
+                                                                                    : static_cast<int>(u);
     }
     if (v.is_number_integer()) {
         const auto i = v.get<long long>();

@@ -27,7 +27,9 @@ void StorageSync::Finished(bool ok, const std::string& error) {
     ++_completed;
     if (!ok) {
         ++_failed;
-        if (_log) _log("Storage: could not keep the data folder: " + error + (_again ? "; trying again" : "; will try at the next save"));
+        if (_log)
+            _log("Storage: could not keep the data folder: " + error +
+                 (_again ? "; trying again" : "; will try at the next save"));
     }
     if (_again && !_inStart) Run();
 }

@@ -19,13 +19,15 @@ public:
     using Start = std::function<void(Done done)>;
     using LogFn = std::function<void(const std::string&)>;
 
-    StorageSync(Start start, LogFn log) : _start(std::move(start)), _log(std::move(log)) {}
+    StorageSync(Start start, LogFn log)
+        : _start(std::move(start)),
+          _log(std::move(log)) {}
 
     // Asks for a copy of the folder as it is now.
     void Request();
 
-    bool busy() const { return _busy; }         // a copy is running
-    bool pending() const { return _again; }     // another copy follows the running one
+    bool busy() const { return _busy; }          // a copy is running
+    bool pending() const { return _again; }      // another copy follows the running one
     int completed() const { return _completed; } // copies finished, failed ones included
     int failed() const { return _failed; }
 

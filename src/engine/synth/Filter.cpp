@@ -29,7 +29,8 @@ float OnePole::LowPass(float x) {
 float OnePole::HighPass(float x) { return x - LowPass(x); }
 
 void Biquad::Set(FilterKind kind, float cutoffHz, float q, int sampleRate) {
-    const float w = 2.0f * std::numbers::pi_v<float> * ClampCutoff(cutoffHz, sampleRate) / static_cast<float>(sampleRate);
+    const float w =
+        2.0f * std::numbers::pi_v<float> * ClampCutoff(cutoffHz, sampleRate) / static_cast<float>(sampleRate);
     const float cw = std::cos(w);
     const float alpha = std::sin(w) / (2.0f * std::max(q, 0.1f));
     float b0 = 0, b1 = 0, b2 = 0;

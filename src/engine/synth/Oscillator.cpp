@@ -54,7 +54,9 @@ float NoiseGenerator::Next() {
 }
 
 Oscillator::Oscillator(Waveform wave, int sampleRate, uint64_t seed)
-    : _wave(wave), _invRate(1.0f / static_cast<float>(std::max(sampleRate, 1))), _noise(seed) {
+    : _wave(wave),
+      _invRate(1.0f / static_cast<float>(std::max(sampleRate, 1))),
+      _noise(seed) {
     _held = _noise.Next();
 }
 
@@ -65,12 +67,8 @@ float Oscillator::Next(float hz) {
     const float t = _phase;
     float value = 0;
     switch (_wave) {
-    case Waveform::Sine:
-        value = std::sin(2.0f * std::numbers::pi_v<float> * t);
-        break;
-    case Waveform::Triangle:
-        value = t < 0.25f ? 4.0f * t : (t < 0.75f ? 2.0f - 4.0f * t : 4.0f * t - 4.0f);
-        break;
+    case Waveform::Sine: value = std::sin(2.0f * std::numbers::pi_v<float> * t); break;
+    case Waveform::Triangle: value = t < 0.25f ? 4.0f * t : (t < 0.75f ? 2.0f - 4.0f * t : 4.0f * t - 4.0f); break;
     case Waveform::Saw: {
         // Shifted half a period so that it starts at zero like the others.
         const float s = WrapOnce(t + 0.5f);
@@ -85,9 +83,7 @@ float Oscillator::Next(float hz) {
         value = (naive - (2.0f * d - 1.0f)) / (2.0f * std::max(d, 1.0f - d));
         break;
     }
-    case Waveform::Noise:
-        value = _held;
-        break;
+    case Waveform::Noise: value = _held; break;
     }
     float next = t + std::fabs(hz) * _invRate;
     if (next >= 1.0f) {

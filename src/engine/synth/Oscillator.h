@@ -53,9 +53,9 @@ public:
 
 private:
     Waveform _wave;
-    float _invRate;    // seconds per sample
-    float _phase = 0;  // periods
-    float _held = 0;   // current noise level
+    float _invRate;   // seconds per sample
+    float _phase = 0; // periods
+    float _held = 0;  // current noise level
     NoiseGenerator _noise;
 };
 

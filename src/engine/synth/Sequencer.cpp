@@ -53,7 +53,8 @@ Pcm RenderTracks(const Song& song, int sampleRate, size_t loop) {
             // Start on a whole sample so that wrapped notes line up exactly.
             size_t at = static_cast<size_t>(SamplesFor(beat * spb, sampleRate));
             if (loop > 0) at %= loop;
-            if (mix.samples.size() < at + rendered.samples.size()) mix.samples.resize(at + rendered.samples.size(), 0.0f);
+            if (mix.samples.size() < at + rendered.samples.size())
+                mix.samples.resize(at + rendered.samples.size(), 0.0f);
             const float gain = track.gain * note.velocity;
             for (size_t s = 0; s < rendered.samples.size(); ++s) mix.samples[at + s] += gain * rendered.samples[s];
         }
@@ -65,7 +66,8 @@ Pcm RenderTracks(const Song& song, int sampleRate, size_t loop) {
 } // namespace
 
 Pcm RenderLoop(const Song& song, int sampleRate) {
-    const size_t loop = song.lengthBeats > 0 ? static_cast<size_t>(SamplesFor(song.lengthBeats * SecondsPerBeat(song), sampleRate)) : 0;
+    const size_t loop =
+        song.lengthBeats > 0 ? static_cast<size_t>(SamplesFor(song.lengthBeats * SecondsPerBeat(song), sampleRate)) : 0;
     if (loop == 0) return Pcm{sampleRate, {}};
     Pcm mix = RenderTracks(song, sampleRate, loop);
     // Fold everything that rings past the end back onto the start, as the next time round would.

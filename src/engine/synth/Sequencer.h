@@ -24,16 +24,16 @@ struct Note {
 };
 
 struct Track {
-    Voice instrument;        // sound of every note; its hz, gate and seed are set per note
+    Voice instrument; // sound of every note; its hz, gate and seed are set per note
     std::vector<Note> notes;
-    float gain = 1;          // level of the whole track
+    float gain = 1; // level of the whole track
 };
 
 struct Song {
-    float bpm = 100;          // beats per minute
-    float lengthBeats = 16;   // length of the loop
+    float bpm = 100;        // beats per minute
+    float lengthBeats = 16; // length of the loop
     std::vector<Track> tracks;
-    float echoBeats = 0;      // delay of the echo over the whole mix, in beats (0: no echo)
+    float echoBeats = 0;       // delay of the echo over the whole mix, in beats (0: no echo)
     float echoFeedback = 0.3f; // each repeat this loud relative to the one before
     float echoWet = 0.2f;      // level of the echo against the dry mix
 };

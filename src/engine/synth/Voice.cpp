@@ -55,7 +55,8 @@ Pcm Render(const Voice& v, int sampleRate) {
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) * invRate;
         if (moves && i % kPitchStep == 0) hz = v.hz * std::exp2(PitchOffset(v, t, length) / 12.0f);
-        if (dutyEnd != v.duty) main.duty = twin.duty = v.duty + (dutyEnd - v.duty) * static_cast<float>(i) / static_cast<float>(n);
+        if (dutyEnd != v.duty)
+            main.duty = twin.duty = v.duty + (dutyEnd - v.duty) * static_cast<float>(i) / static_cast<float>(n);
         float value = main.Next(hz);
         if (hasTwin) value = 0.5f * (value + twin.Next(hz * twinRatio));
         float level = v.env.Level(t, v.gate);
@@ -65,7 +66,8 @@ Pcm Render(const Voice& v, int sampleRate) {
         pcm.samples[static_cast<size_t>(i)] = value * level * v.gain;
     }
     if (v.lowPassHz > 0) {
-        ApplyFilter(pcm, FilterKind::LowPass, v.lowPassHz, v.lowPassEndHz > 0 ? v.lowPassEndHz : v.lowPassHz, v.resonance);
+        ApplyFilter(pcm, FilterKind::LowPass, v.lowPassHz, v.lowPassEndHz > 0 ? v.lowPassEndHz : v.lowPassHz,
+                    v.resonance);
     }
     if (v.highPassHz > 0) ApplyFilter(pcm, FilterKind::HighPass, v.highPassHz, v.highPassHz, v.resonance);
     return pcm;

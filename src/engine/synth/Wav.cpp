@@ -43,8 +43,8 @@ std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
     Put32(out, 36 + dataBytes); // everything after this field
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    Put32(out, 16);             // size of the fmt chunk for plain PCM
-    Put16(out, 1);              // format: integer PCM
+    Put32(out, 16); // size of the fmt chunk for plain PCM
+    Put16(out, 1);  // format: integer PCM
     Put16(out, kChannels);
     Put32(out, rate);
     Put32(out, rate * kBlockAlign); // bytes per second

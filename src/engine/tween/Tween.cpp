@@ -165,8 +165,13 @@ void Tween::Goto(float seconds, bool andPlay) {
 
 ShakeTween::ShakeTween(Getter get, Setter set, float duration, Vec3 strength, int vibrato, float randomness,
                        bool fadeOut, Random& random)
-    : Tween(duration), _get(std::move(get)), _set(std::move(set)), _strength(strength),
-      _vibrato(vibrato < 1 ? 1 : vibrato), _randomness(std::clamp(randomness, 0.0f, 180.0f)), _fadeOut(fadeOut),
+    : Tween(duration),
+      _get(std::move(get)),
+      _set(std::move(set)),
+      _strength(strength),
+      _vibrato(vibrato < 1 ? 1 : vibrato),
+      _randomness(std::clamp(randomness, 0.0f, 180.0f)),
+      _fadeOut(fadeOut),
       _random(random) {
     SetEase(Ease::Linear);
 }

@@ -9,11 +9,11 @@
 // finished is harmless (IsActive() reads false and the setters have no effect on anything).
 #pragma once
 
-#include <unordered_set>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -76,7 +76,8 @@ public:
     bool isNested() const { return _nested; }
 
 protected:
-    explicit Tween(float duration) : _duration(duration > 0 ? duration : 0) {}
+    explicit Tween(float duration)
+        : _duration(duration > 0 ? duration : 0) {}
 
     // Called once when the tween starts, after its delay: capture start values here.
     virtual void Begin() {}
@@ -147,7 +148,10 @@ public:
     using Setter = std::function<void(T)>;
 
     ValueTween(Getter get, Setter set, T end, float duration)
-        : Tween(duration), _get(std::move(get)), _set(std::move(set)), _end(end) {}
+        : Tween(duration),
+          _get(std::move(get)),
+          _set(std::move(set)),
+          _end(end) {}
 
     // The end is read as an offset from the start value.
     ValueTween& SetRelative(bool relative = true) {
@@ -204,10 +208,13 @@ private:
 // longer by the manager; killing the sequence kills what it holds.
 class Sequence final : public Tween {
 public:
-    Sequence() : Tween(0) { SetEase(Ease::Linear); }
+    Sequence()
+        : Tween(0) {
+        SetEase(Ease::Linear);
+    }
 
-    Sequence& Append(const TweenPtr& t);         // after everything so far
-    Sequence& Join(const TweenPtr& t);           // at the same time as the last one appended
+    Sequence& Append(const TweenPtr& t); // after everything so far
+    Sequence& Join(const TweenPtr& t);   // at the same time as the last one appended
     Sequence& Insert(float at, const TweenPtr& t);
     Sequence& AppendInterval(float seconds);
     Sequence& PrependInterval(float seconds);
@@ -223,8 +230,8 @@ protected:
 private:
     struct Item {
         float at = 0;
-        TweenPtr tween;  // or
-        Callback call;   // fired when the timeline passes `at`
+        TweenPtr tween; // or
+        Callback call;  // fired when the timeline passes `at`
         bool done = false;
     };
     void Add(float at, const TweenPtr& t);

@@ -7,7 +7,10 @@ namespace {
 
 class CallTween final : public Tween {
 public:
-    CallTween(float delay, std::function<void()> fn) : Tween(delay) { OnComplete(std::move(fn)); }
+    CallTween(float delay, std::function<void()> fn)
+        : Tween(delay) {
+        OnComplete(std::move(fn));
+    }
 
 protected:
     void Apply(float, int, float) override {}
@@ -145,9 +148,8 @@ int TweenManager::ActiveCount() const {
 }
 
 bool TweenManager::IsTweening(const void* target) const {
-    return std::any_of(_tweens.begin(), _tweens.end(), [target](const TweenPtr& t) {
-        return t->IsActive() && !t->isNested() && t->HasTarget(target);
-    });
+    return std::any_of(_tweens.begin(), _tweens.end(),
+                       [target](const TweenPtr& t) { return t->IsActive() && !t->isNested() && t->HasTarget(target); });
 }
 
 } // namespace engine::tween

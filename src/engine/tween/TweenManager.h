@@ -5,12 +5,12 @@
 // the next one, and a killed tween never runs again.
 #pragma once
 
-#include <unordered_map>
-#include <unordered_set>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -72,10 +72,10 @@ private:
     std::vector<TweenPtr> _tweens;
     Random _ownRandom{1};
     Random* _random = &_ownRandom;
-    int _busy = 0; // inside Update or a kill pass: the list is walked by index and swept after
-    int _batches = 0;                          // kill batches open
+    int _busy = 0;    // inside Update or a kill pass: the list is walked by index and swept after
+    int _batches = 0; // kill batches open
     std::unordered_map<const void*, std::vector<std::size_t>> _batchTargets; // target -> tweens, when the batch began
-    std::size_t _batchFrom = 0;                // tweens from here on were made during the batch
+    std::size_t _batchFrom = 0; // tweens from here on were made during the batch
 };
 
 } // namespace engine::tween

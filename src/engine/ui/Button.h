@@ -19,8 +19,8 @@ Event<GameObject&, bool>& OnInteractableChanged();
 class Button : public Component, public IPointerHandler {
 public:
     Event<> onClick;
-    Ref<Image> targetGraphic;               // tinted; the Image on this object when not set
-    Color normalColor{1, 1, 1, 1};          // tints of the target image
+    Ref<Image> targetGraphic;      // tinted; the Image on this object when not set
+    Color normalColor{1, 1, 1, 1}; // tints of the target image
     Color pressedColor{0.8f, 0.8f, 0.8f, 1};
     Color disabledColor{0.8f, 0.8f, 0.8f, 0.5f};
 

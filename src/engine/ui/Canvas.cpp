@@ -15,7 +15,8 @@ float Canvas::ScaleFactor(Vec2 screenPixels) const {
 
 Rect Canvas::RectFor(Vec2 screenPixels) const {
     const float s = ScaleFactor(screenPixels);
-    if (!(screenPixels.x > 0 && screenPixels.y > 0) || !(s > 0)) return {0, 0, referenceResolution.x, referenceResolution.y};
+    if (!(screenPixels.x > 0 && screenPixels.y > 0) || !(s > 0))
+        return {0, 0, referenceResolution.x, referenceResolution.y};
     return {0, 0, screenPixels.x / s, screenPixels.y / s};
 }
 

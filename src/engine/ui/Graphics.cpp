@@ -68,7 +68,8 @@ void CollectGraphics(Canvas& canvas, Vec2 screen, std::vector<Graphic>& out) {
 
 bool GraphicContains(const Graphic& g, Vec2 p, Vec2 screen) {
     // The clip's own edges count as outside, so a cell half out of view is hit only where seen.
-    if (g.clipped && !(p.x > g.clip.x && p.x < g.clip.x + g.clip.w && p.y > g.clip.y && p.y < g.clip.y + g.clip.h)) return false;
+    if (g.clipped && !(p.x > g.clip.x && p.x < g.clip.x + g.clip.w && p.y > g.clip.y && p.y < g.clip.y + g.clip.h))
+        return false;
     return g.rect->ContainsPoint(p, screen);
 }
 

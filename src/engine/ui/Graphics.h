@@ -11,7 +11,7 @@
 namespace engine {
 class Engine;
 class Component;
-}
+} // namespace engine
 
 namespace engine::ui {
 
@@ -20,9 +20,9 @@ class RectTransform;
 
 struct Graphic {
     Component* component = nullptr; // an Image or a Text
-    RectTransform* rect = nullptr;   // on the same object
-    bool clipped = false;            // a RectMask above limits it to `clip`
-    Rect clip;                       // canvas units, as drawn (the masks' scales applied)
+    RectTransform* rect = nullptr;  // on the same object
+    bool clipped = false;           // a RectMask above limits it to `clip`
+    Rect clip;                      // canvas units, as drawn (the masks' scales applied)
 };
 
 // Active and enabled canvases, bottom first.

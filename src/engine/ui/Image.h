@@ -20,10 +20,10 @@ public:
     Color color{1, 1, 1, 1};    // tint and alpha
     bool raycastTarget = true;  // takes the pointer (and hides what is below from it)
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1;       // 0..1 of the image shown (clamped when drawn)
-    bool fillClockwise = true;  // radial fills: the direction the slice grows in
-    int fillOrigin = 0;         // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top;
-                                // Radial360: 0 bottom, 1 right, 2 top, 3 left
+    float fillAmount = 1;      // 0..1 of the image shown (clamped when drawn)
+    bool fillClockwise = true; // radial fills: the direction the slice grows in
+    int fillOrigin = 0;        // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top;
+                               // Radial360: 0 bottom, 1 right, 2 top, 3 left
     Look material = Look::Normal;
     bool preserveAspect = false; // drawn at the sprite's own proportions, as large as fits the rect
     Color tint{1, 1, 1, 1};      // multiplies `color`; a Button sets it for its pressed and disabled looks

@@ -19,11 +19,11 @@ namespace engine::ui {
 inline constexpr float kDragThreshold = 10; // screen pixels the pointer moves before a drag begins
 
 struct PointerEventData {
-    Vec2 position;                         // canvas units of the canvas the object is on
+    Vec2 position;                             // canvas units of the canvas the object is on
     engine::GameObject* pressTarget = nullptr; // the object that took the press being handled
-    Vec2 delta;                            // screen pixels the pointer moved in this step
-    Vec2 pressPosition;                    // canvas units where the press began
-    bool dragging = false;                 // the press has become a drag
+    Vec2 delta;                                // screen pixels the pointer moved in this step
+    Vec2 pressPosition;                        // canvas units where the press began
+    bool dragging = false;                     // the press has become a drag
 };
 
 class IPointerHandler {

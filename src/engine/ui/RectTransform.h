@@ -31,9 +31,9 @@ struct Affine {
 
 // A rect as drawn: scale and turn included.
 struct DrawnRect {
-    Vec2 centre;          // canvas units
-    Vec2 size;            // canvas units, never negative
-    float rotation = 0;   // degrees, counter-clockwise
+    Vec2 centre;           // canvas units
+    Vec2 size;             // canvas units, never negative
+    float rotation = 0;    // degrees, counter-clockwise
     bool mirrored = false; // drawn flipped left to right (a negative scale)
 };
 

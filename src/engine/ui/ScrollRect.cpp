@@ -134,14 +134,17 @@ void ScrollRect::OnDrag(const PointerEventData& d) {
         Vec2 pos = now;
         const bool axes[2] = {horizontal, vertical};
         for (int i = 0; i < 2; ++i)
-            if (axes[i]) Axis(pos, i) = Axis(_contentStart, i) + (Axis(d.position, i) - Axis(_pointerStart, i)) * dragSensitivity;
+            if (axes[i])
+                Axis(pos, i) =
+                    Axis(_contentStart, i) + (Axis(d.position, i) - Axis(_pointerStart, i)) * dragSensitivity;
         if (movementType != MovementType::Unrestricted) {
             const Vec2 back = Overshoot(pos - now);
             const float viewSizes[2] = {view.w, view.h};
             for (int i = 0; i < 2; ++i) {
                 if (!axes[i] || Axis(back, i) == 0) continue;
                 const float edge = Axis(pos, i) + Axis(back, i);
-                Axis(pos, i) = movementType == MovementType::Clamped ? edge : edge + RubberDelta(-Axis(back, i), viewSizes[i]);
+                Axis(pos, i) =
+                    movementType == MovementType::Clamped ? edge : edge + RubberDelta(-Axis(back, i), viewSizes[i]);
             }
         }
         MoveContentTo(pos);

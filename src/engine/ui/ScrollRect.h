@@ -31,17 +31,17 @@ public:
         Clamped,      // it stops at the edges
     };
 
-    Ref<RectTransform> content;       // what moves
-    Ref<RectTransform> viewport;      // what shows it; this object's rect when not set
-    bool horizontal = true;           // drags move the content sideways
-    bool vertical = false;            // drags move it up and down
+    Ref<RectTransform> content;  // what moves
+    Ref<RectTransform> viewport; // what shows it; this object's rect when not set
+    bool horizontal = true;      // drags move the content sideways
+    bool vertical = false;       // drags move it up and down
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;          // seconds the spring takes to bring the content back
-    bool inertia = true;              // a release with speed lets the content coast
-    float decelerationRate = 0.135f;  // share of the coasting speed left after one second
-    float dragSensitivity = 1;        // content units per canvas unit the pointer moves
+    float elasticity = 0.1f;         // seconds the spring takes to bring the content back
+    bool inertia = true;             // a release with speed lets the content coast
+    float decelerationRate = 0.135f; // share of the coasting speed left after one second
+    float dragSensitivity = 1;       // content units per canvas unit the pointer moves
 
-    Event<Vec2> onValueChanged;       // the normalised position, after every change of it
+    Event<Vec2> onValueChanged; // the normalised position, after every change of it
     Event<const PointerEventData&> onInitializePotentialDrag, onBeginDrag, onDrag, onEndDrag;
 
     // Content speed in canvas units per second: measured while dragged, then the coasting speed.

@@ -21,15 +21,15 @@ public:
     using VerticalAlign = TextVerticalAlign;
     using LinkInfo = ui::LinkInfo;
 
-    std::string text;                  // may hold link tags; prefer SetText, which tells observers
-    float fontSize = 60;               // canvas units, the height of a line's letters
-    std::string font = "display";      // "display": the bold title face; "body": the rounded body face
+    std::string text;             // may hold link tags; prefer SetText, which tells observers
+    float fontSize = 60;          // canvas units, the height of a line's letters
+    std::string font = "display"; // "display": the bold title face; "body": the rounded body face
     Color color{1, 1, 1, 1};
     Color linkColor{0.55f, 0.85f, 1, 1}; // links' underline
     Align align = Align::Center;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
-    bool wrap = true;                  // break lines at spaces to fit the rect's width
-    bool raycastTarget = false;        // takes the pointer
+    bool wrap = true;           // break lines at spaces to fit the rect's width
+    bool raycastTarget = false; // takes the pointer
 
     bool WantsUpdate() const override { return false; }
 

@@ -30,8 +30,8 @@ size_t CountCodePoints(std::string_view s) {
 
 ParsedText ParseLinks(const std::string& src) {
     ParsedText out;
-    int open = -1;        // index of the link being read
-    size_t openAt = 0;    // where its visible text began
+    int open = -1;     // index of the link being read
+    size_t openAt = 0; // where its visible text began
     auto close = [&] {
         if (open < 0) return;
         out.links[static_cast<size_t>(open)].text = out.visible.substr(openAt);
@@ -131,7 +131,8 @@ TextLayout LayoutText(const ParsedText& text, float fontSize, float width, float
                 hasWord = false;
             } else {
                 // Alone on its line and still too wide: cut it where the width ends.
-                const size_t fits = std::max<size_t>(1, static_cast<size_t>(std::floor((width + kSlack) / out.advance)));
+                const size_t fits =
+                    std::max<size_t>(1, static_cast<size_t>(std::floor((width + kSlack) / out.advance)));
                 const size_t cut = AdvanceCodePoints(s, lineStart, pe, fits);
                 emit(lineStart, cut);
                 lineStart = lineEnd = i = cut;

@@ -18,9 +18,9 @@ inline constexpr float kLineHeight = 1.2f;    // distance between lines, in font
 
 // A text with its link tags taken out.
 struct ParsedText {
-    std::string visible;          // what is shown
-    std::vector<LinkInfo> links;  // in the order they appear
-    std::vector<LinkSpan> spans;  // byte ranges of `visible`, one per link that shows text
+    std::string visible;         // what is shown
+    std::vector<LinkInfo> links; // in the order they appear
+    std::vector<LinkSpan> spans; // byte ranges of `visible`, one per link that shows text
 };
 
 // Reads <link="ID">…</link> (also <link='ID'> and <link=ID>). A tag that does not parse is

@@ -55,7 +55,8 @@ void CollectUi(Engine& e, Vec2 screen, std::vector<UiDrawItem>& out) {
                 }
                 d.sprite = img->ActiveSprite();
                 if (img->preserveAspect && !d.sprite.empty()) {
-                    if (const SpriteInfo* info = e.sprites().Find(d.sprite); info && info->size.x > 0 && info->size.y > 0) {
+                    if (const SpriteInfo* info = e.sprites().Find(d.sprite);
+                        info && info->size.x > 0 && info->size.y > 0) {
                         // As large as fits, centred: shrink the axis the rect has too much of.
                         const float art = info->size.x / info->size.y, box = r.w / r.h;
                         const Vec2 k = art < box ? Vec2{art / box, 1} : Vec2{1, box / art};

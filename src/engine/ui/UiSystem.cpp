@@ -106,9 +106,9 @@ void UiSystem::Process() {
     PointerEventData data;
     data.position = at;
     auto dragData = [&](Vec2 delta) {
-        PointerEventData d{CanvasPoint(_drag.Get(), in.pointerPos), _drag.Get(), delta,
-                           CanvasPoint(_drag.Get(), {_pressScreen.x / in.screenSize.x, _pressScreen.y / in.screenSize.y}),
-                           _dragging};
+        PointerEventData d{
+            CanvasPoint(_drag.Get(), in.pointerPos), _drag.Get(), delta,
+            CanvasPoint(_drag.Get(), {_pressScreen.x / in.screenSize.x, _pressScreen.y / in.screenSize.y}), _dragging};
         return d;
     };
     auto endDrag = [&](Vec2 delta) {

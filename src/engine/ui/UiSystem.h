@@ -26,7 +26,8 @@ namespace engine::ui {
 
 class UiSystem {
 public:
-    explicit UiSystem(Engine& e) : _e(e) {}
+    explicit UiSystem(Engine& e)
+        : _e(e) {}
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 

@@ -52,9 +52,9 @@ struct LinkInfo {
 
 // Where a link lies in one laid-out line.
 struct LinkSpan {
-    int link = -1;     // index into the text's links
-    size_t begin = 0;  // byte offset into the line's text
-    size_t end = 0;    // one past the last byte
+    int link = -1;    // index into the text's links
+    size_t begin = 0; // byte offset into the line's text
+    size_t end = 0;   // one past the last byte
 };
 
 // One line of a laid-out text.

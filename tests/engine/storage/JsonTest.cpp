@@ -132,8 +132,8 @@ TEST(JsonTest, AParseErrorSaysWhereAndWhat) {
         {"text after the document", "{} x", "line 1, column 4: ", "expected end of input"},
         {"unterminated string", "{\"a\": \"abc", "line 1, column 11: ", "missing closing quote"},
         {"nested too deep", std::string(300, '['), "line 1, column 257: ", "nested deeper than 256 levels"},
-        {"brackets inside a string do not count", "[\"[[[[\"," + std::string(299, '['), "line 1, column 264: ",
-         "nested deeper"},
+        {"brackets inside a string do not count", "[\"[[[[\"," + std::string(299, '['),
+         "line 1, column 264: ", "nested deeper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

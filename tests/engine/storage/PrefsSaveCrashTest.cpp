@@ -32,7 +32,8 @@ void PutState(PrefsStore& store, int n) {
 // The n of the state found, or -1 (with a failure) when the values do not belong together.
 int CheckState(const PrefsStore& store) {
     const int n = store.GetInt("n", -1);
-    const bool whole = store.GetFloat("half", -1.0f) == static_cast<float>(n) * 0.5f && store.GetString("pad", "") == PadFor(n);
+    const bool whole =
+        store.GetFloat("half", -1.0f) == static_cast<float>(n) * 0.5f && store.GetString("pad", "") == PadFor(n);
     EXPECT_TRUE(whole) << "the values of n=" << n << " do not belong together";
     return whole ? n : -1;
 }
@@ -85,7 +86,8 @@ TEST_F(PrefsSaveCrashTest, AFailingStepLeavesTheLastSavedState) {
         store.SetOnSaved([&told] { ++told; });
         PutState(store, 2);
         EXPECT_FALSE(store.Save());
-        EXPECT_EQ(told, c.onDisk == 2 ? 1 : 0) << "a listener copying the file out hears of it when the new file is in place";
+        EXPECT_EQ(told, c.onDisk == 2 ? 1 : 0)
+            << "a listener copying the file out hears of it when the new file is in place";
         EXPECT_TRUE(log.Has({path, "save failed"})) << log.All();
         if (c.partialWrite) {
             EXPECT_TRUE(log.Has({"No space left on device"})) << log.All();

@@ -172,11 +172,8 @@ TEST_F(PrefsStoreTest, AGetterOfAnotherTypeReadsTheDefault) {
         const char* key;
         bool readInt, readFloat, readBool, readString;
     } cases[] = {
-        {"int", false, true, true, true},
-        {"float", true, false, true, true},
-        {"bool", true, true, false, true},
-        {"string", true, true, true, false},
-        {"missing", true, true, true, true},
+        {"int", false, true, true, true},    {"float", true, false, true, true},  {"bool", true, true, false, true},
+        {"string", true, true, true, false}, {"missing", true, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -228,8 +225,10 @@ TEST_F(PrefsStoreTest, AnUnusableFileIsKeptAsideAndTheStoreStartsFromDefaults) {
         {"empty file", cut(0), "truncated (0 bytes"},
         {"cut inside the header", cut(3), "truncated (3 bytes"},
         {"cut after the nonce", cut(kPrefsHeaderSize + kPrefsNonceSize), "truncated (30 bytes"},
-        {"cut inside the sealed part", [](const std::string& path, const std::string& good,
-                                          const PrefsKey&) { test::WriteBytes(path, good.substr(0, good.size() - 5)); },
+        {"cut inside the sealed part",
+         [](const std::string& path, const std::string& good, const PrefsKey&) {
+             test::WriteBytes(path, good.substr(0, good.size() - 5));
+         },
          "authentication failed"},
         {"byte changed in the tag", flip(1), "authentication failed"},
         {"byte changed in the sealed text", flip(20), "authentication failed"},
@@ -278,10 +277,14 @@ TEST_F(PrefsStoreTest, AnUnusableFileIsKeptAsideAndTheStoreStartsFromDefaults) {
          },
          "is too large"},
         {"a folder in its place",
-         [](const std::string& path, const std::string&, const PrefsKey&) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         [](const std::string& path, const std::string&, const PrefsKey&) {
+             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+         },
          "is not a regular file"},
         {"a FIFO in its place",
-         [](const std::string& path, const std::string&, const PrefsKey&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         [](const std::string& path, const std::string&, const PrefsKey&) {
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         },
          "is not a regular file"},
     };
     if (::geteuid() != 0) // the superuser reads any file whatever its mode
@@ -420,9 +423,8 @@ TEST_F(PrefsStoreTest, OpenReadOnlyNeverChangesTheFolder) {
         {"a good file with leftovers of earlier runs", withLeftovers, _key, PrefsStore::OpenResult::Loaded, 120,
          "loaded 1 values"},
         {"no file", [](const TempFolder&, const PrefsKey&) {}, _key, PrefsStore::OpenResult::Missing, 0, "no file"},
-        {"a truncated file",
-         [](const TempFolder& dir, const PrefsKey&) { test::WriteBytes(dir / "prefs", "TLP"); }, _key,
-         PrefsStore::OpenResult::Failed, 0, "truncated"},
+        {"a truncated file", [](const TempFolder& dir, const PrefsKey&) { test::WriteBytes(dir / "prefs", "TLP"); },
+         _key, PrefsStore::OpenResult::Failed, 0, "truncated"},
         {"a foreign file", [](const TempFolder& dir, const PrefsKey&) { test::WriteBytes(dir / "prefs", "hello"); },
          _key, PrefsStore::OpenResult::Failed, 0, "not a preferences file"},
         {"the wrong key", withLeftovers, PrefsKey::Random(), PrefsStore::OpenResult::Failed, 0,

@@ -24,8 +24,7 @@ TEST(RemoteSettingsTest, AnUnusableSourceMeansEveryKeyReadsItsDefault) {
         const char* logSays;
     } cases[] = {
         {"no file", [](const std::string&) {}, "no such file"},
-        {"empty file", [](const std::string& path) { test::WriteBytes(path, ""); },
-         "not valid JSON (line 1, column 1"},
+        {"empty file", [](const std::string& path) { test::WriteBytes(path, ""); }, "not valid JSON (line 1, column 1"},
         {"malformed JSON", [](const std::string& path) { test::WriteBytes(path, "{\n \"speed\": 3,\n}"); },
          "not valid JSON (line 3, column 1"},
         {"an array, not an object", [](const std::string& path) { test::WriteBytes(path, "[1, 2]"); },
@@ -62,7 +61,7 @@ TEST(RemoteSettingsTest, AGoodFileIsReadAndCounted) {
 }
 
 TEST(RemoteSettingsTest, ValuesConvertToWhatTheGameAsksFor) {
-    constexpr int kInt = -7;        // the defaults, chosen so that no conversion gives them
+    constexpr int kInt = -7; // the defaults, chosen so that no conversion gives them
     constexpr float kFloat = -7.5f;
     const char* kText = "dflt";
     const struct {

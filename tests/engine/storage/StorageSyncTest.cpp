@@ -61,7 +61,10 @@ TEST(StorageSyncTest, TheLastSaveAlwaysReachesTheCopyAndCopiesNeverOverlap) {
         {"one save", "sf", 1},
         {"saves while a copy runs are gathered into one more copy", "ssssff", 2},
         {"a save after the copy is over starts a new one", "sfsf", 2},
-        {"saves in the middle of the follow-up copy make one more", "ssfsf" "f", 3},
+        {"saves in the middle of the follow-up copy make one more",
+         "ssfsf"
+         "f",
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

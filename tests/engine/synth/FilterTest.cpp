@@ -25,7 +25,8 @@ Pcm Sine(float hz) {
 // Peak over the second half, once the filter has settled.
 float SettledPeak(const Pcm& pcm) {
     float peak = 0;
-    for (size_t i = pcm.samples.size() / 2; i < pcm.samples.size(); ++i) peak = std::max(peak, std::abs(pcm.samples[i]));
+    for (size_t i = pcm.samples.size() / 2; i < pcm.samples.size(); ++i)
+        peak = std::max(peak, std::abs(pcm.samples[i]));
     return peak;
 }
 
@@ -39,7 +40,7 @@ TEST(Filter, BiquadsKeepTheirBandAndCutTheRest) {
         float minGain, maxGain;
     };
     const Case cases[] = {
-        {FilterKind::LowPass, 1000, 100, 0.95f, 1.05f},  {FilterKind::LowPass, 1000, 8000, 0.0f, 0.03f},
+        {FilterKind::LowPass, 1000, 100, 0.95f, 1.05f},   {FilterKind::LowPass, 1000, 8000, 0.0f, 0.03f},
         {FilterKind::HighPass, 1000, 8000, 0.95f, 1.05f}, {FilterKind::HighPass, 1000, 100, 0.0f, 0.03f},
         {FilterKind::BandPass, 1000, 1000, 0.95f, 1.05f}, {FilterKind::BandPass, 1000, 8000, 0.0f, 0.2f},
     };

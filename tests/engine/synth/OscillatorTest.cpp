@@ -42,9 +42,9 @@ TEST(Oscillator, EveryWaveformStaysInRangeWithoutDc) {
         float duty;
         float hz; // a whole number of periods in the second rendered
     };
-    for (const Case c : {Case{Waveform::Sine, 0.5f, 441}, Case{Waveform::Triangle, 0.5f, 441},
-                         Case{Waveform::Saw, 0.5f, 441}, Case{Waveform::Square, 0.5f, 441},
-                         Case{Waveform::Square, 0.125f, 441}, Case{Waveform::Noise, 0.5f, kRate}}) {
+    for (const Case c :
+         {Case{Waveform::Sine, 0.5f, 441}, Case{Waveform::Triangle, 0.5f, 441}, Case{Waveform::Saw, 0.5f, 441},
+          Case{Waveform::Square, 0.5f, 441}, Case{Waveform::Square, 0.125f, 441}, Case{Waveform::Noise, 0.5f, kRate}}) {
         Oscillator osc(c.wave, kRate, 7);
         osc.duty = c.duty;
         const auto s = Play(osc, c.hz, kRate);

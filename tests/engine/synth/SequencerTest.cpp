@@ -31,7 +31,10 @@ namespace {
 
 // A song whose notes ring across the end of the loop, with an echo that does too.
 Song Crossing(int copies) {
-    Song song{.bpm = 120, .lengthBeats = 4.0f * static_cast<float>(copies), .echoBeats = 0.25f, .echoFeedback = 0.4f,
+    Song song{.bpm = 120,
+              .lengthBeats = 4.0f * static_cast<float>(copies),
+              .echoBeats = 0.25f,
+              .echoFeedback = 0.4f,
               .echoWet = 0.3f};
     engine::synth::Track track{.instrument = {.wave = Waveform::Triangle, .env = {0.01f, 0.1f, 0.6f, 0.4f}}};
     for (int c = 0; c < copies; ++c) {

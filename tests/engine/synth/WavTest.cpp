@@ -58,12 +58,18 @@ TEST(Wav, OnlyAWholeFileOfOursReadsAsAClip) {
     EXPECT_TRUE(engine::synth::IsWav16(EncodeWav16(Pcm{22050, {}})));
     const struct {
         const char* what;
-        size_t at;     // byte changed (or the new length when `cut`)
+        size_t at; // byte changed (or the new length when `cut`)
         bool cut;
     } bad[] = {
-        {"cut short", wav.size() - 1, true}, {"only a header part", 20, true}, {"RIFF tag", 0, false},
-        {"RIFF size", 4, false},             {"format", 20, false},            {"channels", 22, false},
-        {"byte rate", 28, false},            {"bits", 34, false},              {"data size", 40, false},
+        {"cut short", wav.size() - 1, true},
+        {"only a header part", 20, true},
+        {"RIFF tag", 0, false},
+        {"RIFF size", 4, false},
+        {"format", 20, false},
+        {"channels", 22, false},
+        {"byte rate", 28, false},
+        {"bits", 34, false},
+        {"data size", 40, false},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);

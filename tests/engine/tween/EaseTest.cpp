@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "engine/tween/Ease.h"
@@ -17,10 +17,10 @@ using engine::tween::kDefaultOvershoot;
 namespace {
 
 constexpr Ease kAll[] = {
-    Ease::Linear,    Ease::InSine,    Ease::OutSine,    Ease::InOutSine,    Ease::InQuad,    Ease::OutQuad,
-    Ease::InOutQuad, Ease::InCubic,   Ease::OutCubic,   Ease::InOutCubic,   Ease::InExpo,    Ease::OutExpo,
-    Ease::InOutExpo, Ease::InBack,    Ease::OutBack,    Ease::InOutBack,    Ease::InElastic, Ease::OutElastic,
-    Ease::InOutElastic, Ease::OutBounce,
+    Ease::Linear,    Ease::InSine,    Ease::OutSine,    Ease::InOutSine,    Ease::InQuad,
+    Ease::OutQuad,   Ease::InOutQuad, Ease::InCubic,    Ease::OutCubic,     Ease::InOutCubic,
+    Ease::InExpo,    Ease::OutExpo,   Ease::InOutExpo,  Ease::InBack,       Ease::OutBack,
+    Ease::InOutBack, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, Ease::OutBounce,
 };
 
 struct Point {
@@ -31,8 +31,8 @@ struct Point {
     float period = kDefaultElasticPeriod;
 };
 void PrintTo(const Point& p, std::ostream* os) {
-    *os << "ease " << static_cast<int>(p.ease) << " at " << p.t << " (amplitude " << p.amplitude << ", period " << p.period
-        << ")";
+    *os << "ease " << static_cast<int>(p.ease) << " at " << p.t << " (amplitude " << p.amplitude << ", period "
+        << p.period << ")";
 }
 
 class EaseValueTest : public ::testing::TestWithParam<Point> {};
@@ -48,11 +48,9 @@ TEST_P(EaseValueTest, MatchesItsClosedForm) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EaseValueTest,
     ::testing::Values(
-        Point{Ease::Linear, 0.3f, 0.3},
-        Point{Ease::InSine, 0.25f, 0.076120}, Point{Ease::OutSine, 0.25f, 0.382683},
-        Point{Ease::InOutSine, 0.75f, 0.853553},
-        Point{Ease::InQuad, 0.75f, 0.5625}, Point{Ease::OutQuad, 0.25f, 0.4375},
-        Point{Ease::InOutQuad, 0.25f, 0.125}, Point{Ease::InOutQuad, 0.75f, 0.875},
+        Point{Ease::Linear, 0.3f, 0.3}, Point{Ease::InSine, 0.25f, 0.076120}, Point{Ease::OutSine, 0.25f, 0.382683},
+        Point{Ease::InOutSine, 0.75f, 0.853553}, Point{Ease::InQuad, 0.75f, 0.5625},
+        Point{Ease::OutQuad, 0.25f, 0.4375}, Point{Ease::InOutQuad, 0.25f, 0.125}, Point{Ease::InOutQuad, 0.75f, 0.875},
         Point{Ease::InCubic, 0.75f, 0.421875}, Point{Ease::OutCubic, 0.25f, 0.578125},
         Point{Ease::InOutCubic, 0.25f, 0.0625}, Point{Ease::InOutCubic, 0.75f, 0.9375},
         Point{Ease::InExpo, 0.75f, 0.176777}, Point{Ease::OutExpo, 0.25f, 0.823223},

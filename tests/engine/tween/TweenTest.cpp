@@ -21,7 +21,12 @@ class TweenTest : public ::testing::Test {
 protected:
     // A float tween on `value`, linear so that positions are easy to read.
     std::shared_ptr<engine::tween::ValueTween<float>> Move(float end, float duration) {
-        auto t = tweens.To<float>([this] { return value; }, [this](float v) { value = v; ++writes; }, end, duration);
+        auto t = tweens.To<float>([this] { return value; },
+                                  [this](float v) {
+                                      value = v;
+                                      ++writes;
+                                  },
+                                  end, duration);
         t->SetEase(Ease::Linear);
         return t;
     }
@@ -101,7 +106,8 @@ TEST_P(LoopTest, LoopsRestartOrTurnRound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopTest,
-                         ::testing::Values(LoopCase{"RestartMidSecondLoop", 3, LoopType::Restart, 1.25f, 0.25f, 1, false},
+                         ::testing::Values(LoopCase{"RestartMidSecondLoop", 3, LoopType::Restart, 1.25f, 0.25f, 1,
+                                                    false},
                                            LoopCase{"RestartDone", 3, LoopType::Restart, 3.5f, 1.0f, 3, true},
                                            LoopCase{"YoyoOnTheWayBack", 2, LoopType::Yoyo, 1.25f, 0.75f, 1, false},
                                            LoopCase{"YoyoEvenEndsAtStart", 2, LoopType::Yoyo, 2.5f, 0.0f, 2, true},
@@ -150,9 +156,32 @@ TEST_F(TweenTest, KillByTargetOrIdStopsOnlyTheMatches) {
     int a = 0, b = 0, c = 0;
     float va = 0, vb = 0, vc = 0;
     const int owner = 0, other = 0;
-    tweens.To<float>([&] { return va; }, [&](float v) { va = v; ++a; }, 1, 1)->SetTarget(&owner).SetId("ui");
-    tweens.To<float>([&] { return vb; }, [&](float v) { vb = v; ++b; }, 1, 1)->SetTarget(&owner);
-    tweens.To<float>([&] { return vc; }, [&](float v) { vc = v; ++c; }, 1, 1)->SetTarget(&other).SetId("ui");
+    tweens
+        .To<float>([&] { return va; },
+                   [&](float v) {
+                       va = v;
+                       ++a;
+                   },
+                   1, 1)
+        ->SetTarget(&owner)
+        .SetId("ui");
+    tweens
+        .To<float>([&] { return vb; },
+                   [&](float v) {
+                       vb = v;
+                       ++b;
+                   },
+                   1, 1)
+        ->SetTarget(&owner);
+    tweens
+        .To<float>([&] { return vc; },
+                   [&](float v) {
+                       vc = v;
+                       ++c;
+                   },
+                   1, 1)
+        ->SetTarget(&other)
+        .SetId("ui");
     Run(1);
     EXPECT_TRUE(tweens.IsTweening(&owner));
     EXPECT_EQ(tweens.KillByTarget(&owner), 2);
@@ -173,7 +202,8 @@ TEST_F(TweenTest, TweenIgnoringTheTimeScaleRunsOnRealTime) {
     tweens.To<float>([&] { return real; }, [&](float v) { real = v; }, 1, 1)->SetEase(Ease::Linear).SetUpdate(true);
     int scaledCalls = 0, realCalls = 0;
     tweens.DelayedCall(0.3f, [&] { ++scaledCalls; });
-    tweens.DelayedCall(0.3f, [&] { ++realCalls; }, true);
+    tweens.DelayedCall(
+        0.3f, [&] { ++realCalls; }, true);
     Run(5, 0.0f, 0.1f); // game time stopped
     EXPECT_EQ(scaled, 0);
     EXPECT_NEAR(real, 0.5f, 1e-4f);

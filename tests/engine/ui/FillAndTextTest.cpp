@@ -78,8 +78,10 @@ TEST(TextLinks, TagsAreTakenOutAndMalformedOnesShownAsWritten) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {R"(Read the <link="terms">terms</link> and <link='privacy'>privacy</link>.)", "Read the terms and privacy.",
-         {"terms", "privacy"}, {"terms", "privacy"}},
+        {R"(Read the <link="terms">terms</link> and <link='privacy'>privacy</link>.)",
+         "Read the terms and privacy.",
+         {"terms", "privacy"},
+         {"terms", "privacy"}},
         {"<link=shop>Shop", "Shop", {"shop"}, {"Shop"}}, // open to the end
         {"a </link>b", "a b", {}, {}},
         {R"(<link="x>y)", R"(<link="x>y)", {}, {}}, // no closing quote
@@ -125,12 +127,12 @@ TEST_F(TextLinkTest, FindLinkAtTellsWhichLinkIsUnderAPoint) {
         int link;
     };
     const Case cases[] = {
-        {{40 + 55 * 1.5f, 1020}, -1},  // "e" of See
-        {{40 + 55 * 5.5f, 1020}, 0},   // "e" of terms
-        {{40 + 55 * 15.5f, 1020}, 1},  // "e" of help
-        {{40 + 55 * 2.5f, 900}, 1},    // "g" of pages on the second line
-        {{40 + 55 * 7.5f, 900}, -1},   // past the end of the line
-        {{40 + 55 * 5.5f, 1100}, -1},  // above the rect
+        {{40 + 55 * 1.5f, 1020}, -1}, // "e" of See
+        {{40 + 55 * 5.5f, 1020}, 0},  // "e" of terms
+        {{40 + 55 * 15.5f, 1020}, 1}, // "e" of help
+        {{40 + 55 * 2.5f, 900}, 1},   // "g" of pages on the second line
+        {{40 + 55 * 7.5f, 900}, -1},  // past the end of the line
+        {{40 + 55 * 5.5f, 1100}, -1}, // above the rect
     };
     for (const auto& c : cases) EXPECT_EQ(t->FindLinkAt(c.at), c.link) << c.at.x << "," << c.at.y;
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-using engine::Vec2;
 using engine::GameObject;
+using engine::Vec2;
 using namespace engine::ui;
 
 class PointerTest : public tltest::UiFixture {
@@ -51,15 +51,14 @@ TEST_F(PointerTest, TheTopMostTargetUnderThePointerIsHit) {
         const char* hit;
     };
     const Case cases[] = {
-        {{0, 0}, "Front"},           // a later sibling is on top
-        {{150, -150}, "Front"},
-        {{300, 0}, "Popup"},         // a higher canvas first, whatever the hierarchy
-        {{-300, 0}, "Back"},         // not a ray target: seen through
-        {{0, 300}, "Back"},          // inactive object
-        {{0, -300}, "Back"},         // disabled image
-        {{-300, 300}, "Child"},      // children draw over their parent
-        {{300, -300}, "Caption"},    // a text that takes rays
-        {{520, 0}, ""},              // outside everything
+        {{0, 0}, "Front"},                             // a later sibling is on top
+        {{150, -150}, "Front"},   {{300, 0}, "Popup"}, // a higher canvas first, whatever the hierarchy
+        {{-300, 0}, "Back"},                           // not a ray target: seen through
+        {{0, 300}, "Back"},                            // inactive object
+        {{0, -300}, "Back"},                           // disabled image
+        {{-300, 300}, "Child"},                        // children draw over their parent
+        {{300, -300}, "Caption"},                      // a text that takes rays
+        {{520, 0}, ""},                                // outside everything
     };
     for (const auto& c : cases) EXPECT_EQ(HitAt(c.at), c.hit) << c.at.x << "," << c.at.y;
 

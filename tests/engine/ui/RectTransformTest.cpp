@@ -41,7 +41,7 @@ TEST(RectTransformPlace, AnchorsPivotAndOffsetPlaceTheRect) {
 class RectTransformTest : public tltest::UiFixture {};
 
 TEST_F(RectTransformTest, NestedRectsLayOutInTheirParentsAndSkipObjectsWithoutOne) {
-    RectTransform* panel = Element("Panel", nullptr, {0, 300}, {600, 400}); // 240..840 x 1060..1460
+    RectTransform* panel = Element("Panel", nullptr, {0, 300}, {600, 400});    // 240..840 x 1060..1460
     engine::GameObject* group = e.CreateObject("Group", &panel->gameObject()); // no rect: skipped
     RectTransform* bar = Element("Bar", group, {0, 0}, {-20, 40});
     bar->anchorMin = {0, 1};
@@ -98,12 +98,10 @@ TEST(CanvasTest, ScaleFactorAndRectFollowTheScreen) {
         float scale;
     };
     const Case cases[] = {
-        {{1080, 1920}, 0.5f, 1},
-        {{540, 960}, 0.5f, 0.5f},
-        {{2160, 1920}, 0.5f, 1.41421f}, // twice as wide: half-way on a log scale
-        {{1080, 2400}, 0, 1},            // a taller phone matched by width keeps the width
-        {{1080, 2400}, 1, 1.25f},
-        {{0, 0}, 0.5f, 1},               // no screen yet
+        {{1080, 1920}, 0.5f, 1},        {{540, 960}, 0.5f, 0.5f},
+        {{2160, 1920}, 0.5f, 1.41421f},                    // twice as wide: half-way on a log scale
+        {{1080, 2400}, 0, 1},                              // a taller phone matched by width keeps the width
+        {{1080, 2400}, 1, 1.25f},       {{0, 0}, 0.5f, 1}, // no screen yet
     };
     for (const auto& k : cases) {
         c->matchWidthOrHeight = k.match;

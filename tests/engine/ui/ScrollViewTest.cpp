@@ -34,7 +34,8 @@ protected:
         sr->onEndDrag.Subscribe([this](const ui::PointerEventData&) { releaseSpeed = sr->velocity().x; });
         ui::Image* cellImg = ImageAt("Cell", &content->gameObject(), {0, 0}, {200, 200});
         cell = &cellImg->gameObject();
-        cell->GetComponent<ui::RectTransform>()->anchorMin = cell->GetComponent<ui::RectTransform>()->anchorMax = {0, 0.5f};
+        cell->GetComponent<ui::RectTransform>()->anchorMin =
+            cell->GetComponent<ui::RectTransform>()->anchorMax = {0, 0.5f};
         cell->GetComponent<ui::RectTransform>()->anchoredPosition = {400, 0};
         cell->AddComponent<ui::Button>()->onClick.Subscribe([this] { ++clicks; });
         Step();
@@ -68,9 +69,9 @@ protected:
 
 TEST_F(ScrollViewTest, APressThatMovesIsADragAndClicksNothingWhileAStillOneClicks) {
     struct Case {
-        float move;    // canvas units the finger travels (one unit is one pixel here)
-        int clicks;    // clicks of the button under the press
-        bool moved;    // the content followed
+        float move; // canvas units the finger travels (one unit is one pixel here)
+        int clicks; // clicks of the button under the press
+        bool moved; // the content followed
     };
     const Case cases[] = {{0, 1, false}, {ui::kDragThreshold - 2, 1, false}, {-300, 0, true}};
     for (const Case& c : cases) {
@@ -92,7 +93,8 @@ TEST_F(ScrollViewTest, TheContentFollowsTheFingerAndTellsItsNormalisedPosition) 
     EXPECT_NEAR(sr->horizontalNormalizedPosition(), 0.5f, 1e-3f);
     ASSERT_FALSE(changes.empty());
     EXPECT_NEAR(changes.back(), 0.5f, 1e-3f);
-    for (size_t i = 1; i < changes.size(); ++i) EXPECT_GT(changes[i], changes[i - 1]) << "each step reported once, in order";
+    for (size_t i = 1; i < changes.size(); ++i)
+        EXPECT_GT(changes[i], changes[i - 1]) << "each step reported once, in order";
 
     // Set from code: the edges are 0 and 1, and a value past them is taken as it is.
     const struct {

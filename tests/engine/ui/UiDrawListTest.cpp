@@ -9,8 +9,8 @@
 
 namespace {
 
-using engine::Vec2;
 using engine::UiDrawItem;
+using engine::Vec2;
 using namespace engine::ui;
 
 class UiDrawListTest : public tltest::UiFixture {};

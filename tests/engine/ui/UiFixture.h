@@ -53,7 +53,9 @@ protected:
     }
 
     // The view point (0..1) of a canvas point relative to the screen's centre.
-    static engine::Vec2 View(engine::Vec2 fromCentre) { return {0.5f + fromCentre.x / 1080, 0.5f + fromCentre.y / 1920}; }
+    static engine::Vec2 View(engine::Vec2 fromCentre) {
+        return {0.5f + fromCentre.x / 1080, 0.5f + fromCentre.y / 1920};
+    }
 
     // One frame with a tap (press and release in the frame) at a point from the screen's centre.
     void Tap(engine::Vec2 fromCentre) {
@@ -61,9 +63,7 @@ protected:
         e.input.pointerPos = View(fromCentre);
         Step();
     }
-    void Step() {
-        e.Step(1.0f / 60);
-    }
+    void Step() { e.Step(1.0f / 60); }
 
     engine::Engine e;
     engine::ui::Canvas* canvas = nullptr;

@@ -35,10 +35,8 @@ public:
 
 // engine at the bottom, core on it, game on core; tools sideways on engine only.
 const std::vector<includecheck::Layer> kLayers = {
-    {"base", {"engine/Math.h"}, {}, false},
-    {"engine", {"engine"}, {"base"}, true},
-    {"core", {"core"}, {"engine"}, false},
-    {"tools", {"tools"}, {"engine"}, false},
+    {"base", {"engine/Math.h"}, {}, false}, {"engine", {"engine"}, {"base"}, true},
+    {"core", {"core"}, {"engine"}, false},  {"tools", {"tools"}, {"engine"}, false},
     {"game", {"game"}, {"core"}, false},
 };
 
@@ -114,7 +112,9 @@ TEST(IncludeCheck, FindsCyclesBetweenComponentsButNotInsideAKnotLayer) {
           {"game/Story.h", ""}},
          {}},
         {"the engine's object model may loop within itself",
-         {{"engine/Object.cpp", "#include \"engine/Engine.h\"\n"}, {"engine/Engine.h", "#include \"engine/Object.h\"\n"}, {"engine/Object.h", ""}},
+         {{"engine/Object.cpp", "#include \"engine/Engine.h\"\n"},
+          {"engine/Engine.h", "#include \"engine/Object.h\"\n"},
+          {"engine/Object.h", ""}},
          {}},
     };
     for (const auto& c : cases) {
@@ -151,7 +151,8 @@ TEST(IncludeCheck, LayerFileErrorsNameTheLineAndWhatIsWrong) {
             EXPECT_NE(what.find(c.expected), std::string::npos) << what;
         }
     }
-    Tree good(std::map<std::string, std::string>{{"layers.txt", "base: engine/Math.h\nengine knot: engine engine/ui | base  # the object model\n"}});
+    Tree good(std::map<std::string, std::string>{
+        {"layers.txt", "base: engine/Math.h\nengine knot: engine engine/ui | base  # the object model\n"}});
     const auto layers = includecheck::ReadLayers(good.root / "layers.txt");
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_EQ(layers[1].name, "engine");

@@ -29,7 +29,8 @@ std::vector<unsigned char> SvgToJpeg(const std::string& svgPath, int width, int 
         SDL_FreeSurface(art);
         return fail("no picture");
     }
-    SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, Byte(background.r), Byte(background.g), Byte(background.b)));
+    SDL_FillRect(canvas, nullptr,
+                 SDL_MapRGB(canvas->format, Byte(background.r), Byte(background.g), Byte(background.b)));
     SDL_Rect at{(width - art->w) / 2, (height - art->h) / 2, art->w, art->h};
     SDL_BlitSurface(art, nullptr, canvas, &at);
     SDL_FreeSurface(art);

@@ -106,7 +106,9 @@ void SdlMixer::PlayOneShot(const AudioClip& clip, float volume) {
     Mix_Chunk* c = Chunk(clip);
     if (!c) return;
     const int channel = Mix_PlayChannel(-1, c, 0);
-    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume * effectsVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (channel >= 0)
+        Mix_Volume(channel,
+                   static_cast<int>(std::lround(std::clamp(volume * effectsVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlMixer::PlayMusic(const AudioClip& clip, bool loop) {

@@ -287,7 +287,8 @@ bool SdlVideo::WindowToView(int x, int y, Vec2& out) const {
     const float py = static_cast<float>(y) * static_cast<float>(outH) / static_cast<float>(winH);
     const Viewport v = viewport();
     if (v.w <= 0 || v.h <= 0) return false;
-    out = {(px - static_cast<float>(v.x)) / static_cast<float>(v.w), 1.0f - (py - static_cast<float>(v.y)) / static_cast<float>(v.h)};
+    out = {(px - static_cast<float>(v.x)) / static_cast<float>(v.w),
+           1.0f - (py - static_cast<float>(v.y)) / static_cast<float>(v.h)};
     return out.x >= 0 && out.x <= 1 && out.y >= 0 && out.y <= 1;
 }
 
@@ -444,7 +445,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         return;
     }
     // A rolled camera: the field is drawn level into a picture of its own and turned at once.
-    _rollLater = std::fabs(list.cameraRotation) > 0.001f && SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h);
+    _rollLater =
+        std::fabs(list.cameraRotation) > 0.001f && SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h);
     if (_rollLater) {
         SDL_SetRenderTarget(_renderer, _rollA);
         SDL_RenderSetViewport(_renderer, nullptr);
@@ -475,7 +477,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             SDL_SetTextureColorMod(p.tex, p.mod.r, p.mod.g, p.mod.b);
             SDL_SetTextureAlphaMod(p.tex, p.mod.a);
             if (!p.turned) {
-                if (p.exact) SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect); // the raster's own size: no scaling
+                if (p.exact)
+                    SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect); // the raster's own size: no scaling
                 else SDL_RenderCopyF(_renderer, p.tex, nullptr, &p.dst);
             } else {
                 // A turned copy has transparent corners even when the art is opaque.
@@ -544,7 +547,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
 
 // ---- the field's sprites --------------------------------------------------------------------
 
-SdlVideo::CameraMap::CameraMap(const DrawList& list, bool rollLater) : centre(list.cameraCentre) {
+SdlVideo::CameraMap::CameraMap(const DrawList& list, bool rollLater)
+    : centre(list.cameraCentre) {
     // A turned camera (the death shake) turns the whole picture the other way: either every
     // point and sprite here, or the finished picture at once (RollPicture).
     const float rad = -list.cameraRotation * kPi / 180.0f;
@@ -660,7 +664,8 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         // is the slowest blit a software renderer has. Tints that change every frame (fades)
         // stay a modulation.
         const SDL_Color tint = HeldTint(d.sprite, RasterStep(rw), RasterStep(rh), c);
-        p.tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV, ui::Look::Normal, tint);
+        p.tex =
+            SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV, ui::Look::Normal, tint);
         if (!p.tex) continue;
         const bool baked = tint.r != 255 || tint.g != 255 || tint.b != 255;
         p.mod = baked ? SDL_Color{255, 255, 255, c.a} : c;
@@ -670,8 +675,10 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         SDL_QueryTexture(p.tex, nullptr, nullptr, &texW, &texH);
         p.angle = d.rotation - cam.spriteRoll;
         p.turned = std::fabs(p.angle) >= 0.01f;
-        p.exact = !p.turned && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1;
-        if (p.exact) p.exactRect = {static_cast<int>(std::lround(p.dst.x)), static_cast<int>(std::lround(p.dst.y)), texW, texH};
+        p.exact =
+            !p.turned && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1;
+        if (p.exact)
+            p.exactRect = {static_cast<int>(std::lround(p.dst.x)), static_cast<int>(std::lround(p.dst.y)), texW, texH};
         if (p.exact && p.mod.r == 255 && p.mod.g == 255 && p.mod.b == 255 && p.mod.a == 255) {
             SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
             SDL_GetTextureBlendMode(p.tex, &mode);
@@ -717,7 +724,8 @@ void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const 
         ++_stats.ui;
         // A mask's clip, in the column's pixels (SDL's clip rect is relative to the viewport).
         if (d.clipped) {
-            const int x0 = static_cast<int>(std::floor(d.clip.x * sx)), x1 = static_cast<int>(std::ceil((d.clip.x + d.clip.w) * sx));
+            const int x0 = static_cast<int>(std::floor(d.clip.x * sx)),
+                      x1 = static_cast<int>(std::ceil((d.clip.x + d.clip.w) * sx));
             const int y0 = static_cast<int>(std::floor(static_cast<float>(v.h) - (d.clip.y + d.clip.h) * sy));
             const int y1 = static_cast<int>(std::ceil(static_cast<float>(v.h) - d.clip.y * sy));
             const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
@@ -750,7 +758,8 @@ int SdlVideo::OpaqueCover(const DrawList& list, const Viewport& v) {
         const float x0 = (d.centre.x - d.size.x / 2) * sx, x1 = (d.centre.x + d.size.x / 2) * sx;
         const float y0 = (d.centre.y - d.size.y / 2) * sy, y1 = (d.centre.y + d.size.y / 2) * sy;
         const float slack = 0.5f; // pixels; a stretch over the screen may come out a hair short
-        if (x0 <= slack && y0 <= slack && x1 >= static_cast<float>(v.w) - slack && y1 >= static_cast<float>(v.h) - slack)
+        if (x0 <= slack && y0 <= slack && x1 >= static_cast<float>(v.w) - slack &&
+            y1 >= static_cast<float>(v.h) - slack)
             return static_cast<int>(i);
     }
     return -1;
@@ -776,7 +785,9 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             rh = h;
         }
         // A whole image's held tint is baked like the field's (a fill's triangles carry it).
-        const char* lookKey = rasterLook == ui::Look::BlackAndWhite ? "/g" : rasterLook == ui::Look::Silhouette ? "/s" : "";
+        const char* lookKey = rasterLook == ui::Look::BlackAndWhite ? "/g"
+                              : rasterLook == ui::Look::Silhouette  ? "/s"
+                                                                    : "";
         tint = whole ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), c) : tint;
         tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint);
         if (!tex) return;
@@ -800,10 +811,12 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
         const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
         int texW = 0, texH = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
-        if (!turned && !d.mirrored && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1) {
+        if (!turned && !d.mirrored && std::fabs(w - static_cast<float>(texW)) < 1 &&
+            std::fabs(h - static_cast<float>(texH)) < 1) {
             // Drawn at the raster's own size: a plain copy to whole pixels, not a scaled one
             // (a size a hair off the raster's would send every pixel through the scaler).
-            const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW, texH};
+            const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW,
+                                 texH};
             SDL_RenderCopy(_renderer, tex, nullptr, &exact);
         } else if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         else
@@ -837,7 +850,8 @@ void SdlVideo::DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH) 
     if (!font) return;
     // Lines are rasterised at the laid-out size and the copies scaled, so a pop animation
     // reuses one texture.
-    const float kx = d.baseSize.x > 0 ? d.size.x / d.baseSize.x : 1, ky = d.baseSize.y > 0 ? d.size.y / d.baseSize.y : 1;
+    const float kx = d.baseSize.x > 0 ? d.size.x / d.baseSize.x : 1,
+                ky = d.baseSize.y > 0 ? d.size.y / d.baseSize.y : 1;
     const float W = d.baseSize.x * sx, H = d.baseSize.y * sy, lineH = d.lineHeight * sy;
     const SDL_FPoint centre{d.centre.x * sx, viewH - d.centre.y * sy};
     const float a = d.rotation * kPi / 180.0f, cs = std::cos(a), sn = std::sin(a);

@@ -92,7 +92,7 @@ public:
     const DrawStats& lastDraw() const { return _stats; }
 
 private:
-    static constexpr double kCoveredRasterBudget = 6;   // milliseconds a covered frame spends making rasters
+    static constexpr double kCoveredRasterBudget = 6; // milliseconds a covered frame spends making rasters
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::list<std::string>::iterator lru;
@@ -101,11 +101,11 @@ private:
     struct Placed {
         SDL_Texture* tex = nullptr; // null: nothing to draw
         SDL_FRect dst{};
-        SDL_Rect exactRect{};       // when `exact`: the raster's own size, whole pixels
-        float angle = 0;            // degrees the copy is turned
+        SDL_Rect exactRect{}; // when `exact`: the raster's own size, whole pixels
+        float angle = 0;      // degrees the copy is turned
         bool turned = false;
         bool exact = false;
-        bool opaqueCopy = false;    // an exact, unmodulated copy of opaque art: hides what is under it
+        bool opaqueCopy = false;           // an exact, unmodulated copy of opaque art: hides what is under it
         SDL_Color mod{255, 255, 255, 255}; // colour and alpha modulation
     };
     // Where the camera puts world points in the view, and the roll sprites are drawn with.
@@ -121,8 +121,8 @@ private:
     // The picture of the field, drawn level in _rollA, turned into the view by `degrees`.
     bool RollTargets(int w, int h);
     void RollPicture(float degrees, const Viewport& v, SDL_Color background, bool column);
-    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH, bool flipV,
-                               ui::Look look, SDL_Color tint);
+    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
+                               bool flipV, ui::Look look, SDL_Color tint);
     SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
     SDL_Texture* LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h);
     TTF_Font* Font(const std::string& path, int pxHeight);
@@ -147,12 +147,12 @@ private:
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr; // image mode
     std::unordered_map<std::string, Raster> _textures;
-    std::list<std::string> _lru; // most recently used first
-    std::map<std::string, std::string> _svgText; // file contents by path
+    std::list<std::string> _lru;                             // most recently used first
+    std::map<std::string, std::string> _svgText;             // file contents by path
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts; // by file and pixel height
-    std::string _fontPath;     // the display face (also the field's labels)
-    std::string _bodyFontPath; // the body face of the interface
-    float _rasterScale = 0; // pixels per world unit the rasters were made for
+    std::string _fontPath;                                   // the display face (also the field's labels)
+    std::string _bodyFontPath;                               // the body face of the interface
+    float _rasterScale = 0;                                  // pixels per world unit the rasters were made for
     std::vector<Placed> _placed;
     SDL_Texture* _rollA = nullptr; // the level picture during a roll, and the pass between shears
     SDL_Texture* _rollB = nullptr;

@@ -46,7 +46,8 @@ struct Scene {
         l.firstOverlayItem = SIZE_MAX; // no overlay layer: every item is the scene's
         return l;
     }
-    static engine::DrawItem Sprite(const std::string& name, engine::Vec2 at, engine::Vec2 size, engine::Color c = {1, 1, 1, 1}) {
+    static engine::DrawItem Sprite(const std::string& name, engine::Vec2 at, engine::Vec2 size,
+                                   engine::Color c = {1, 1, 1, 1}) {
         engine::DrawItem d;
         d.sprite = name;
         d.centre = at;
@@ -59,7 +60,9 @@ struct Scene {
 struct Pixels {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+    const unsigned char* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    }
 };
 
 // Draws `frames` frames of the list with one renderer and reads the last one back.
@@ -81,7 +84,8 @@ Pixels Draw(const engine::DrawList& list, const engine::SpriteCatalog& sprites, 
 // The largest difference of any channel of any pixel.
 int MaxDifference(const Pixels& a, const Pixels& b) {
     int worst = 0;
-    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
     return a.rgba.size() == b.rgba.size() ? worst : 256;
 }
 
@@ -104,8 +108,8 @@ TEST(SdlVideo, AHeldTintIsBakedWithoutChangingAPixelBeyondRounding) {
     for (const engine::Color& tint : tints) {
         SCOPED_TRACE(::testing::Message() << tint.r << " " << tint.g << " " << tint.b << " " << tint.a);
         engine::DrawList l = Scene::List();
-        l.items.push_back(Scene::Sprite("blob", {0.3f, 0.2f}, {3, 3}, tint));          // at its raster's size
-        l.items.push_back(Scene::Sprite("blob", {-2, 4}, {-3.6f, 3.3f}, tint));       // scaled and mirrored
+        l.items.push_back(Scene::Sprite("blob", {0.3f, 0.2f}, {3, 3}, tint));   // at its raster's size
+        l.items.push_back(Scene::Sprite("blob", {-2, 4}, {-3.6f, 3.3f}, tint)); // scaled and mirrored
         engine::sdl::SdlVideo::DrawStats first, second;
         const Pixels modulated = Draw(l, s.sprites, 1, &first);
         const Pixels baked = Draw(l, s.sprites, 2, &second);
@@ -123,7 +127,8 @@ TEST(SdlVideo, AHeldTintIsBakedWithoutChangingAPixelBeyondRounding) {
 TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
     Scene s;
     engine::DrawList l = Scene::List();
-    for (int row = 0; row < 4; ++row) l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+    for (int row = 0; row < 4; ++row)
+        l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
     l.items.push_back(Scene::Sprite("blob", {0, 5}, {3, 3}));
     const Pixels tiled = Draw(l, s.sprites, 2);
     // Not a pixel of the (loud) background is left: the tiles were drawn over all of it, and a
@@ -174,7 +179,8 @@ TEST(SdlVideo, ARolledCameraTurnsThePictureWithoutTurningEachSprite) {
         SCOPED_TRACE(::testing::Message() << c.roll << " " << c.own);
         engine::DrawList l = Scene::List();
         l.cameraRotation = c.roll;
-        for (int row = 0; row < 4; ++row) l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+        for (int row = 0; row < 4; ++row)
+            l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
         l.items.push_back(Scene::Sprite("blob", {0, 5}, {3, 3}));
         l.items.back().rotation = c.own;
         engine::sdl::SdlVideo::DrawStats stats;
