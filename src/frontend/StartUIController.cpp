@@ -96,6 +96,7 @@ void StartUIController::Start() {
 void StartUIController::Update() {
     if (engine().input.KeyDown("escape")) BackKey();
     CountDownGift();
+    RefreshCoinsVideoButton();
 }
 
 void StartUIController::BackKey() {

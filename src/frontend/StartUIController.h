@@ -180,7 +180,8 @@ public:
     bool OpenCoins();
     // Whether OpenCoins has a window to open.
     bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
-    void CloseCoins(); // raises OnCoinsShopClosed
+    void CloseCoins();              // raises OnCoinsShopClosed
+    void RefreshCoinsVideoButton(); // the window's video button follows the ad network while it is open
     void WatchRewardAD();
     void OnVideoEnded(bool videoViewed);
     void GetCoinsFromVideo(int ammount);

@@ -124,6 +124,14 @@ bool StartUIController::OpenCoins() {
     return true;
 }
 
+void StartUIController::RefreshCoinsVideoButton() {
+    // While the window is open its video button follows the ad network: right after a video the
+    // next one is still loading, and the button would otherwise stay greyed until reopened.
+    engine::GameObject* window = _coinsShopNode.Get();
+    if (!window || !window->activeSelf()) return;
+    if (auto* b = _watchVideoButton.Get()) b->SetInteractable(VideoAvailable());
+}
+
 void StartUIController::CloseCoins() {
     SetActive(_coinsShopNode, false);
     OnCoinsShopClosed.Raise();

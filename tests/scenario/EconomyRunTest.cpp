@@ -120,10 +120,9 @@ TEST_F(EconomyRunTest, TheThirdRunEndsWithAChestThatClosesOnlyAfterTwoSeconds) {
 TEST_F(EconomyRunTest, AWatchedVideoPaysCoinsAndAVideoClosedEarlyPaysNothing) {
     Run("", 0.5);
     // The video plays six seconds and closes itself two later; the second is closed at once.
+    // The window stays open between them: its video button comes back when the next video loads.
     auto trace =
-        Run("1.0 press CoinsButton\n1.5 press WatchVideoButton\n11.0 press CoinsCloseButton\n11.5 press CoinsButton\n"
-            "12.0 press WatchVideoButton\n13.0 key escape\n",
-            16);
+        Run("1.0 press CoinsButton\n1.5 press WatchVideoButton\n12.0 press WatchVideoButton\n13.0 key escape\n", 16);
     int viewed = 0;
     for (const auto& a : Events(trace, "ad")) viewed += a["op"] == "track" && a["name"] == "VideoViewed";
     EXPECT_EQ(viewed, 1);
