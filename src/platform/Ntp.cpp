@@ -270,7 +270,10 @@ std::optional<NtpResult> NtpClient::Poll() {
         if (!ok) return Fail(error);
         _lookup.reset();
         SetPort(peer, _port);
-        if (auto failed = Send(peer)) return failed;
+        // The reply is looked for from the next poll on, never in the one that sent: a server
+        // on this machine can answer before send() returns, and the frame a reply is read in
+        // must not depend on how the threads were scheduled.
+        return Send(peer);
     }
     if (_stage == Stage::Receiving) return Receive();
     return std::nullopt;
