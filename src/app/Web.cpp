@@ -10,6 +10,10 @@
 // game starts and copied out after every save (StorageSync), so the player's state and its key
 // survive a reload. When the page is hidden the game is paused (it saves and schedules its
 // reminders, as when a phone's app is sent away), and resumed when it is shown again.
+//
+// The browser build has no threads, so the sounds are made between frames, a few milliseconds'
+// worth each frame (the music, the one long clip, in a frame of its own), and kept in the data
+// folder: a later visit reads them back with the player's state instead of making them again.
 #include "app/Web.h"
 
 #include <SDL.h>
@@ -25,6 +29,7 @@
 #include "app/SdlInput.h"
 #include "app/Session.h"
 #include "app/Sounds.h"
+#include "content/ClipCache.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
@@ -41,32 +46,26 @@
 
 // ---- the page's side ---------------------------------------------------------------------------
 
+// JavaScript, kept out of the C++ formatter's hands (it would split `===`).
+// clang-format off
+
 // Mounts the persistent file system at `dir` and reads its copy back; calls
 // tl_web_storage_ready(ok) when done.
 EM_JS(void, tl_js_mount_storage, (const char* dir), {
     const path = UTF8ToString(dir);
-    try {
-        FS.mkdirTree(path);
-    } catch (e) {}
-    try {
-        FS.mount(IDBFS, {}, path);
-    } catch (e) {
-        console.warn("Storage: " + e);
-    }
-    FS.syncfs(
-        true, function(err) {
-            if (err) console.warn("Storage: could not read the kept data: " + err);
-            Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
-        });
+    try { FS.mkdirTree(path); } catch (e) {}
+    try { FS.mount(IDBFS, {}, path); } catch (e) { console.warn("Storage: " + e); }
+    FS.syncfs(true, function(err) {
+        if (err) console.warn("Storage: could not read the kept data: " + err);
+        Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
+    });
 });
 
 // Copies the file system out to IndexedDB; calls tl_web_storage_synced(ok, error) when done.
 EM_JS(void, tl_js_sync_storage, (), {
-    FS.syncfs(
-        false, function(err) {
-            Module.ccall("tl_web_storage_synced", null, [ "number", "string" ],
-                         [ err ? 0 : 1, err ? String(err) : "" ]);
-        });
+    FS.syncfs(false, function(err) {
+        Module.ccall("tl_web_storage_synced", null, ["number", "string"], [err ? 0 : 1, err ? String(err) : ""]);
+    });
 });
 
 EM_JS(void, tl_js_open_link, (const char* url), {
@@ -84,7 +83,7 @@ EM_JS(int, tl_js_copy_text, (const char* text), {
 // The browser's share sheet, where there is one (phones); 0 when there is none.
 EM_JS(int, tl_js_share, (const char* text, const char* url), {
     if (!navigator.share) return 0;
-    const data = {text : UTF8ToString(text)};
+    const data = {text: UTF8ToString(text)};
     const link = UTF8ToString(url);
     if (link) data.url = link;
     if (navigator.canShare && !navigator.canShare(data)) return 0;
@@ -100,8 +99,9 @@ EM_JS(void, tl_js_status, (const char* text), {
 
 // The page's own reminder list (the page cannot schedule the system's notifications).
 EM_JS(void, tl_js_show_reminders, (const char* json), {
-    if (typeof Module.onReminders == = "function") Module.onReminders(UTF8ToString(json));
+    if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
 });
+// clang-format on
 
 namespace app {
 
@@ -113,7 +113,7 @@ struct BrowserGame {
     Options options;
     Session session;
     std::unique_ptr<engine::sdl::SdlVideo> video;
-    engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
+    GameSound sounds;
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
     engine::FixedStep clock;            // the desktop's 1/60 s, at most 0.1 s of steps after a stall
@@ -142,7 +142,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     // Back on the page: the reminders that were due while it was away are listed before the
     // game cancels them on its way back.
     if (!hidden) ShowReminders();
-    if (g.sound) g.sound->SetSuspended(hidden);
+    if (g.sounds.mixer()) g.sounds.mixer()->SetSuspended(hidden);
     g.session.engine().SendApplicationPause(hidden);
     g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");
     if (hidden) g.storage->Request(); // the pause saved the store and scheduled the reminders
@@ -163,13 +163,15 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     if (g.hidden) return EM_TRUE;
     // The presses wait in the game's input for the first step that runs.
     input.Apply(g.session);
-    if (g.session.StepDue(g.clock, nowMs / 1000.0) == 0 && g.firstFrameLogged) return EM_TRUE;
-    g.video->Draw(engine::CollectDrawList(e), e.sprites());
-    g.video->Present();
-    if (!g.firstFrameLogged) {
-        g.firstFrameLogged = true;
-        e.log.Info("Web: first frame drawn");
+    if (g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged) {
+        g.video->Draw(engine::CollectDrawList(e), e.sprites());
+        g.video->Present();
+        if (!g.firstFrameLogged) {
+            g.firstFrameLogged = true;
+            e.log.Info("Web: first frame drawn");
+        }
     }
+    g.sounds.AfterFrame(!g.session.finished());
     return g.session.finished() ? EM_FALSE : EM_TRUE;
 }
 
@@ -215,14 +217,7 @@ void StartGame(BrowserGame& g) {
         e.log.Info(std::string("Video: browser canvas, renderer ") + (info.name ? info.name : "?"));
     }
     // The browser keeps the sound suspended until the first touch; the page resumes it then.
-    auto mixer = std::make_unique<engine::sdl::SdlMixer>();
-    if (mixer->Open(MakeClip, error)) {
-        mixer->Preload(EffectClipNames(), MusicClipNames());
-        g.sound = mixer.get();
-        e.SetMixer(std::move(mixer));
-    } else {
-        e.log.Warning("No sound: " + error);
-    }
+    g.sounds.Open(e, content::ClipCache::FolderIn(std::string(kDataDir) + "/cache"));
     FitView(e, g.video->viewport());
 
     g.session.clipboard = [](const std::string& text) { return tl_js_copy_text(text.c_str()) != 0; };

@@ -8,8 +8,9 @@ screenshots, and the game's trace lines read from the console (the page's ?trace
     tools/web/browser_check.py --url http://127.0.0.1:PORT/ [--shots DIR]
 
 Checks, in order: the start screen draws (not blank); a touch on Play starts the first level and
-the tutorial's two touches pass it; the sound runs after the first touch; a reload keeps the
-progress (the next Play starts the second level); the endless mode runs. Prints the budget
+the tutorial's two touches pass it; the sound runs after the first touch and its clips are made
+and kept; a reload keeps the progress (the next Play starts the second level) and reads the
+sounds back; the endless mode runs. Prints the budget
 figures (bytes transferred, time to the first frame, frames per second in the endless mode) and
 ends with "N passed, N failed". Python 3, standard library only.
 """
@@ -27,6 +28,12 @@ import zlib
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 LIMIT_BYTES = 6 * 1000 * 1000
+# The sound clips the game keeps in its data folder: their names and the music's time of writing.
+KEPT_CLIPS = ("(function(){try{const base='/data/cache';"
+              "const dir=FS.readdir(base).find(function(n){return n.startsWith('sounds-v');});"
+              "if(!dir)return null;const names=FS.readdir(base+'/'+dir).filter(function(n){return n.endsWith('.wav');});"
+              "let music=0;if(names.indexOf('music.wav')>=0)music=FS.stat(base+'/'+dir+'/music.wav').mtime.getTime();"
+              "return {names:names,music:music};}catch(e){return null;}})()")
 
 
 class Browser:
@@ -270,6 +277,7 @@ def main():
         browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         game = Game(browser)
         url = a.url.rstrip("/") + "/?trace=1&seed=7"
+        sounds_kept = {}
 
         def load():
             game.trace.clear()
@@ -277,7 +285,12 @@ def main():
             browser.call("Page.navigate", {"url": url})
             game.wait_for(lambda l: l.get("ev") == "log" and "first frame drawn" in l.get("text", ""), 30,
                           "the first frame")
-            return time.time() - started
+            took = time.time() - started
+            # The longest gap between two frames from here on (the sounds are made meanwhile).
+            browser.evaluate("(function(){window.tlLongestFrame=0;let last=0;function f(t){"
+                             "if(last)window.tlLongestFrame=Math.max(window.tlLongestFrame,t-last);"
+                             "last=t;requestAnimationFrame(f);}requestAnimationFrame(f);})()")
+            return took
 
         def start_screen():
             figures["first frame s"] = round(load(), 2)
@@ -347,6 +360,18 @@ def main():
         def sound():
             state = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
             assert state == "running", f"the sound is {state}"
+            # The clips are made between frames from the first frame on, and kept in the data
+            # folder for the next visit.
+            deadline = time.time() + 20
+            while True:
+                kept = browser.evaluate(KEPT_CLIPS)
+                if kept and "music.wav" in kept["names"]:
+                    break
+                assert time.time() < deadline, f"the sounds are not made and kept after 20 s: {kept}"
+                browser.pump(0.25)
+            figures["sound clips kept"] = len(kept["names"])
+            figures["longest frame ms while the clips were made"] = browser.evaluate("Math.round(window.tlLongestFrame)")
+            sounds_kept.update(kept)
 
         def level_end():
             # Played to its end (a finish or a death with the revive offer); then back to the menu.
@@ -372,6 +397,11 @@ def main():
             if before == "finish":
                 assert level["index"] == 1, f"after the reload Play started level {level['index']}, not the second"
             assert not tutorial, "the tutorial came back after the reload"
+            # The sounds are read back, not made again (which would write them anew).
+            if sounds_kept:
+                again = browser.evaluate(KEPT_CLIPS)
+                assert again and again["music"] == sounds_kept["music"], \
+                    f"the music was made again after the reload: {sounds_kept['music']} then {again and again['music']}"
 
         def endless():
             load()
