@@ -70,12 +70,10 @@ bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int 
     return video.SavePng(path, error);
 }
 
-namespace {
 FrameDrew DrewOf(const engine::sdl::SdlVideo& video) {
     const auto& s = video.lastDraw();
     return {s.sprites, s.turned, s.ui, s.rastersMade, s.covered};
 }
-} // namespace
 
 std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height) {
     auto video = std::make_shared<engine::sdl::SdlVideo>();

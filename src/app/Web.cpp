@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 
+#include "app/Desktop.h"
+#include "app/FrameStats.h"
 #include "app/SdlInput.h"
 #include "app/Session.h"
 #include "app/Sounds.h"
@@ -108,6 +110,7 @@ namespace app {
 namespace {
 
 constexpr const char* kDataDir = "/data"; // the persistent folder in the browser's file system
+constexpr size_t kCostsKept = 3600;       // frames of costs kept for tl_web_frame_costs
 
 struct BrowserGame {
     Options options;
@@ -117,6 +120,7 @@ struct BrowserGame {
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
     engine::FixedStep clock;            // the desktop's 1/60 s, at most 0.1 s of steps after a stall
+    FrameStats costs;                   // the drawn frames since the page last asked (tl_web_frame_costs)
     bool hidden = false;
     bool firstFrameLogged = false;
 };
@@ -163,9 +167,16 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     if (g.hidden) return EM_TRUE;
     // The presses wait in the game's input for the first step that runs.
     input.Apply(g.session);
+    const double before = emscripten_get_now();
     if (g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged) {
+        const double stepped = emscripten_get_now();
         g.video->Draw(engine::CollectDrawList(e), e.sprites());
         g.video->Present();
+        // The game's own work; the browser draws the canvas after this returns. A minute of
+        // frames at most is kept for whoever asks.
+        if (g.costs.frames() >= kCostsKept) g.costs = {};
+        g.costs.Add({e.time.frameCount, e.time.unscaledTime, stepped - before, emscripten_get_now() - stepped,
+                     DrewOf(*g.video)});
         if (!g.firstFrameLogged) {
             g.firstFrameLogged = true;
             e.log.Info("Web: first frame drawn");
@@ -276,6 +287,16 @@ EMSCRIPTEN_KEEPALIVE const char* tl_web_button_point(const char* name) {
                  std::to_string(static_cast<float>(v.y) + (1.0f - view.y) * static_cast<float>(v.h));
         break;
     }
+    return answer.c_str();
+}
+
+// What the frames drawn since the last call cost the game (step and drawing, in ms: FrameStats's
+// JSON), for tools and tests that measure the page; the count then starts afresh.
+EMSCRIPTEN_KEEPALIVE const char* tl_web_frame_costs() {
+    static std::string answer;
+    if (!app::g_game) return "";
+    answer = app::g_game->costs.ToJson();
+    app::g_game->costs = {};
     return answer.c_str();
 }
 

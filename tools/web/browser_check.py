@@ -28,6 +28,8 @@ import zlib
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 LIMIT_BYTES = 6 * 1000 * 1000
+# What the game's own work cost in the frames drawn since the last ask (the page's step and drawing).
+FRAME_COSTS = "JSON.parse(Module.ccall('tl_web_frame_costs','string',[],[]))"
 # The sound clips the game keeps in its data folder: their names and the music's time of writing.
 KEPT_CLIPS = ("(function(){try{const base='/data/cache';"
               "const dir=FS.readdir(base).find(function(n){return n.startsWith('sounds-v');});"
@@ -409,11 +411,16 @@ def main():
             game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
                           and l.get("gameState") == "GameRunning", 15, "the endless mode running")
             game.wait_for(lambda l: l.get("ev") == "spawn", 10, "an enemy")
+            browser.evaluate(FRAME_COSTS)  # counted afresh from here
             frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
                                       "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
                                       "requestAnimationFrame(f);})")
             figures["endless frames per second"] = round(frames, 1)
+            costs = browser.evaluate(FRAME_COSTS)
+            figures["endless frame cost ms (the game's step and drawing: median, 99th percentile, worst)"] = \
+                f"{costs['p50_ms']}, {costs['p99_ms']}, {costs['max_ms']} over {costs['frames']} frames"
             figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
+            figures["pixel ratio steps"] = "; ".join(t for t in game.log if t.startswith("Page: ")) or "none"
             figures["enemies spawned by then"] = len(game.events("spawn"))
             shot("web-endless")
             assert game.events("spawn"), "no enemy crossed"
