@@ -193,6 +193,8 @@ void StartGame(BrowserGame& g) {
     // The web-time path on the page's own server (relative: the page may live in a folder);
     // where it answers with no time of its own, the reply's Date header is the time.
     g.session.httpTimeAddress = QB::TimeManager::kServerPath + 1;
+    // ?demo=1: the demo's bot plays the endless runs along with the player's touches.
+    if (o.demo) g.session.beforeFrame = DemoBot();
     if (int code = g.session.Setup(o); code != 0) {
         std::fprintf(stderr, "tumbolunex: the game did not start (%d)\n", code);
         tl_js_status("The game could not start (see the browser's console).");

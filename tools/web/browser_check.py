@@ -10,8 +10,9 @@ screenshots, and the game's trace lines read from the console (the page's ?trace
 Checks, in order: the start screen draws (not blank); a touch on Play starts the first level and
 the tutorial's two touches pass it; the sound runs after the first touch and its clips are made
 and kept; a reload keeps the progress (the next Play starts the second level) and reads the
-sounds back; the endless mode runs. Prints the budget
-figures (bytes transferred, time to the first frame, frames per second in the endless mode) and
+sounds back; the endless mode runs and its result shares the score; a long endless run with the
+demo's bot at the controls fills the lanes. Prints the budget figures (bytes transferred, time
+to the first frame, frames per second in the long run and what they cost the game itself) and
 ends with "N passed, N failed". Python 3, standard library only.
 """
 import argparse
@@ -281,10 +282,10 @@ def main():
         url = a.url.rstrip("/") + "/?trace=1&seed=7"
         sounds_kept = {}
 
-        def load():
+        def load(extra=""):
             game.trace.clear()
             started = time.time()
-            browser.call("Page.navigate", {"url": url})
+            browser.call("Page.navigate", {"url": url + extra})
             game.wait_for(lambda l: l.get("ev") == "log" and "first frame drawn" in l.get("text", ""), 30,
                           "the first frame")
             took = time.time() - started
@@ -411,17 +412,6 @@ def main():
             game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
                           and l.get("gameState") == "GameRunning", 15, "the endless mode running")
             game.wait_for(lambda l: l.get("ev") == "spawn", 10, "an enemy")
-            browser.evaluate(FRAME_COSTS)  # counted afresh from here
-            frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
-                                      "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
-                                      "requestAnimationFrame(f);})")
-            figures["endless frames per second"] = round(frames, 1)
-            costs = browser.evaluate(FRAME_COSTS)
-            figures["endless frame cost ms (the game's step and drawing: median, 99th percentile, worst)"] = \
-                f"{costs['p50_ms']}, {costs['p99_ms']}, {costs['max_ms']} over {costs['frames']} frames"
-            figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
-            figures["pixel ratio steps"] = "; ".join(t for t in game.log if t.startswith("Page: ")) or "none"
-            figures["enemies spawned by then"] = len(game.events("spawn"))
             shot("web-endless")
             assert game.events("spawn"), "no enemy crossed"
 
@@ -434,6 +424,31 @@ def main():
             assert sent.get("text"), "the share has no text"
             shot("web-result")
 
+        def crowded_frames():
+            # The frame rate with the lanes full of enemies: nobody's thumb keeps a run going
+            # that long here, so the page's demo bot plays it.
+            load("&demo=1")
+            game.touch(*game.button("PlayPongButton", 15))
+            game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
+                          and l.get("gameState") == "GameRunning", 15, "the endless mode running")
+            game.wait_for(lambda l: len(game.events("spawn")) >= 12, 30, "twelve enemies sent across")
+            browser.evaluate(FRAME_COSTS)  # counted afresh from here
+            frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
+                                      "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
+                                      "requestAnimationFrame(f);})")
+            costs = browser.evaluate(FRAME_COSTS)
+            on_field = len(game.events("spawn")) - len(game.events("laneFree"))
+            shot("web-endless-crowded")
+            alive = not game.events("death")
+            figures["endless frames per second (4 s, lanes filled)"] = round(frames, 1)
+            figures["enemies on the field then"] = on_field
+            figures["endless frame cost ms (the game's step and drawing: median, 99th percentile, worst)"] = \
+                f"{costs['p50_ms']}, {costs['p99_ms']}, {costs['max_ms']} over {costs['frames']} frames"
+            figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
+            figures["pixel ratio steps (every load)"] = "; ".join(t for t in game.log if t.startswith("Page: ")) or "none"
+            assert alive, "the demo's bot lost the run before the lanes filled"
+            assert on_field >= 3, f"only {on_field} enemies on the field"
+
         check("the start screen draws", start_screen)
         check("the page's transfer stays within the budget", transferred)
         check("the trusted clock takes the time of the page's server", clock)
@@ -445,6 +460,7 @@ def main():
         check("a reload keeps the progress", reload_keeps_progress)
         check("the endless mode runs", endless)
         check("the endless run's result shares its score", share)
+        check("a long endless run (the demo's bot at the controls) fills the lanes", crowded_frames)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
