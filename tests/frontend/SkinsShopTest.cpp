@@ -1,8 +1,8 @@
 // The skin shop on the real scene: the two filling passes, the refresh with and without the
 // badge of affordable characters, the one action button of every kind of row, buying at, below
 // and above the price, videos toward a character, selecting, the chest characters marked on
-// closing, paging by press and by flick, the character waiting under the menu, and the faults it must ride out (a stored row past the
-// table, a cell whose way of getting it has no label for).
+// closing, paging by press and by flick, the character waiting under the menu, and the faults it
+// must ride out (a stored row past the table, a cell whose way of getting it has no label for).
 #include <fstream>
 #include <memory>
 #include <string>

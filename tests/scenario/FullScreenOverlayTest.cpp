@@ -172,7 +172,8 @@ TEST_F(HeadlessShapeTest, AVideoCoversTheWholeViewOfEveryShape) {
                                 " --at 6 --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         bool playing = false;
-        for (const auto& a : tltest::Events(tltest::ReadTrace(dir + "/trace.jsonl"), "ad")) playing |= a["op"] == "show";
+        for (const auto& a : tltest::Events(tltest::ReadTrace(dir + "/trace.jsonl"), "ad"))
+            playing |= a["op"] == "show";
         ASSERT_TRUE(playing) << size << ": a video plays at the picture's moment";
 
         SDL_Surface* raw = IMG_Load(shot.c_str());
