@@ -161,10 +161,7 @@ TEST_F(TextLinkTest, AFittedTextShrinksToStayOnOneLineInItsRect) {
         float size; // the font size it is shown at
     };
     const Case cases[] = {
-        {"84", 60},
-        {"99999", 60},
-        {"140084", 180 / (6 * kGlyphAdvance)},
-        {"1000000000", 180 / (10 * kGlyphAdvance)},
+        {"84", 60}, {"99999", 60}, {"140084", 180 / (6 * kGlyphAdvance)}, {"1000000000", 180 / (10 * kGlyphAdvance)},
         {"7", 60},
     };
     for (const auto& c : cases) {
