@@ -25,6 +25,7 @@ DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
     DrawList list;
     list.uiScreen = (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels : e.input.screenSize;
     ui::CollectUi(e, list.uiScreen, list.ui);
+    ui::CollectUiAhead(e, list.uiScreen, list.uiAhead);
     if (!camera) camera = e.mainCamera();
     if (!camera) return list;
     list.background = camera->background;

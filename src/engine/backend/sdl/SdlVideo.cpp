@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -185,6 +188,7 @@ Viewport FitViewport(int windowW, int windowH, float widestAspect) {
 SdlVideo::SdlVideo() = default;
 
 SdlVideo::~SdlVideo() {
+    StopAhead();
     DropTextures();
     if (_rollA) SDL_DestroyTexture(_rollA);
     if (_rollB) SDL_DestroyTexture(_rollB);
@@ -390,6 +394,7 @@ void SdlVideo::KeepPlain(const std::string& key, SDL_Surface* s) {
         auto old = _plain.find(_plainLru.back());
         _plainBytes -= static_cast<size_t>(old->second.surface->pitch) * static_cast<size_t>(old->second.surface->h);
         SDL_FreeSurface(old->second.surface);
+        _aheadAsked.erase(old->first); // asked for again if it is still wanted
         _plain.erase(old);
         _plainLru.pop_back();
     }
@@ -400,6 +405,106 @@ void SdlVideo::DropPlain() {
     _plain.clear();
     _plainLru.clear();
     _plainBytes = 0;
+    _aheadAsked.clear();
+}
+
+// ---- art made ahead -------------------------------------------------------------------------
+
+struct SdlVideo::AheadWorker {
+    struct Job {
+        std::string key;
+        const std::string* svg; // _svgText's, which only grows
+        RasterRequest raster;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> todo;
+    std::vector<std::pair<std::string, SDL_Surface*>> done;
+    bool busy = false, stop = false;
+    std::thread thread;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !todo.empty(); });
+            if (stop) return;
+            Job job = std::move(todo.front());
+            todo.pop_front();
+            busy = true;
+            lock.unlock();
+            SDL_Surface* s = RasterisePlain(*job.svg, job.raster);
+            lock.lock();
+            busy = false;
+            done.emplace_back(std::move(job.key), s);
+            if (todo.empty()) idle.notify_all();
+        }
+    }
+};
+
+void SdlVideo::WaitForAhead() {
+    if (!_ahead) return;
+    {
+        std::unique_lock lock(_ahead->mutex);
+        _ahead->idle.wait(lock, [this] { return _ahead->todo.empty() && !_ahead->busy; });
+    }
+    TakeAhead();
+}
+
+void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v) {
+#ifndef __EMSCRIPTEN__ // no threads in the browser: hidden art is made when it shows
+    if (list.uiAhead.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0) || v.w <= 0 || v.h <= 0) return;
+    const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    std::vector<AheadWorker::Job> jobs;
+    for (const UiDrawItem& d : list.uiAhead) {
+        RasterRequest r;
+        if (!UiRaster(d, sprites, sx, sy, r, false)) continue;
+        std::string key = PlainKey(r);
+        if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) continue;
+        _aheadAsked.insert(key);
+        jobs.push_back({std::move(key), &SvgText(r.path), std::move(r)});
+    }
+    if (jobs.empty()) return;
+    if (!_ahead) {
+        auto worker = std::make_unique<AheadWorker>();
+        try {
+            worker->thread = std::thread([w = worker.get()] { w->Run(); });
+        } catch (const std::system_error&) {
+            return; // no thread to spare: the art is made when it shows
+        }
+        _ahead = std::move(worker);
+    }
+    {
+        std::lock_guard lock(_ahead->mutex);
+        for (auto& job : jobs) _ahead->todo.push_back(std::move(job));
+    }
+    _ahead->wake.notify_one();
+#else
+    (void)list;
+    (void)sprites;
+    (void)v;
+#endif
+}
+
+void SdlVideo::TakeAhead() {
+    if (!_ahead) return;
+    std::vector<std::pair<std::string, SDL_Surface*>> done;
+    {
+        std::lock_guard lock(_ahead->mutex);
+        done.swap(_ahead->done);
+    }
+    for (auto& [key, s] : done) KeepPlain(key, s);
+}
+
+void SdlVideo::StopAhead() {
+    if (!_ahead) return;
+    {
+        std::lock_guard lock(_ahead->mutex);
+        _ahead->stop = true;
+    }
+    _ahead->wake.notify_one();
+    _ahead->thread.join();
+    for (auto& [key, s] : _ahead->done) SDL_FreeSurface(s);
+    _ahead.reset();
 }
 
 SDL_Texture* SdlVideo::KeepRaster(const std::string& key, SDL_Surface* s) {
@@ -431,7 +536,10 @@ SDL_Texture* SdlVideo::SpriteTexture(const RasterRequest& r) {
     // A tinted, mirrored or grey raster of art already rasterised at this size is made from
     // that raster (a held tint, a fade's end, the sparks' colours), not from the art again.
     const std::string plainKey = PlainKey(r);
-    if (!FindPlain(plainKey)) KeepPlain(plainKey, RasterisePlain(SvgText(r.path), r));
+    if (!FindPlain(plainKey)) {
+        KeepPlain(plainKey, RasterisePlain(SvgText(r.path), r));
+        ++_stats.artRasterised;
+    }
     return FinishAndKeep(key, FindPlain(plainKey), r);
 }
 
@@ -472,6 +580,7 @@ void SdlVideo::MakeRasters(const std::vector<RasterRequest>& wanted) {
     for (std::thread& t : threads) t.join();
 #endif
     for (size_t i = 0; i < missing.size(); ++i) KeepPlain(missing[i].first, made[i]);
+    _stats.artRasterised += static_cast<int>(missing.size());
 }
 
 void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
@@ -531,6 +640,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     const Viewport v = viewport();
     _tintsSeen.swap(_tintsSeenBefore);
     _tintsSeen.clear();
+    TakeAhead();
+    QueueAhead(list, sprites, v);
     _stats = {};
     _rollLater = false;
     SDL_RenderSetViewport(_renderer, nullptr);
@@ -920,7 +1031,8 @@ int SdlVideo::OpaqueCover(const DrawList& list, const Viewport& v) {
     return -1;
 }
 
-bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out) {
+bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
+                        bool held) {
     const float w = d.size.x * sx, h = d.size.y * sy;
     if (d.kind != UiDrawItem::Kind::Image || d.sprite.empty() || w < 0.5f || h < 0.5f) return false;
     const SpriteInfo* info = sprites.Find(d.sprite);
@@ -936,8 +1048,8 @@ bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float
     }
     // A whole image's held tint is baked like the field's (a fill's triangles carry it).
     const char* lookKey = rasterLook == ui::Look::BlackAndWhite ? "/g" : rasterLook == ui::Look::Silhouette ? "/s" : "";
-    const SDL_Color tint = whole ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), ToSdl(d.color))
-                                 : SDL_Color{255, 255, 255, 255};
+    const SDL_Color tint = whole && held ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), ToSdl(d.color))
+                                         : SDL_Color{255, 255, 255, 255};
     out = {d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint};
     return true;
 }

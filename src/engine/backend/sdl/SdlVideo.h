@@ -84,13 +84,16 @@ public:
 
     // What the last Draw did.
     struct DrawStats {
-        int sprites = 0;      // sprite copies of the field
-        int turned = 0;       // of those, turned copies
-        int ui = 0;           // interface items drawn
-        int rastersMade = 0;  // rasters and text lines made
-        bool covered = false; // an opaque curtain hid the field
+        int sprites = 0;       // sprite copies of the field
+        int turned = 0;        // of those, turned copies
+        int ui = 0;            // interface items drawn
+        int rastersMade = 0;   // rasters and text lines made
+        int artRasterised = 0; // of those, art rasterised from its file in this frame (not made ahead or kept)
+        bool covered = false;  // an opaque curtain hid the field
     };
     const DrawStats& lastDraw() const { return _stats; }
+    // Waits until the art asked for ahead (DrawList::uiAhead) is made and kept.
+    void WaitForAhead();
 
     // A raster of a sprite's art: its size in pixels, mirrored, in a look, with a tint baked in.
     struct RasterRequest {
@@ -169,7 +172,15 @@ private:
     static SDL_Color UiFillColor(const UiDrawItem& d);
     void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, size_t first);
     // The raster an interface image is drawn from; false when it has none (a plain colour, no art).
-    bool UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out);
+    // With `held` false the tint is left out (and not noted as seen): the plain raster.
+    bool UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
+                  bool held = true);
+    // The interface that may show soon (DrawList::uiAhead): the plain rasters of its art are
+    // made on a worker thread, and kept as they come in.
+    struct AheadWorker;
+    void QueueAhead(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v);
+    void TakeAhead();
+    void StopAhead();
     void DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH);
     void DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH);
     void DropTextures();
@@ -184,6 +195,8 @@ private:
     std::unordered_map<std::string, PlainRaster> _plain; // by PlainKey
     std::list<std::string> _plainLru;                    // most recently used first
     size_t _plainBytes = 0;
+    std::unique_ptr<AheadWorker> _ahead;                     // started when there is art to make ahead
+    std::unordered_set<std::string> _aheadAsked;             // plain keys asked of it and not dropped since
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts; // by file and pixel height
     std::string _fontPath;                                   // the display face (also the field's labels)
     std::string _bodyFontPath;                               // the body face of the interface

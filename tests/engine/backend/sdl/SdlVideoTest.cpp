@@ -162,6 +162,46 @@ TEST(SdlVideo, ARasterMadeFromArtKeptAtItsSizeDrawsAsOneMadeAfresh) {
     EXPECT_GT(MaxDifference(a, Draw(white, s.sprites, 2)), 20) << "the tint reached the picture";
 }
 
+TEST(SdlVideo, InterfaceMadeAheadShowsWithoutRasterisingItsArt) {
+    Scene s;
+    engine::DrawList menu = Scene::List();
+    menu.uiScreen = {static_cast<float>(kW), static_cast<float>(kH)};
+    auto image = [](const char* sprite, engine::Vec2 at, engine::Vec2 size, engine::Color c) {
+        engine::UiDrawItem d;
+        d.sprite = sprite;
+        d.centre = at;
+        d.size = d.baseSize = size;
+        d.color = c;
+        return d;
+    };
+    menu.ui = {image("tile", {45, 40}, {80, 36}, {0.3f, 0.6f, 1, 1}), image("blob", {45, 110}, {40, 40}, {1, 1, 1, 1})};
+    engine::DrawList hidden = menu; // the same, before it shows: listed ahead only
+    hidden.uiAhead = hidden.ui;
+    hidden.ui.clear();
+    menu.uiAhead = menu.ui;
+
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    video.Draw(hidden, s.sprites);
+    video.WaitForAhead();
+    video.Present();
+    // The menu's first two frames (the second bakes the tile's held tint) make their rasters from
+    // the art made ahead.
+    for (int i = 0; i < 2; ++i) {
+        video.Draw(menu, s.sprites);
+        EXPECT_EQ(video.lastDraw().artRasterised, 0) << "frame " << i;
+        EXPECT_GT(video.lastDraw().rastersMade, 0) << "frame " << i;
+        if (i == 0) video.Present();
+    }
+    Pixels ahead;
+    ASSERT_TRUE(video.ReadPixels(ahead.rgba, ahead.w, ahead.h));
+    engine::sdl::SdlVideo::DrawStats fresh;
+    const Pixels made = Draw(menu, s.sprites, 2, &fresh);
+    EXPECT_EQ(MaxDifference(ahead, made), 0);
+    EXPECT_GT(CountNot(made, {230, 26, 26, 255}), 1000) << "the menu was drawn";
+}
+
 TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
     Scene s;
     engine::DrawList l = Scene::List();
