@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "app/Session.h"
 #include "core/StatePersister.h"
@@ -109,6 +110,11 @@ private:
 };
 
 } // namespace
+
+std::function<void(Session&)> DemoBot() {
+    auto bot = std::make_shared<Bot>();
+    return [bot](Session& s) { (*bot)(s); };
+}
 
 int RunDemo(const Options& given) {
     if (sodium_init() < 0) {

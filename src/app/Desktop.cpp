@@ -70,12 +70,10 @@ bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int 
     return video.SavePng(path, error);
 }
 
-namespace {
 FrameDrew DrewOf(const engine::sdl::SdlVideo& video) {
     const auto& s = video.lastDraw();
     return {s.sprites, s.turned, s.ui, s.rastersMade, s.covered};
 }
-} // namespace
 
 std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height) {
     auto video = std::make_shared<engine::sdl::SdlVideo>();
@@ -126,15 +124,9 @@ int RunDesktop(const Options& given) {
                    ", renderer " + (info.name ? info.name : "?"));
     }
     // Sound: the device now, the clips on a worker once the first frame is on screen.
-    auto mixer = std::make_unique<engine::sdl::SdlMixer>();
-    engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
-    if (mixer->Open(CachedClips(content::ClipCache::DefaultFolder()), error)) {
-        mixer->onNote = [&e](const std::string& line) { e.log.Warning(line); };
-        sound = mixer.get();
-        e.SetMixer(std::move(mixer));
-    } else {
-        e.log.Warning("No sound: " + error);
-    }
+    GameSound sounds;
+    sounds.Open(e, content::ClipCache::DefaultFolder());
+    engine::sdl::SdlMixer* sound = sounds.mixer();
     FitView(e, video->viewport());
     session.clipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
     session.webOpener = [&e](const std::string& url) {
@@ -149,7 +141,6 @@ int RunDesktop(const Options& given) {
     // The same fixed steps as a headless run: the window only decides how many are due.
     engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
     bool running = true, paused = false, shotFailed = false;
-    bool soundStarted = false;
     WindowPresence presence;
     while (running && !session.finished()) {
         SDL_Event ev;
@@ -228,14 +219,7 @@ int RunDesktop(const Options& given) {
             }
         }
         video->Present();
-        if (sound) {
-            // Once the first frame is on screen (and the game goes on past it).
-            if (!soundStarted && running && !session.finished()) {
-                sound->MakeInBackground(ClipNames());
-                soundStarted = true;
-            }
-            sound->Poll();
-        }
+        sounds.AfterFrame(running && !session.finished());
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     const int closed = session.Shutdown();

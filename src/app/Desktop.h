@@ -10,6 +10,9 @@
 namespace engine {
 class Engine;
 }
+namespace engine::sdl {
+class SdlVideo;
+}
 
 namespace app {
 
@@ -22,5 +25,8 @@ bool WriteScreenshot(engine::Engine& engine, const std::string& path, int width,
 // Draws each frame it is given into an image of `width` × `height` pixels through the same
 // renderer as screenshots, and says what it drew (headless --frame-stats).
 std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height);
+
+// What the video's last frame drew, for the frame costs.
+FrameDrew DrewOf(const engine::sdl::SdlVideo& video);
 
 } // namespace app

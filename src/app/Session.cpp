@@ -87,6 +87,7 @@ int Session::Setup(const Options& o) {
     if (!o.seed && o.echoLog) std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(_seed));
     e.random.Seed(_seed);
     e.effectsRandom.Seed(_seed ^ 0x9E3779B97F4A7C15ull);
+    e.textsRandom.Seed(_seed ^ 0xC2B2AE3D27D4EB4Full);
 
     std::string error;
     if (!o.tracePath.empty() && !_trace.Open(o.tracePath, error)) {

@@ -124,5 +124,8 @@ int DumpState(const Options& options);
 // The demo: a fresh temporary player, a bot at the controls, one endless run; prints what
 // happened. Returns the exit code.
 int RunDemo(const Options& options);
+// The demo's bot for a session's beforeFrame: while an endless run is on, it taps to keep the
+// character clear of the enemies (the page's ?demo=1, to watch a long run on a phone).
+std::function<void(Session&)> DemoBot();
 
 } // namespace app

@@ -4,6 +4,8 @@
 
 #include "content/ClipCache.h"
 #include "content/SoundBank.h"
+#include "engine/Engine.h"
+#include "engine/backend/sdl/SdlMixer.h"
 
 namespace app {
 
@@ -13,5 +15,26 @@ engine::ClipMaker::Provider CachedClips(const std::string& folder) {
 }
 
 const std::vector<std::string>& ClipNames() { return content::SoundClipNames(); }
+
+void GameSound::Open(engine::Engine& e, const std::string& cacheFolder) {
+    auto mixer = std::make_unique<engine::sdl::SdlMixer>();
+    std::string error;
+    if (!mixer->Open(CachedClips(cacheFolder), error)) {
+        e.log.Warning("No sound: " + error);
+        return;
+    }
+    mixer->onNote = [&e](const std::string& line) { e.log.Warning(line); };
+    _mixer = mixer.get();
+    e.SetMixer(std::move(mixer));
+}
+
+void GameSound::AfterFrame(bool goingOn) {
+    if (!_mixer) return;
+    if (!_making && goingOn) {
+        _mixer->MakeInBackground(ClipNames());
+        _making = true;
+    }
+    _mixer->Poll();
+}
 
 } // namespace app

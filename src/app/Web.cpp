@@ -10,6 +10,10 @@
 // game starts and copied out after every save (StorageSync), so the player's state and its key
 // survive a reload. When the page is hidden the game is paused (it saves and schedules its
 // reminders, as when a phone's app is sent away), and resumed when it is shown again.
+//
+// The browser build has no threads, so the sounds are made between frames, a few milliseconds'
+// worth each frame (the music, the one long clip, in a frame of its own), and kept in the data
+// folder: a later visit reads them back with the player's state instead of making them again.
 #include "app/Web.h"
 
 #include <SDL.h>
@@ -22,9 +26,12 @@
 #include <memory>
 #include <string>
 
+#include "app/Desktop.h"
+#include "app/FrameStats.h"
 #include "app/SdlInput.h"
 #include "app/Session.h"
 #include "app/Sounds.h"
+#include "content/ClipCache.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
@@ -41,32 +48,26 @@
 
 // ---- the page's side ---------------------------------------------------------------------------
 
+// JavaScript, kept out of the C++ formatter's hands (it would split `===`).
+// clang-format off
+
 // Mounts the persistent file system at `dir` and reads its copy back; calls
 // tl_web_storage_ready(ok) when done.
 EM_JS(void, tl_js_mount_storage, (const char* dir), {
     const path = UTF8ToString(dir);
-    try {
-        FS.mkdirTree(path);
-    } catch (e) {}
-    try {
-        FS.mount(IDBFS, {}, path);
-    } catch (e) {
-        console.warn("Storage: " + e);
-    }
-    FS.syncfs(
-        true, function(err) {
-            if (err) console.warn("Storage: could not read the kept data: " + err);
-            Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
-        });
+    try { FS.mkdirTree(path); } catch (e) {}
+    try { FS.mount(IDBFS, {}, path); } catch (e) { console.warn("Storage: " + e); }
+    FS.syncfs(true, function(err) {
+        if (err) console.warn("Storage: could not read the kept data: " + err);
+        Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
+    });
 });
 
 // Copies the file system out to IndexedDB; calls tl_web_storage_synced(ok, error) when done.
 EM_JS(void, tl_js_sync_storage, (), {
-    FS.syncfs(
-        false, function(err) {
-            Module.ccall("tl_web_storage_synced", null, [ "number", "string" ],
-                         [ err ? 0 : 1, err ? String(err) : "" ]);
-        });
+    FS.syncfs(false, function(err) {
+        Module.ccall("tl_web_storage_synced", null, ["number", "string"], [err ? 0 : 1, err ? String(err) : ""]);
+    });
 });
 
 EM_JS(void, tl_js_open_link, (const char* url), {
@@ -84,7 +85,7 @@ EM_JS(int, tl_js_copy_text, (const char* text), {
 // The browser's share sheet, where there is one (phones); 0 when there is none.
 EM_JS(int, tl_js_share, (const char* text, const char* url), {
     if (!navigator.share) return 0;
-    const data = {text : UTF8ToString(text)};
+    const data = {text: UTF8ToString(text)};
     const link = UTF8ToString(url);
     if (link) data.url = link;
     if (navigator.canShare && !navigator.canShare(data)) return 0;
@@ -100,23 +101,26 @@ EM_JS(void, tl_js_status, (const char* text), {
 
 // The page's own reminder list (the page cannot schedule the system's notifications).
 EM_JS(void, tl_js_show_reminders, (const char* json), {
-    if (typeof Module.onReminders == = "function") Module.onReminders(UTF8ToString(json));
+    if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
 });
+// clang-format on
 
 namespace app {
 
 namespace {
 
 constexpr const char* kDataDir = "/data"; // the persistent folder in the browser's file system
+constexpr size_t kCostsKept = 3600;       // frames of costs kept for tl_web_frame_costs
 
 struct BrowserGame {
     Options options;
     Session session;
     std::unique_ptr<engine::sdl::SdlVideo> video;
-    engine::sdl::SdlMixer* sound = nullptr; // owned by the engine once set
+    GameSound sounds;
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
     engine::FixedStep clock;            // the desktop's 1/60 s, at most 0.1 s of steps after a stall
+    FrameStats costs;                   // the drawn frames since the page last asked (tl_web_frame_costs)
     bool hidden = false;
     bool firstFrameLogged = false;
 };
@@ -142,7 +146,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     // Back on the page: the reminders that were due while it was away are listed before the
     // game cancels them on its way back.
     if (!hidden) ShowReminders();
-    if (g.sound) g.sound->SetSuspended(hidden);
+    if (g.sounds.mixer()) g.sounds.mixer()->SetSuspended(hidden);
     g.session.engine().SendApplicationPause(hidden);
     g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");
     if (hidden) g.storage->Request(); // the pause saved the store and scheduled the reminders
@@ -163,13 +167,22 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     if (g.hidden) return EM_TRUE;
     // The presses wait in the game's input for the first step that runs.
     input.Apply(g.session);
-    if (g.session.StepDue(g.clock, nowMs / 1000.0) == 0 && g.firstFrameLogged) return EM_TRUE;
-    g.video->Draw(engine::CollectDrawList(e), e.sprites());
-    g.video->Present();
-    if (!g.firstFrameLogged) {
-        g.firstFrameLogged = true;
-        e.log.Info("Web: first frame drawn");
+    const double before = emscripten_get_now();
+    if (g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged) {
+        const double stepped = emscripten_get_now();
+        g.video->Draw(engine::CollectDrawList(e), e.sprites());
+        g.video->Present();
+        // The game's own work; the browser draws the canvas after this returns. A minute of
+        // frames at most is kept for whoever asks.
+        if (g.costs.frames() >= kCostsKept) g.costs = {};
+        g.costs.Add({e.time.frameCount, e.time.unscaledTime, stepped - before, emscripten_get_now() - stepped,
+                     DrewOf(*g.video)});
+        if (!g.firstFrameLogged) {
+            g.firstFrameLogged = true;
+            e.log.Info("Web: first frame drawn");
+        }
     }
+    g.sounds.AfterFrame(!g.session.finished());
     return g.session.finished() ? EM_FALSE : EM_TRUE;
 }
 
@@ -180,6 +193,8 @@ void StartGame(BrowserGame& g) {
     // The web-time path on the page's own server (relative: the page may live in a folder);
     // where it answers with no time of its own, the reply's Date header is the time.
     g.session.httpTimeAddress = QB::TimeManager::kServerPath + 1;
+    // ?demo=1: the demo's bot plays the endless runs along with the player's touches.
+    if (o.demo) g.session.beforeFrame = DemoBot();
     if (int code = g.session.Setup(o); code != 0) {
         std::fprintf(stderr, "tumbolunex: the game did not start (%d)\n", code);
         tl_js_status("The game could not start (see the browser's console).");
@@ -215,14 +230,7 @@ void StartGame(BrowserGame& g) {
         e.log.Info(std::string("Video: browser canvas, renderer ") + (info.name ? info.name : "?"));
     }
     // The browser keeps the sound suspended until the first touch; the page resumes it then.
-    auto mixer = std::make_unique<engine::sdl::SdlMixer>();
-    if (mixer->Open(MakeClip, error)) {
-        mixer->Preload(EffectClipNames(), MusicClipNames());
-        g.sound = mixer.get();
-        e.SetMixer(std::move(mixer));
-    } else {
-        e.log.Warning("No sound: " + error);
-    }
+    g.sounds.Open(e, content::ClipCache::FolderIn(std::string(kDataDir) + "/cache"));
     FitView(e, g.video->viewport());
 
     g.session.clipboard = [](const std::string& text) { return tl_js_copy_text(text.c_str()) != 0; };
@@ -281,6 +289,16 @@ EMSCRIPTEN_KEEPALIVE const char* tl_web_button_point(const char* name) {
                  std::to_string(static_cast<float>(v.y) + (1.0f - view.y) * static_cast<float>(v.h));
         break;
     }
+    return answer.c_str();
+}
+
+// What the frames drawn since the last call cost the game (step and drawing, in ms: FrameStats's
+// JSON), for tools and tests that measure the page; the count then starts afresh.
+EMSCRIPTEN_KEEPALIVE const char* tl_web_frame_costs() {
+    static std::string answer;
+    if (!app::g_game) return "";
+    answer = app::g_game->costs.ToJson();
+    app::g_game->costs = {};
     return answer.c_str();
 }
 

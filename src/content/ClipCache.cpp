@@ -37,8 +37,10 @@ ClipCache::ClipCache(std::string folder)
 
 std::string ClipCache::DefaultFolder() {
     const std::string base = engine::ResolveCacheFolder("");
-    return base.empty() ? std::string() : base + "/" + VersionFolderName();
+    return base.empty() ? std::string() : FolderIn(base);
 }
+
+std::string ClipCache::FolderIn(const std::string& base) { return base + "/" + VersionFolderName(); }
 
 std::string ClipCache::PathOf(const std::string& clip) const { return _folder + "/" + clip + ".wav"; }
 

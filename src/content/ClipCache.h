@@ -23,6 +23,8 @@ public:
 
     // <the user's cache folder>/sounds-v<version>-<rate>; "" when there is no home folder.
     static std::string DefaultFolder();
+    // <base>/sounds-v<version>-<rate>: the clips of this version of the sounds under `base`.
+    static std::string FolderIn(const std::string& base);
 
     // The clip as a WAV file: from the cache, or made (and kept). Empty for an unknown clip.
     // `note` is set to a line for the log when the cache could not be used.

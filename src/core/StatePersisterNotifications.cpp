@@ -25,14 +25,14 @@ void StatePersister::SetReturnNotifications() {
         // In floating point: a remote value of a few hundred thousand hours would overflow int.
         const double delay = static_cast<double>(hours) * kSecondsPerHour;
         const auto& phrases = Constants::kReturnPhrases;
-        const char* text = phrases[engine().random.Range(0, static_cast<int>(phrases.size()))];
+        const char* text = phrases[engine().textsRandom.Range(0, static_cast<int>(phrases.size()))];
         ScheduleLocalNotification(text, delay);
     }
 }
 
 void StatePersister::SetChestNotification(int seconds) {
     const auto& phrases = Constants::kChestPhrases;
-    const char* text = phrases[engine().random.Range(0, static_cast<int>(phrases.size()))];
+    const char* text = phrases[engine().textsRandom.Range(0, static_cast<int>(phrases.size()))];
     ScheduleLocalNotification(text, static_cast<double>(seconds));
 }
 

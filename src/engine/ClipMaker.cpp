@@ -1,6 +1,7 @@
 #include "engine/ClipMaker.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -9,8 +10,10 @@ ClipMaker::~ClipMaker() {
     if (_worker.joinable()) _worker.join();
 }
 
-void ClipMaker::Start(Provider provider, std::vector<std::string> clips) {
-    if (_worker.joinable() || !provider) return;
+void ClipMaker::Start(Provider provider, std::vector<std::string> clips, Worker worker) {
+    if (_started || !provider) return;
+    _started = true;
+    _byCaller = !kThreads || worker == Worker::Caller;
     _provider = std::move(provider);
     {
         std::lock_guard<std::mutex> g(_lock);
@@ -20,7 +23,22 @@ void ClipMaker::Start(Provider provider, std::vector<std::string> clips) {
             _queue.push_back(std::move(c));
         }
     }
-    _worker = std::thread([this] { Work(); });
+    if (!_byCaller) _worker = std::thread([this] { Work(); });
+}
+
+int ClipMaker::MakeSome(double budget) {
+    if (!_byCaller || _finished.load()) return 0;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int made = 0;
+    do {
+        if (!MakeNext()) {
+            _finished.store(true);
+            break;
+        }
+        ++made;
+    } while (std::chrono::duration<double>(Clock::now() - start).count() < budget);
+    return made;
 }
 
 ClipMaker::State ClipMaker::Take(const std::string& clip, std::vector<uint8_t>& out) {
@@ -52,22 +70,25 @@ std::vector<std::string> ClipMaker::TakeNotes() {
 }
 
 void ClipMaker::Work() {
-    while (!_stop.load()) {
-        std::string clip;
-        {
-            std::lock_guard<std::mutex> g(_lock);
-            if (_queue.empty()) break;
-            clip = std::move(_queue.front());
-            _queue.pop_front();
-        }
-        std::string note;
-        std::vector<uint8_t> bytes = _provider(clip, note);
-        std::lock_guard<std::mutex> g(_lock);
-        if (!note.empty()) _notes.push_back(std::move(note));
-        _ready[clip] = std::move(bytes);
-        _state[clip] = State::Ready;
-    }
+    while (!_stop.load() && MakeNext()) {}
     _finished.store(true);
+}
+
+bool ClipMaker::MakeNext() {
+    std::string clip;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (_queue.empty()) return false;
+        clip = std::move(_queue.front());
+        _queue.pop_front();
+    }
+    std::string note;
+    std::vector<uint8_t> bytes = _provider(clip, note);
+    std::lock_guard<std::mutex> g(_lock);
+    if (!note.empty()) _notes.push_back(std::move(note));
+    _ready[clip] = std::move(bytes);
+    _state[clip] = State::Ready;
+    return true;
 }
 
 } // namespace engine

@@ -4,6 +4,11 @@
 // is still waiting moves to the front. Asking never blocks: a clip is ready (its bytes are handed
 // over once), still pending, or not one of this maker's. What the provider notes (a cache file
 // that could not be read, say) is kept for the main thread, which owns the log.
+//
+// A build without threads (the browser's) makes the clips on the main thread instead, a few at a
+// time: the front end calls MakeSome once a frame with the time it can spare, so the frames go on
+// while the clips come in, in the same order and under the same rules. One clip is never split:
+// a clip longer than the budget (the music) takes its whole time in the frame that makes it.
 #pragma once
 
 #include <atomic>
@@ -29,14 +34,30 @@ public:
         Taken,   // handed over earlier
     };
 
+    enum class Worker {
+        Thread, // a thread of the maker's own makes every clip
+        Caller, // the caller makes them, a few at each MakeSome
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static constexpr bool kThreads = false; // the browser build has no threads
+#else
+    static constexpr bool kThreads = true;
+#endif
+    static constexpr Worker kDefaultWorker = kThreads ? Worker::Thread : Worker::Caller;
+
     ClipMaker() = default;
     // Stops after the clip in hand and waits for the worker.
     ~ClipMaker();
     ClipMaker(const ClipMaker&) = delete;
     ClipMaker& operator=(const ClipMaker&) = delete;
 
-    // Starts the worker on `clips` (once; later calls are ignored).
-    void Start(Provider provider, std::vector<std::string> clips);
+    // Starts making `clips` (once; later calls are ignored). Without threads `worker` is always
+    // Caller.
+    void Start(Provider provider, std::vector<std::string> clips, Worker worker = kDefaultWorker);
+    // With Worker::Caller: makes waiting clips in turn, the first at once and each further one
+    // while less than `budget` seconds have passed since the call; returns how many it made.
+    // Does nothing (0) with a thread or when nothing waits.
+    int MakeSome(double budget);
     // Never waits for the worker. On Ready moves the clip's bytes into `out`; on Pending moves
     // the clip to the front of the queue.
     State Take(const std::string& clip, std::vector<uint8_t>& out);
@@ -47,8 +68,12 @@ public:
 
 private:
     void Work();
+    // Makes the clip at the front of the queue; false when none waits.
+    bool MakeNext();
 
     Provider _provider;
+    bool _started = false;
+    bool _byCaller = false; // Worker::Caller: made in MakeSome
     std::thread _worker;
     std::atomic<bool> _stop{false};
     std::atomic<bool> _finished{false};

@@ -120,6 +120,10 @@ public:
     // Draws of purely visual effects (sparks, shakes), kept apart so that tuning a look never
     // changes how a run plays; seeded together with `random`.
     Random effectsRandom;
+    // Draws of texts shown outside the game, such as a reminder's phrase. A reminder is scheduled
+    // whenever the window loses focus, which no script or seed decides, so it must not draw from
+    // the run's sources. Seeded together with `random`.
+    Random textsRandom;
     bool development = false;       // development build: debug log and development-only behaviour
     std::string persistentDataPath; // the player's data folder (preferences and other saved files)
     std::string resourcePath;       // the game's built-in resources (the assets folder)

@@ -87,3 +87,46 @@ TEST(ClipMaker, TearingDownWhileTheWorkerIsBusyStopsIt) {
     release.join();
     EXPECT_LE(gate.made.size(), 3u);
 }
+
+TEST(ClipMaker, WithoutAThreadTheCallerMakesTheClipsInTurnAWantedOneFirst) {
+    std::vector<std::string> made;
+    ClipMaker maker;
+    maker.Start(
+        [&made](const std::string& clip, std::string& note) {
+            made.push_back(clip);
+            if (clip == "bad") note = "bad: not kept";
+            return std::vector<uint8_t>(clip.begin(), clip.end());
+        },
+        {"a", "bad", "b", "music"}, ClipMaker::Worker::Caller);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(maker.Take("music", out), ClipMaker::State::Pending);
+    EXPECT_TRUE(made.empty()) << "made before the caller asked: " << ::testing::PrintToString(made);
+
+    // No time to spare still makes one clip a call, so the clips always come in.
+    EXPECT_EQ(maker.MakeSome(0), 1);
+    EXPECT_EQ(made, std::vector<std::string>{"music"});
+    ASSERT_EQ(maker.Take("music", out), ClipMaker::State::Ready);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "music");
+    EXPECT_EQ(maker.MakeSome(0), 1);
+    EXPECT_EQ(maker.Take("bad", out), ClipMaker::State::Pending);
+    EXPECT_FALSE(maker.finished());
+
+    // Time enough: the rest, then nothing more to do.
+    EXPECT_EQ(maker.MakeSome(3600), 2);
+    EXPECT_EQ(made, (std::vector<std::string>{"music", "a", "bad", "b"}));
+    EXPECT_TRUE(maker.finished());
+    EXPECT_EQ(maker.MakeSome(3600), 0);
+    EXPECT_EQ(maker.TakeNotes(), std::vector<std::string>{"bad: not kept"});
+    EXPECT_EQ(maker.Take("bad", out), ClipMaker::State::Ready);
+}
+
+TEST(ClipMaker, WithAThreadTheCallerHasNothingToMake) {
+    if (!ClipMaker::kThreads) GTEST_SKIP() << "no threads in this build";
+    Gate gate;
+    ClipMaker maker;
+    maker.Start(gate.Provider(), {"a", "b"}, ClipMaker::Worker::Thread);
+    EXPECT_EQ(maker.MakeSome(3600), 0); // the worker's clips are never made on the caller's thread
+    gate.open.set_value();
+    std::vector<uint8_t> out;
+    EXPECT_EQ(WaitWhilePending(maker, "b", out), ClipMaker::State::Ready);
+}

@@ -151,7 +151,7 @@ TEST_F(NotificationsTest, ChestReminderFiresAfterTheGivenSecondsWithAChestPhrase
 
 TEST_F(NotificationsTest, EveryPhraseOfEachListCanBeDrawn) {
     StatePersister& store = StartedStore();
-    e.random.Seed(7);
+    e.textsRandom.Seed(7);
     std::set<std::string> returns, chests;
     for (int i = 0; i < 40; ++i) {
         store.SetReturnNotifications();
@@ -165,6 +165,22 @@ TEST_F(NotificationsTest, EveryPhraseOfEachListCanBeDrawn) {
     }
     EXPECT_EQ(returns.size(), Constants::kReturnPhrases.size());
     EXPECT_EQ(chests.size(), Constants::kChestPhrases.size());
+}
+
+// Reminders are scheduled when the window loses focus, at moments no seed decides: the run's
+// draws must come out the same whether or not that happened.
+TEST_F(NotificationsTest, SchedulingRemindersLeavesTheRunsDrawsAlone) {
+    StatePersister& store = StartedStore();
+    e.random.Seed(11);
+    e.effectsRandom.Seed(12);
+    const int run = e.random.Range(0, 1 << 30), effect = e.effectsRandom.Range(0, 1 << 30);
+    e.random.Seed(11);
+    e.effectsRandom.Seed(12);
+    store.SetReturnNotifications();
+    store.SetChestNotification(60);
+    ASSERT_FALSE(APLNotifications::Schedule().pending().empty());
+    EXPECT_EQ(e.random.Range(0, 1 << 30), run);
+    EXPECT_EQ(e.effectsRandom.Range(0, 1 << 30), effect);
 }
 
 TEST_F(NotificationsTest, PlayerSwitchOffSchedulesNothingAndRegistersNoChannel) {

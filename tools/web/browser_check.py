@@ -8,9 +8,11 @@ screenshots, and the game's trace lines read from the console (the page's ?trace
     tools/web/browser_check.py --url http://127.0.0.1:PORT/ [--shots DIR]
 
 Checks, in order: the start screen draws (not blank); a touch on Play starts the first level and
-the tutorial's two touches pass it; the sound runs after the first touch; a reload keeps the
-progress (the next Play starts the second level); the endless mode runs. Prints the budget
-figures (bytes transferred, time to the first frame, frames per second in the endless mode) and
+the tutorial's two touches pass it; the sound runs after the first touch and its clips are made
+and kept; a reload keeps the progress (the next Play starts the second level) and reads the
+sounds back; the endless mode runs and its result shares the score; a long endless run with the
+demo's bot at the controls fills the lanes. Prints the budget figures (bytes transferred, time
+to the first frame, frames per second in the long run and what they cost the game itself) and
 ends with "N passed, N failed". Python 3, standard library only.
 """
 import argparse
@@ -27,6 +29,14 @@ import zlib
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 LIMIT_BYTES = 6 * 1000 * 1000
+# What the game's own work cost in the frames drawn since the last ask (the page's step and drawing).
+FRAME_COSTS = "JSON.parse(Module.ccall('tl_web_frame_costs','string',[],[]))"
+# The sound clips the game keeps in its data folder: their names and the music's time of writing.
+KEPT_CLIPS = ("(function(){try{const base='/data/cache';"
+              "const dir=FS.readdir(base).find(function(n){return n.startsWith('sounds-v');});"
+              "if(!dir)return null;const names=FS.readdir(base+'/'+dir).filter(function(n){return n.endsWith('.wav');});"
+              "let music=0;if(names.indexOf('music.wav')>=0)music=FS.stat(base+'/'+dir+'/music.wav').mtime.getTime();"
+              "return {names:names,music:music};}catch(e){return null;}})()")
 
 
 class Browser:
@@ -270,14 +280,20 @@ def main():
         browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         game = Game(browser)
         url = a.url.rstrip("/") + "/?trace=1&seed=7"
+        sounds_kept = {}
 
-        def load():
+        def load(extra=""):
             game.trace.clear()
             started = time.time()
-            browser.call("Page.navigate", {"url": url})
+            browser.call("Page.navigate", {"url": url + extra})
             game.wait_for(lambda l: l.get("ev") == "log" and "first frame drawn" in l.get("text", ""), 30,
                           "the first frame")
-            return time.time() - started
+            took = time.time() - started
+            # The longest gap between two frames from here on (the sounds are made meanwhile).
+            browser.evaluate("(function(){window.tlLongestFrame=0;let last=0;function f(t){"
+                             "if(last)window.tlLongestFrame=Math.max(window.tlLongestFrame,t-last);"
+                             "last=t;requestAnimationFrame(f);}requestAnimationFrame(f);})()")
+            return took
 
         def start_screen():
             figures["first frame s"] = round(load(), 2)
@@ -347,6 +363,18 @@ def main():
         def sound():
             state = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
             assert state == "running", f"the sound is {state}"
+            # The clips are made between frames from the first frame on, and kept in the data
+            # folder for the next visit.
+            deadline = time.time() + 20
+            while True:
+                kept = browser.evaluate(KEPT_CLIPS)
+                if kept and "music.wav" in kept["names"]:
+                    break
+                assert time.time() < deadline, f"the sounds are not made and kept after 20 s: {kept}"
+                browser.pump(0.25)
+            figures["sound clips kept"] = len(kept["names"])
+            figures["longest frame ms while the clips were made"] = browser.evaluate("Math.round(window.tlLongestFrame)")
+            sounds_kept.update(kept)
 
         def level_end():
             # Played to its end (a finish or a death with the revive offer); then back to the menu.
@@ -372,6 +400,11 @@ def main():
             if before == "finish":
                 assert level["index"] == 1, f"after the reload Play started level {level['index']}, not the second"
             assert not tutorial, "the tutorial came back after the reload"
+            # The sounds are read back, not made again (which would write them anew).
+            if sounds_kept:
+                again = browser.evaluate(KEPT_CLIPS)
+                assert again and again["music"] == sounds_kept["music"], \
+                    f"the music was made again after the reload: {sounds_kept['music']} then {again and again['music']}"
 
         def endless():
             load()
@@ -379,12 +412,6 @@ def main():
             game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
                           and l.get("gameState") == "GameRunning", 15, "the endless mode running")
             game.wait_for(lambda l: l.get("ev") == "spawn", 10, "an enemy")
-            frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
-                                      "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
-                                      "requestAnimationFrame(f);})")
-            figures["endless frames per second"] = round(frames, 1)
-            figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
-            figures["enemies spawned by then"] = len(game.events("spawn"))
             shot("web-endless")
             assert game.events("spawn"), "no enemy crossed"
 
@@ -397,6 +424,31 @@ def main():
             assert sent.get("text"), "the share has no text"
             shot("web-result")
 
+        def crowded_frames():
+            # The frame rate with the lanes full of enemies: nobody's thumb keeps a run going
+            # that long here, so the page's demo bot plays it.
+            load("&demo=1")
+            game.touch(*game.button("PlayPongButton", 15))
+            game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameType") == "Pong"
+                          and l.get("gameState") == "GameRunning", 15, "the endless mode running")
+            game.wait_for(lambda l: len(game.events("spawn")) >= 12, 30, "twelve enemies sent across")
+            browser.evaluate(FRAME_COSTS)  # counted afresh from here
+            frames = browser.evaluate("new Promise(function(done){let n=0;const t0=performance.now();"
+                                      "function f(t){n++;if(t-t0<4000)requestAnimationFrame(f);else done(n/((t-t0)/1000));}"
+                                      "requestAnimationFrame(f);})")
+            costs = browser.evaluate(FRAME_COSTS)
+            on_field = len(game.events("spawn")) - len(game.events("laneFree"))
+            shot("web-endless-crowded")
+            alive = not game.events("death")
+            figures["endless frames per second (4 s, lanes filled)"] = round(frames, 1)
+            figures["enemies on the field then"] = on_field
+            figures["endless frame cost ms (the game's step and drawing: median, 99th percentile, worst)"] = \
+                f"{costs['p50_ms']}, {costs['p99_ms']}, {costs['max_ms']} over {costs['frames']} frames"
+            figures["pixel ratio drawn"] = browser.evaluate("tlDrawRatio()")
+            figures["pixel ratio steps (every load)"] = "; ".join(t for t in game.log if t.startswith("Page: ")) or "none"
+            assert alive, "the demo's bot lost the run before the lanes filled"
+            assert on_field >= 3, f"only {on_field} enemies on the field"
+
         check("the start screen draws", start_screen)
         check("the page's transfer stays within the budget", transferred)
         check("the trusted clock takes the time of the page's server", clock)
@@ -408,6 +460,7 @@ def main():
         check("a reload keeps the progress", reload_keeps_progress)
         check("the endless mode runs", endless)
         check("the endless run's result shares its score", share)
+        check("a long endless run (the demo's bot at the controls) fills the lanes", crowded_frames)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)

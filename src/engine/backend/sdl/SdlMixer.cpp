@@ -35,12 +35,13 @@ bool SdlMixer::Open(ClipProvider provider, std::string& error) {
     return true;
 }
 
-void SdlMixer::MakeInBackground(std::vector<std::string> clips) {
-    if (_open && _provider) _maker.Start(_provider, std::move(clips));
+void SdlMixer::MakeInBackground(std::vector<std::string> clips, ClipMaker::Worker worker) {
+    if (_open && _provider) _maker.Start(_provider, std::move(clips), worker);
 }
 
 void SdlMixer::Poll() {
     if (!_open) return;
+    _maker.MakeSome(makeBudget);
     for (auto& note : _maker.TakeNotes())
         if (onNote) onNote(note);
     if (!_suspended && !_pendingMusic.clip.empty() && IsMade(_pendingMusic.clip)) {

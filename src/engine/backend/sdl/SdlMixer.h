@@ -1,7 +1,8 @@
 // Sound through SDL2_mixer. Clips are WAV images in memory, made by a provider the game
 // supplies (its synthesiser, or the files it cached). They are made on a worker once the game
-// is on screen: an effect asked for before it is made is skipped, music asked for before it is
-// made starts as soon as it is; nothing on the main thread ever waits for a clip.
+// is on screen (where there are no threads, a few each Poll between frames): an effect asked for
+// before it is made is skipped, music asked for before it is made starts as soon as it is;
+// nothing on the main thread ever waits for a clip.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +31,14 @@ public:
     // Opens the audio device (44.1 kHz stereo). False with `error` when there is none; the
     // game then plays silently.
     bool Open(ClipProvider provider, std::string& error);
-    // Starts making these clips on the worker, in this order (once).
-    void MakeInBackground(std::vector<std::string> clips);
-    // Once a frame on the main thread: starts music that was waiting for its clip, and passes
-    // the provider's notes to `onNote`.
+    // Starts making these clips, in this order (once): on the worker, or from Poll.
+    void MakeInBackground(std::vector<std::string> clips, ClipMaker::Worker worker = ClipMaker::kDefaultWorker);
+    // Once a frame on the main thread: makes clips for up to `makeBudget` when there is no
+    // worker, starts music that was waiting for its clip, and passes the provider's notes to
+    // `onNote`.
     void Poll();
     std::function<void(const std::string&)> onNote;
+    double makeBudget = 0.004; // seconds of a frame that Poll may spend making clips without a worker
     // Whether the clip's samples are here (made, or found unplayable).
     bool IsMade(const std::string& clip);
 

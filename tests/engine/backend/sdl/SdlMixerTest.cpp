@@ -50,3 +50,34 @@ TEST(SdlMixer, SoundsAskedForBeforeTheyAreMadeDoNotBlockTheFrame) {
     }
     EXPECT_EQ(notes, std::vector<std::string>{"Sounds: coin made"});
 }
+
+TEST(SdlMixer, WithoutAWorkerEachPollMakesClipsAndTheWaitingMusicStartsOnceItIsMade) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<std::string> made;
+    engine::sdl::SdlMixer mixer;
+    std::string error;
+    const auto provider = [&made](const std::string& clip, std::string&) {
+        made.push_back(clip);
+        return engine::synth::EncodeWav16({44100, std::vector<float>(4410, 0.1f)});
+    };
+    if (!mixer.Open(provider, error)) GTEST_SKIP() << "no audio device: " << error;
+    mixer.makeBudget = 0; // one clip a frame
+    mixer.MakeInBackground({"coin", "bang", "music"}, engine::ClipMaker::Worker::Caller);
+
+    mixer.PlayOneShot("bang", 1); // too early: skipped, and made next
+    mixer.PlayMusic("music", true);
+    EXPECT_TRUE(made.empty()) << "a clip was made inside the frame that asked for it";
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    mixer.Poll(); // the music was asked for last, so it is made first, and starts
+    EXPECT_EQ(made, std::vector<std::string>{"music"});
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    mixer.Poll();
+    mixer.Poll();
+    EXPECT_EQ(made, (std::vector<std::string>{"music", "bang", "coin"}));
+    mixer.PlayOneShot("coin", 1);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    mixer.Poll();
+    EXPECT_EQ(made.size(), 3u); // each clip made once
+}
