@@ -78,7 +78,7 @@ struct DrawList {
     size_t firstOverlayItem = 0;     // items from here on (the overlay layer) are drawn after the interface
     Vec2 uiScreen;                   // pixels the interface was laid out for
     std::vector<UiDrawItem> ui;      // drawn after the items below the overlay layer, bottom first
-    std::vector<UiDrawItem> uiAhead; // not drawn: interface that may show soon (DrawAhead), its art to make ahead
+    std::vector<UiDrawItem> uiAhead; // not drawn: interface that may show soon (DrawAhead), every tenth frame
 };
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.
