@@ -46,8 +46,10 @@ void BuildCoinsWindow(engine::Engine& e, engine::GameObject* root, StartUIContro
     engine::GameObject* panel = &panelRt->gameObject();
     Label(e, "CoinsTitle", panel, {0.5f, 0.5f}, {0, 380}, {700, 120}, 96, "COINS");
     Picture(e, "CoinsTotalIcon", panel, {-170, 200}, {130, 130}, "coin");
+    // Kept clear of the coin beside it: a long balance shrinks rather than running into it.
     ctl->_coinsNumberBtnCopy =
-        Label(e, "CoinsNumberBtnCopy", panel, {0.5f, 0.5f}, {80, 200}, {420, 150}, 120, "0", kGold);
+        Label(e, "CoinsNumberBtnCopy", panel, {0.5f, 0.5f}, {80, 200}, {370, 150}, 120, "0", kGold);
+    ctl->_coinsNumberBtnCopy->maxFontSize = 120;
 
     Label(e, "WatchVideoHint", panel, {0.5f, 0.5f}, {0, 30}, {760, 90}, 54, "WATCH A VIDEO FOR", kWhite, "body");
     ui::Button* watch = Btn(e, "WatchVideoButton", panel, {0.5f, 0.5f}, {0, -140}, {620, 190}, "ui_button", kGreen,

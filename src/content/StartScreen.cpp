@@ -121,6 +121,7 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::Button* coins =
         Btn(e, "CoinsButton", menu, {0, 1}, {200, -120}, {300, 120}, "ui_button", kInk, "coin", {-95, 0}, 80);
     ui->allCoinsText = Label(e, "AllCoinsText", &coins->gameObject(), {0.5f, 0.5f}, {40, 0}, {180, 100}, 60, "0");
+    ui->allCoinsText->maxFontSize = 60; // a long-kept balance shrinks to stay on one line in the box
     ui->_coinsButton = &coins->gameObject();
     ui->allCoinsImg = coins->gameObject().FindChild("CoinsButtonIcon");
     ui::Button* settings =

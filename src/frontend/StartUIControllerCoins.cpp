@@ -16,6 +16,7 @@
 #include "engine/Sprites.h"
 #include "engine/tween/TweenManager.h"
 #include "frontend/StartUIController.h"
+#include "gameplay/MainGameManager.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
 #include "services/TimeManager.h"
@@ -354,6 +355,7 @@ void StartUIController::UpdateSkinButtonAfterSelect() {
     if (row < 0 || row >= static_cast<int>(sp->chars.size())) row = 0;
     icon->sprite = CharPicture(sp->chars[static_cast<size_t>(row)], false);
     icon->preserveAspect = true; // the picture keeps its own proportions inside the button
+    if (MainGameManager* gm = _mainGameManager.Get()) gm->ShowSelectedCharWaiting();
 }
 
 bool StartUIController::CanBuyCharsForCoins(int coinsNumber) const {

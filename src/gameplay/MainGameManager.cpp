@@ -139,6 +139,16 @@ void MainGameManager::UpdateCharAtStart() {
     c->ShowCharAtStart();
 }
 
+void MainGameManager::ShowSelectedCharWaiting() {
+    REQUIRE(c, _charController);
+    REQUIRE(sp, _sp);
+    if (sp->chars.empty() || sp->gameState != GameState::GameStartScreen) return;
+    int selected = sp->CurrentCharIndex();
+    if (selected < 0 || selected >= static_cast<int>(sp->chars.size())) selected = 0;
+    // The random character stands in its own look; its draw is made when the run starts.
+    c->SwitchToCharType(selected);
+}
+
 void MainGameManager::UpdateScoreOnGameField() {
     if (_scoreText) _scoreText->SetText(std::to_string(currentScore));
 }

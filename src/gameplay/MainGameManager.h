@@ -101,6 +101,9 @@ public:
     void StartPongMode();
     void Touched();
     void UpdateCharAtStart();
+    // The character standing on the start screen between runs wears the look of the one chosen
+    // to play next (a new launch, a choice in the shop); a run gives it its look again anyway.
+    void ShowSelectedCharWaiting();
     void UpdateScoreOnGameField();
     void ResetSpawnTime();
     void UpdateSharkStartInterval();

@@ -1,8 +1,8 @@
 // The skin shop on the real scene: the two filling passes, the refresh with and without the
 // badge of affordable characters, the one action button of every kind of row, buying at, below
 // and above the price, videos toward a character, selecting, the chest characters marked on
-// closing, paging by press and by flick, and the faults it must ride out (a stored row past the
-// table, a cell whose way of getting it has no label for).
+// closing, paging by press and by flick, the character waiting under the menu, and the faults it
+// must ride out (a stored row past the table, a cell whose way of getting it has no label for).
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "content/GameScene.h"
 #include "core/StatePersister.h"
+#include "engine/Renderers.h"
 #include "engine/Sprites.h"
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
@@ -21,6 +22,7 @@
 #include "frontend/ShopUnit.h"
 #include "frontend/SkinsShopController.h"
 #include "frontend/StartUIController.h"
+#include "gameplay/CharController.h"
 #include "platform/LocalAdNetwork.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
@@ -292,6 +294,31 @@ TEST_F(SkinsShopTest, SelectingPlaysTheCharacterAndClosesTheShop) {
     EXPECT_EQ(ShownButton(), "SelectedButton");
     EXPECT_TRUE(shop->UnitForRow(kRoyal)->Current());
     EXPECT_FALSE(shop->UnitForRow(kLunex)->Current());
+}
+
+// The character standing on the field under the menu is the one the next run plays: on a new
+// launch with another character played, and at once when the shop selects or buys one.
+TEST_F(SkinsShopTest, TheCharacterWaitingUnderTheMenuWearsTheOneChosenToPlay) {
+    const struct {
+        const char* what;
+        int coins, current;
+        std::vector<std::string> presses;
+        const char* look;
+    } cases[] = {
+        {"a launch with Bolt played", 0, kBolt, {}, "char_Bolt"},
+        {"Royal selected", 0, kLunex, {"ShopUnit" + std::to_string(kRoyal), "SelectButton"}, "char_Royal"},
+        {"Cubo bought", 100, kLunex, {"ShopUnit" + std::to_string(kCubo), "BuyButton"}, "char_Cubo"},
+    };
+    for (const auto& c : cases) {
+        Build(c.coins, c.current);
+        if (!c.presses.empty()) Open();
+        for (const auto& p : c.presses) ASSERT_TRUE(Press(p)) << c.what << ": " << p;
+        Seconds(0.5f);
+        ASSERT_EQ(sp->gameState, GameState::GameStartScreen) << c.what;
+        auto* look = scene.character->gameObject().GetComponentInChildren<engine::SpriteRenderer>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->sprite, c.look) << c.what;
+    }
 }
 
 TEST_F(SkinsShopTest, ClosingMarksEveryOpenCharacterButTheFirstAndClearsTheChestBadge) {

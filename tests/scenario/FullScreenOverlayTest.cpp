@@ -1,10 +1,13 @@
 // The full-screen overlays as a player meets them: the leaderboards opened over the start menu and
 // a rewarded video played over the revive offer. Each must cover every canvas of the interface
 // (the picture does not change when the interface underneath is taken away) and take the press
-// while it shows, so no button under it reacts.
+// while it shows, so no button under it reacts, and a headless run pictured at any shape lays it
+// out for that shape.
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "engine/ui/UiSystem.h"
 #include "gameplay/MainGameManager.h"
 #include "services/GameCenterManager.h"
+#include "support/GameRun.h"
 #include "ui/AdOverlay.h"
 #include "ui/BoardsOverlay.h"
 
@@ -144,6 +148,56 @@ TEST_F(FullScreenOverlayTest, TheVideoCoversTheReviveOfferAndTakesThePress) {
     EXPECT_TRUE(ad->playing());
     EXPECT_TRUE(session.scene().gm->_revivePopup->activeSelf());
     EXPECT_EQ(sp->TotalCoins(), coins);
+}
+
+// A headless run pictured at another shape than the reference screen plays in that shape, as a
+// window of that size does: the video laid out while it plays covers the whole view the picture
+// shows, from its top row to its bottom row, instead of a 9:16 view's worth of it in the middle.
+class HeadlessShapeTest : public tltest::ScratchDirTest {};
+
+TEST_F(HeadlessShapeTest, AVideoCoversTheWholeViewOfEveryShape) {
+    const std::string data = dir + "/data";
+    std::filesystem::create_directories(data);
+    // A barrier that stays on stands on lane 2: the run ends at once and the revive is offered.
+    std::ofstream(data + "/levelPack.txt") << R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])";
+    std::ofstream(dir + "/script.txt") << "4.5 press VideoContinueButton\n";
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape s : {Shape{320, 960}, Shape{443, 960}, Shape{720, 960}}) {
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        const std::string shot = dir + "/video-" + size + ".png";
+        const std::string cmd = tltest::GameBinary() + " --headless --seed 5 --start story --data-dir " + data +
+                                " --script " + dir + "/script.txt --size " + size + " --screenshot " + shot +
+                                " --at 6 --trace " + dir + "/trace.jsonl >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        bool playing = false;
+        for (const auto& a : tltest::Events(tltest::ReadTrace(dir + "/trace.jsonl"), "ad"))
+            playing |= a["op"] == "show";
+        ASSERT_TRUE(playing) << size << ": a video plays at the picture's moment";
+
+        SDL_Surface* raw = IMG_Load(shot.c_str());
+        ASSERT_NE(raw, nullptr) << shot;
+        SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        auto pixel = [img](int x, int y) { return static_cast<const Uint8*>(img->pixels) + y * img->pitch + x * 4; };
+        // The view is the whole window up to 9:16 and a 9:16 column in the middle of a wider one.
+        const int viewW = std::min(s.w, static_cast<int>(std::lround(s.h * 9.0 / 16.0)));
+        const int x0 = (s.w - viewW) / 2;
+        const Uint8* panel = pixel(x0 + 2, s.h / 2); // beside the clip: the video's own backdrop
+        int uncovered = 0;
+        for (const int y : {1, s.h / 40, s.h - s.h / 40, s.h - 2})
+            for (int x = x0 + 1; x < x0 + viewW - 1; ++x) {
+                const Uint8* p = pixel(x, y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(p[c] - panel[c]) > 24) {
+                        ++uncovered;
+                        break;
+                    }
+            }
+        SDL_FreeSurface(img);
+        EXPECT_EQ(uncovered, 0) << size << ": pixels along the top and bottom edges not under the video";
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/ui/RectTransform.h"
 
@@ -8,6 +10,18 @@ namespace engine::ui {
 void Text::SetText(const std::string& t) {
     if (t == text) return;
     text = t;
+    if (maxFontSize > 0) {
+        // One line at the size the layout's estimate says fits; the estimate is the one the line
+        // breaks use, so a fitted text is never cut between its characters.
+        wrap = false;
+        fontSize = maxFontSize;
+        const auto* rt = gameObject().GetComponent<RectTransform>();
+        const size_t chars = CountCodePoints(parsed().visible);
+        if (rt && chars > 0) {
+            const float width = rt->WorldRect(engine().input.screenSize).w;
+            if (width > 0) fontSize = std::min(maxFontSize, width / (static_cast<float>(chars) * kGlyphAdvance));
+        }
+    }
     engine().onTextChanged.Raise(gameObject(), text);
 }
 

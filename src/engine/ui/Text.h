@@ -29,11 +29,14 @@ public:
     Align align = Align::Center;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
     bool wrap = true;           // break lines at spaces to fit the rect's width
+    float maxFontSize = 0;      // > 0: SetText keeps the text on one line, at this size or as much
+                                // smaller as the rect's width needs (a number that outgrows its box)
     bool raycastTarget = false; // takes the pointer
 
     bool WantsUpdate() const override { return false; }
 
-    // Changes the text; a different text raises the engine's onTextChanged.
+    // Changes the text; a different text raises the engine's onTextChanged. With `maxFontSize`
+    // set, the font size is fitted to the new text first.
     void SetText(const std::string& t);
 
     // The link under a canvas point (as drawn: scale and turn included), or -1.

@@ -150,4 +150,28 @@ TEST_F(TextLinkTest, SetTextTellsTheEngineOnlyOfChanges) {
     EXPECT_EQ(seen, (std::vector<std::string>{"12", "13"}));
 }
 
+// A counter's number that outgrows its box stays on one line inside it, at a smaller size; a
+// short one keeps the full size, and one that shrinks again grows back to it.
+TEST_F(TextLinkTest, AFittedTextShrinksToStayOnOneLineInItsRect) {
+    auto* rt = Element("Counter", nullptr, {0, 0}, {180, 100});
+    auto* t = rt->gameObject().AddComponent<Text>();
+    t->maxFontSize = 60; // 180 / (60 * 0.55): five and a half characters at the full size
+    struct Case {
+        const char* text;
+        float size; // the font size it is shown at
+    };
+    const Case cases[] = {
+        {"84", 60}, {"99999", 60}, {"140084", 180 / (6 * kGlyphAdvance)}, {"1000000000", 180 / (10 * kGlyphAdvance)},
+        {"7", 60},
+    };
+    for (const auto& c : cases) {
+        t->SetText(c.text);
+        EXPECT_NEAR(t->fontSize, c.size, 1e-3f) << c.text;
+        const TextLayout l = t->Layout(e.input.screenSize);
+        ASSERT_EQ(l.lines.size(), 1u) << c.text << ": cut between its characters";
+        EXPECT_EQ(l.lines[0].text, c.text);
+        EXPECT_LE(l.lines[0].width, 180 + 1e-3f) << c.text;
+    }
+}
+
 } // namespace
