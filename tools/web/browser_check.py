@@ -228,7 +228,7 @@ class Game:
             last = at
         raise AssertionError(f"no button {name} to touch within {steps} steps")
 
-    def play_by_touch(self, until, steps, where):
+    def play_by_touch(self, until, steps, where, on_touch=None):
         """Steps the game, touching `where` wherever the level bot wants a tap, until a trace
         line (one that came after this call) satisfies `until`; returns that line and the touches
         made."""
@@ -240,6 +240,8 @@ class Game:
                 self.touch_on_step(*where)
                 touches += 1
                 done += 1
+                if on_touch:
+                    on_touch(touches)
             self.drain()
             for line in self.trace[first:]:
                 if until(line):
@@ -482,7 +484,9 @@ def main():
                 level, _ = game.play_by_touch(lambda l: l.get("ev") == "level", 300, centre)
                 assert level["index"] == index, f"Play started level {level['index']}, not {index}"
                 start = len(game.trace)
-                end, touches = game.play_by_touch(lambda l: l.get("ev") in ("finish", "death"), 120 * 60, centre)
+                # A picture of the second level as its first touch lands.
+                snap = (lambda n: n == 1 and shot("web-level-2")) if index == 1 else None
+                end, touches = game.play_by_touch(lambda l: l.get("ev") in ("finish", "death"), 120 * 60, centre, snap)
                 if index == 0:
                     steps = [l.get("step") for l in game.trace[start:] if l.get("ev") == "tutorial"]
                     assert "second_tap" in steps and "finished" in steps, f"the tutorial did not pass: {steps}"
