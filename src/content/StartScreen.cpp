@@ -7,6 +7,7 @@
 #include "content/StartScreenParts.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DrawAhead.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -112,6 +113,9 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     ui::RectTransform* menuRt = UiStretch(e, "MenuNode", r);
     menuRt->anchoredPosition.y = StartScreenAnimController::kAwayY;
     engine::GameObject* menu = &menuRt->gameObject();
+    // The menu comes back at the end of every run with the end-of-game panel and the buttons a
+    // first start hides: their art is made during the run.
+    menu->AddComponent<engine::ui::DrawAhead>();
 
     // Top bar: coins on the left, leaderboard and settings on the right.
     ui::Button* coins =

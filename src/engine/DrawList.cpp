@@ -14,6 +14,8 @@ namespace engine {
 
 namespace {
 
+constexpr int64_t kAheadEvery = 10; // frames
+
 struct Keyed {
     DrawItem item;
     size_t seq;
@@ -25,6 +27,9 @@ DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
     DrawList list;
     list.uiScreen = (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels : e.input.screenSize;
     ui::CollectUi(e, list.uiScreen, list.ui);
+    // Every tenth frame only: the renderer's worker takes many frames to make that art anyway,
+    // and finding what is marked is a walk over every object.
+    if (e.time.frameCount % kAheadEvery == 0) ui::CollectUiAhead(e, list.uiScreen, list.uiAhead);
     if (!camera) camera = e.mainCamera();
     if (!camera) return list;
     list.background = camera->background;

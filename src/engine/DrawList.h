@@ -75,9 +75,10 @@ struct DrawList {
     float viewHeight = 0;     // world units from the bottom to the top of the view
     float aspect = 0;         // view width / height
     std::vector<DrawItem> items;
-    size_t firstOverlayItem = 0; // items from here on (the overlay layer) are drawn after the interface
-    Vec2 uiScreen;               // pixels the interface was laid out for
-    std::vector<UiDrawItem> ui;  // drawn after the items below the overlay layer, bottom first
+    size_t firstOverlayItem = 0;     // items from here on (the overlay layer) are drawn after the interface
+    Vec2 uiScreen;                   // pixels the interface was laid out for
+    std::vector<UiDrawItem> ui;      // drawn after the items below the overlay layer, bottom first
+    std::vector<UiDrawItem> uiAhead; // not drawn: interface that may show soon (DrawAhead), every tenth frame
 };
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.

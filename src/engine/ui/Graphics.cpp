@@ -33,8 +33,10 @@ Rect Overlap(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void Walk(const GameObject& go, const GameObject& root, Vec2 screen, Clip clip, std::vector<Graphic>& out) {
-    if (go.isDestroyed() || !go.activeSelf()) return;
+// With `hidden`, objects and components switched off are walked as well.
+void Walk(const GameObject& go, const GameObject& root, Vec2 screen, Clip clip, std::vector<Graphic>& out,
+          bool hidden = false) {
+    if (go.isDestroyed() || (!hidden && !go.activeSelf())) return;
     if (&go != &root && go.GetComponent<Canvas>()) return;
     auto* rt = go.GetComponent<RectTransform>();
     if (rt) {
@@ -44,11 +46,12 @@ void Walk(const GameObject& go, const GameObject& root, Vec2 screen, Clip clip, 
             clip.on = true;
         }
         for (const auto& c : go.components()) {
-            if ((dynamic_cast<Image*>(c.get()) || dynamic_cast<Text*>(c.get())) && c->isActiveAndEnabled())
+            if ((dynamic_cast<Image*>(c.get()) || dynamic_cast<Text*>(c.get())) &&
+                (hidden ? c->enabled() : c->isActiveAndEnabled()))
                 out.push_back({c.get(), rt, clip.on, clip.rect});
         }
     }
-    for (const GameObject* ch : go.children()) Walk(*ch, root, screen, clip, out);
+    for (const GameObject* ch : go.children()) Walk(*ch, root, screen, clip, out, hidden);
 }
 
 } // namespace
@@ -64,6 +67,14 @@ void CollectGraphics(Canvas& canvas, Vec2 screen, std::vector<Graphic>& out) {
     const GameObject& root = canvas.gameObject();
     if (!root.activeInHierarchy()) return;
     Walk(root, root, screen, {}, out);
+}
+
+Canvas* CollectHiddenGraphics(const GameObject& root, Vec2 screen, std::vector<Graphic>& out) {
+    Canvas* canvas = nullptr;
+    for (const GameObject* p = &root; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
+    if (!canvas || root.isDestroyed()) return nullptr;
+    Walk(root, root, screen, {}, out, true);
+    return canvas;
 }
 
 bool GraphicContains(const Graphic& g, Vec2 p, Vec2 screen) {

@@ -11,6 +11,7 @@
 namespace engine {
 class Engine;
 class Component;
+class GameObject;
 } // namespace engine
 
 namespace engine::ui {
@@ -31,6 +32,10 @@ std::vector<Canvas*> CanvasesInDrawOrder(Engine& e);
 // front, with the clip of the masks above them for a screen of `screenPixels`. Objects below a
 // further canvas belong to that one.
 void CollectGraphics(Canvas& canvas, Vec2 screenPixels, std::vector<Graphic>& out);
+// The images and texts below `root` (itself included) as CollectGraphics finds them, but on
+// objects switched off as well: what the subtree may show once switched on. Returns the canvas
+// they belong to (null when `root` is on none).
+Canvas* CollectHiddenGraphics(const GameObject& root, Vec2 screenPixels, std::vector<Graphic>& out);
 // Whether a canvas point is on the graphic as drawn, its clip included.
 bool GraphicContains(const Graphic& g, Vec2 canvasPoint, Vec2 screenPixels);
 

@@ -5,6 +5,7 @@
 
 #include "engine/DrawList.h"
 #include "engine/Sprites.h"
+#include "engine/ui/DrawAhead.h"
 #include "engine/ui/UiFixture.h"
 
 namespace {
@@ -72,6 +73,43 @@ TEST_F(UiDrawListTest, ItemsAreInScreenPixelsWithTheLookAndFillApplied) {
     ASSERT_EQ(tx.lines[0].links.size(), 1u);
     EXPECT_EQ(tx.lines[0].links[0].begin, 6u);
     EXPECT_NEAR(tx.lines[0].top, (200 - 120) / 2 * 0.5f, 1e-3f);
+}
+
+TEST_F(UiDrawListTest, HiddenInterfaceMarkedAheadIsListedAsItWillFirstShow) {
+    // A menu whose panel is switched off and pops from nothing, with a label, a child canvas of
+    // its own and an image with no art; and an unmarked window switched off.
+    engine::ui::Image* menu = ImageAt("Menu", nullptr, {0, 0}, {600, 400});
+    menu->sprite = "menu";
+    menu->gameObject().AddComponent<DrawAhead>();
+    engine::ui::Image* panel = ImageAt("Panel", &menu->gameObject(), {0, 100}, {300, 200});
+    panel->sprite = "panel";
+    panel->color.a = 0;
+    panel->gameObject().SetLocalScale({0, 0, 1});
+    panel->gameObject().SetActive(false);
+    ImageAt("Plain", &menu->gameObject(), {0, 0})->sprite = "";
+    Element("Label", &menu->gameObject(), {0, 0}, {300, 100})->gameObject().AddComponent<Text>()->text = "SCORE";
+    Canvas* own = MakeCanvas("Own", 5);
+    own->gameObject().SetParent(&menu->gameObject());
+    ImageAt("OnItsOwnCanvas", &own->gameObject(), {0, 0})->sprite = "own";
+    engine::ui::Image* window = ImageAt("Window", nullptr, {0, 0});
+    window->sprite = "window";
+    window->gameObject().SetActive(false);
+    menu->gameObject().SetActive(false);
+
+    const engine::DrawList list = engine::CollectDrawList(e, nullptr, {540, 960});
+    EXPECT_TRUE(list.ui.empty()) << "hidden: nothing drawn";
+    std::vector<std::string> ahead;
+    for (const auto& d : list.uiAhead) ahead.push_back(d.sprite);
+    EXPECT_EQ(ahead, (std::vector<std::string>{"menu", "panel"}));
+    ASSERT_EQ(list.uiAhead.size(), 2u);
+    const UiDrawItem& p = list.uiAhead[1];
+    EXPECT_NEAR(p.baseSize.x, 150, 1e-3f) << "laid out at half the reference";
+    EXPECT_EQ(p.size, p.baseSize) << "at its own size, not the pop's start";
+    EXPECT_GT(p.color.a, 0);
+
+    // Shown, it is drawn as well and still listed (the renderer skips what it has).
+    menu->gameObject().SetActive(true);
+    EXPECT_EQ(engine::CollectDrawList(e, nullptr, {540, 960}).uiAhead.size(), 2u);
 }
 
 } // namespace

@@ -5,11 +5,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -210,6 +216,7 @@ Viewport FitViewport(int windowW, int windowH, float widestAspect) {
 SdlVideo::SdlVideo() = default;
 
 SdlVideo::~SdlVideo() {
+    StopAhead();
     DropTextures();
     if (_rollA) SDL_DestroyTexture(_rollA);
     if (_rollB) SDL_DestroyTexture(_rollB);
@@ -324,23 +331,64 @@ void SdlVideo::DropTextures() {
     for (auto& [key, r] : _textures) SDL_DestroyTexture(r.texture);
     _textures.clear();
     _lru.clear();
+    DropPlain();
 }
 
-SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
-                                     bool flipV, ui::Look look, SDL_Color tint) {
-    const bool grey = look == ui::Look::BlackAndWhite, dark = look == ui::Look::Silhouette;
+std::string SdlVideo::RasterRequest::Key() const {
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
-    std::string key = name + "@" + std::to_string(pxW) + "x" + std::to_string(pxH) + (flipH ? "h" : "") +
-                      (flipV ? "v" : "") + (grey ? "g" : "") + (dark ? "s" : "");
+    std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h) + (flipH ? "h" : "") +
+                      (flipV ? "v" : "") + (look == ui::Look::BlackAndWhite ? "g" : "") +
+                      (look == ui::Look::Silhouette ? "s" : "");
     if (tinted) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "t%02x%02x%02x", tint.r, tint.g, tint.b);
         key += suffix;
     }
-    if (auto it = _textures.find(key); it != _textures.end()) {
-        _lru.splice(_lru.begin(), _lru, it->second.lru);
-        return it->second.texture;
+    return key;
+}
+
+namespace {
+
+bool Plain(const SdlVideo::RasterRequest& r) {
+    return !r.flipH && !r.flipV && r.look != ui::Look::BlackAndWhite && r.look != ui::Look::Silhouette &&
+           r.tint.r == 255 && r.tint.g == 255 && r.tint.b == 255;
+}
+
+// The art at the request's size as drawn, unmirrored, in its own colours; null when it cannot
+// be read. Touches no renderer, so rasters can be made on several threads at once.
+SDL_Surface* RasterisePlain(const std::string& svg, const SdlVideo::RasterRequest& r) {
+    if (svg.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, r.w, r.h);
+    SDL_RWclose(rw);
+    FillCutEdge(s);
+    return s;
+}
+
+// The plain raster mirrored, in its look and with its tint as the request asks: a new surface
+// (null when it cannot be made). As thread-safe as RasterisePlain.
+SDL_Surface* Finish(SDL_Surface* plain, const SdlVideo::RasterRequest& r) {
+    SDL_Surface* s = SDL_DuplicateSurface(plain);
+    // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
+    if (s && (r.flipH || r.flipV)) Mirror(s, r.flipH, r.flipV);
+    // The looks are rasters of their own, made once per size and kept like the others.
+    if (s && (r.look == ui::Look::BlackAndWhite || r.look == ui::Look::Silhouette)) {
+        SDL_Surface* g = r.look == ui::Look::BlackAndWhite ? Greyscale(s) : Silhouette(s);
+        SDL_FreeSurface(s);
+        s = g;
     }
+    if (s && (r.tint.r != 255 || r.tint.g != 255 || r.tint.b != 255)) {
+        SDL_Surface* t = Tinted(s, r.tint);
+        SDL_FreeSurface(s);
+        s = t;
+    }
+    return s;
+}
+
+} // namespace
+
+const std::string& SdlVideo::SvgText(const std::string& path) {
     auto text = _svgText.find(path);
     if (text == _svgText.end()) {
         std::ifstream in(path, std::ios::binary);
@@ -348,37 +396,220 @@ SDL_Texture* SdlVideo::SpriteTexture(const std::string& name, const std::string&
         ss << in.rdbuf();
         text = _svgText.emplace(path, ss.str()).first;
     }
-    SDL_Texture* tex = nullptr;
-    if (!text->second.empty()) {
-        SDL_RWops* rw = SDL_RWFromConstMem(text->second.data(), static_cast<int>(text->second.size()));
-        bool opaque = false;
-        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pxW, pxH);
-        FillCutEdge(s);
-        // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
-        if (s && (flipH || flipV)) Mirror(s, flipH, flipV);
-        // The looks are rasters of their own, made once per size and kept like the others.
-        if (s && (grey || dark)) {
-            SDL_Surface* g = grey ? Greyscale(s) : Silhouette(s);
-            SDL_FreeSurface(s);
-            s = g;
-        }
-        if (s && tinted) {
-            SDL_Surface* t = Tinted(s, tint);
-            SDL_FreeSurface(s);
-            s = t;
-        }
-        if (s) {
-            opaque = IsOpaque(s);
-            tex = SDL_CreateTextureFromSurface(_renderer, s);
-            SDL_FreeSurface(s);
-        }
-        SDL_RWclose(rw);
-        // Opaque art (the field's tiles) is copied, not blended: a lot cheaper on a software renderer.
-        if (tex) SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return text->second;
+}
+
+std::string SdlVideo::PlainKey(const RasterRequest& r) {
+    return r.path + "@" + std::to_string(r.w) + "x" + std::to_string(r.h);
+}
+
+SDL_Surface* SdlVideo::FindPlain(const std::string& key) {
+    auto it = _plain.find(key);
+    if (it == _plain.end()) return nullptr;
+    _plainLru.splice(_plainLru.begin(), _plainLru, it->second.lru);
+    return it->second.surface;
+}
+
+void SdlVideo::KeepPlain(const std::string& key, SDL_Surface* s) {
+    if (!s) return;
+    if (_plain.count(key)) {
+        SDL_FreeSurface(s);
+        return;
     }
+    _plainLru.push_front(key);
+    _plain[key] = PlainRaster{s, _plainLru.begin()};
+    _plainBytes += static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h);
+    while (_plainBytes > kPlainBytes && _plainLru.size() > 1) {
+        auto old = _plain.find(_plainLru.back());
+        _plainBytes -= static_cast<size_t>(old->second.surface->pitch) * static_cast<size_t>(old->second.surface->h);
+        SDL_FreeSurface(old->second.surface);
+        _aheadAsked.erase(old->first); // asked for again if it is still wanted
+        _plain.erase(old);
+        _plainLru.pop_back();
+    }
+}
+
+void SdlVideo::DropPlain() {
+    for (auto& [key, p] : _plain) SDL_FreeSurface(p.surface);
+    _plain.clear();
+    _plainLru.clear();
+    _plainBytes = 0;
+    _aheadAsked.clear();
+}
+
+// ---- art made ahead -------------------------------------------------------------------------
+
+struct SdlVideo::AheadWorker {
+    struct Job {
+        std::string key;
+        const std::string* svg; // _svgText's, which only grows
+        RasterRequest raster;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> todo;
+    std::vector<std::pair<std::string, SDL_Surface*>> done;
+    bool busy = false, stop = false;
+    std::thread thread;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !todo.empty(); });
+            if (stop) return;
+            Job job = std::move(todo.front());
+            todo.pop_front();
+            busy = true;
+            lock.unlock();
+            SDL_Surface* s = RasterisePlain(*job.svg, job.raster);
+            lock.lock();
+            busy = false;
+            done.emplace_back(std::move(job.key), s);
+            if (todo.empty()) idle.notify_all();
+        }
+    }
+};
+
+void SdlVideo::WaitForAhead() {
+    if (!_ahead) return;
+    {
+        std::unique_lock lock(_ahead->mutex);
+        _ahead->idle.wait(lock, [this] { return _ahead->todo.empty() && !_ahead->busy; });
+    }
+    TakeAhead();
+}
+
+void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v) {
+#ifndef __EMSCRIPTEN__ // no threads in the browser: hidden art is made when it shows
+    if (list.uiAhead.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0) || v.w <= 0 || v.h <= 0) return;
+    const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    std::vector<AheadWorker::Job> jobs;
+    for (const UiDrawItem& d : list.uiAhead) {
+        RasterRequest r;
+        if (!UiRaster(d, sprites, sx, sy, r, false)) continue;
+        std::string key = PlainKey(r);
+        if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) continue;
+        _aheadAsked.insert(key);
+        jobs.push_back({std::move(key), &SvgText(r.path), std::move(r)});
+    }
+    if (jobs.empty()) return;
+    if (!_ahead) {
+        auto worker = std::make_unique<AheadWorker>();
+        try {
+            worker->thread = std::thread([w = worker.get()] { w->Run(); });
+        } catch (const std::system_error&) {
+            return; // no thread to spare: the art is made when it shows
+        }
+        _ahead = std::move(worker);
+    }
+    {
+        std::lock_guard lock(_ahead->mutex);
+        for (auto& job : jobs) _ahead->todo.push_back(std::move(job));
+    }
+    _ahead->wake.notify_one();
+#else
+    (void)list;
+    (void)sprites;
+    (void)v;
+#endif
+}
+
+void SdlVideo::TakeAhead() {
+    if (!_ahead) return;
+    std::vector<std::pair<std::string, SDL_Surface*>> done;
+    {
+        std::lock_guard lock(_ahead->mutex);
+        done.swap(_ahead->done);
+    }
+    for (auto& [key, s] : done) KeepPlain(key, s);
+}
+
+void SdlVideo::StopAhead() {
+    if (!_ahead) return;
+    {
+        std::lock_guard lock(_ahead->mutex);
+        _ahead->stop = true;
+    }
+    _ahead->wake.notify_one();
+    _ahead->thread.join();
+    for (auto& [key, s] : _ahead->done) SDL_FreeSurface(s);
+    _ahead.reset();
+}
+
+SDL_Texture* SdlVideo::KeepRaster(const std::string& key, SDL_Surface* s) {
+    if (!s) return nullptr;
+    const bool opaque = IsOpaque(s);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(_renderer, s);
     if (!tex) return nullptr;
+    // Opaque art (the field's tiles) is copied, not blended: a lot cheaper on a software renderer.
+    SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Keep(key, tex);
     return tex;
+}
+
+SDL_Texture* SdlVideo::FinishAndKeep(const std::string& key, SDL_Surface* plain, const RasterRequest& r) {
+    if (!plain) return nullptr;
+    if (Plain(r)) return KeepRaster(key, plain);
+    SDL_Surface* s = Finish(plain, r);
+    SDL_Texture* tex = KeepRaster(key, s);
+    if (s) SDL_FreeSurface(s);
+    return tex;
+}
+
+SDL_Texture* SdlVideo::SpriteTexture(const RasterRequest& r) {
+    const std::string key = r.Key();
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second.lru);
+        return it->second.texture;
+    }
+    // A tinted, mirrored or grey raster of art already rasterised at this size is made from
+    // that raster (a held tint, a fade's end, the sparks' colours), not from the art again.
+    const std::string plainKey = PlainKey(r);
+    if (!FindPlain(plainKey)) {
+        KeepPlain(plainKey, RasterisePlain(SvgText(r.path), r));
+        ++_stats.artRasterised;
+    }
+    return FinishAndKeep(key, FindPlain(plainKey), r);
+}
+
+void SdlVideo::MakeRasters(const std::vector<RasterRequest>& wanted) {
+    // The art not rasterised yet at the sizes wanted, each once.
+    std::vector<std::pair<std::string, const RasterRequest*>> missing;
+    for (const RasterRequest& r : wanted) {
+        if (_textures.count(r.Key())) continue;
+        std::string key = PlainKey(r);
+        if (_plain.count(key) ||
+            std::any_of(missing.begin(), missing.end(), [&key](const auto& m) { return m.first == key; }))
+            continue;
+        missing.emplace_back(std::move(key), &r);
+    }
+    if (missing.size() < 2) return; // one is made where it is drawn
+    std::vector<const std::string*> texts;
+    for (const auto& m : missing) texts.push_back(&SvgText(m.second->path));
+    std::vector<SDL_Surface*> made(missing.size(), nullptr);
+    auto make = [&](size_t i) { made[i] = RasterisePlain(*texts[i], *missing[i].second); };
+#ifdef __EMSCRIPTEN__
+    for (size_t i = 0; i < missing.size(); ++i) make(i);
+#else
+    // Rasterising is most of what a frame that shows new art costs: the rasters are made side
+    // by side, on this thread and a few more, then kept here in order.
+    const size_t helpers =
+        std::min<size_t>({missing.size() - 1, kRasterHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < missing.size();) make(i);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to spare: this one makes the rest.
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+#endif
+    for (size_t i = 0; i < missing.size(); ++i) KeepPlain(missing[i].first, made[i]);
+    _stats.artRasterised += static_cast<int>(missing.size());
 }
 
 void SdlVideo::Keep(const std::string& key, SDL_Texture* tex) {
@@ -438,6 +669,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     const Viewport v = viewport();
     _tintsSeen.swap(_tintsSeenBefore);
     _tintsSeen.clear();
+    TakeAhead();
+    QueueAhead(list, sprites, v);
     _stats = {};
     _rollLater = false;
     SDL_RenderSetViewport(_renderer, nullptr);
@@ -610,44 +843,51 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
     const float kx = -std::tan(a / 2), ky = std::sin(a);
     const int w = v.w, h = v.h;
     const float halfW = static_cast<float>(w) / 2, halfH = static_cast<float>(h) / 2;
-    auto clear = [&] {
+    // Only what the shifted bands leave bare is filled with the background: a fill of the whole
+    // picture under copies that cover it again would be a full-picture pass of its own.
+    auto fill = [&](const SDL_Rect& r) {
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(_renderer, &r);
+    };
+    auto begin = [&] {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(_renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     };
+    auto end = [&] { SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND); };
     // Rows (y up about the centre) slide along x by k * y.
     auto shearX = [&](SDL_Texture* from, float k) {
+        begin();
         const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, h);
         for (int r0 = 0; r0 < h; r0 += band) {
             const int r1 = std::min(h, r0 + band);
             const float y = halfH - static_cast<float>(r0 + r1) / 2;
-            const int dx = static_cast<int>(std::lround(k * y));
+            const int dx = std::clamp(static_cast<int>(std::lround(k * y)), -w, w);
             const SDL_Rect src{0, r0, w, r1 - r0}, dst{dx, r0, w, r1 - r0};
             SDL_RenderCopy(_renderer, from, &src, &dst);
+            fill(dx > 0 ? SDL_Rect{0, r0, dx, r1 - r0} : SDL_Rect{w + dx, r0, -dx, r1 - r0});
         }
+        end();
     };
     // Columns slide along y (up) by k * x.
     auto shearY = [&](SDL_Texture* from, float k) {
+        begin();
         const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, w);
         for (int c0 = 0; c0 < w; c0 += band) {
             const int c1 = std::min(w, c0 + band);
             const float x = static_cast<float>(c0 + c1) / 2 - halfW;
-            const int dy = -static_cast<int>(std::lround(k * x));
+            const int dy = std::clamp(-static_cast<int>(std::lround(k * x)), -h, h);
             const SDL_Rect src{c0, 0, c1 - c0, h}, dst{c0, dy, c1 - c0, h};
             SDL_RenderCopy(_renderer, from, &src, &dst);
+            fill(dy > 0 ? SDL_Rect{c0, 0, c1 - c0, dy} : SDL_Rect{c0, h + dy, c1 - c0, -dy});
         }
+        end();
     };
     SDL_SetRenderTarget(_renderer, _rollB);
-    clear();
     shearX(_rollA, kx);
     SDL_SetRenderTarget(_renderer, _rollA);
-    clear();
     shearY(_rollB, ky);
     SDL_SetRenderTarget(_renderer, nullptr);
     const SDL_Rect vr{v.x, v.y, v.w, v.h};
     if (column) SDL_RenderSetViewport(_renderer, &vr);
-    clear();
     shearX(_rollA, kx);
 }
 
@@ -672,10 +912,16 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
     const Uint64 start = SDL_GetPerformanceCounter();
     const double msPerTick = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     _placed.clear();
+    // What every sprite needs, first: the rasters not made yet are made together.
+    struct Want {
+        const DrawItem* item;
+        float w, h; // drawn size in pixels
+        RasterRequest raster;
+    };
+    std::vector<Want> wants;
     for (const DrawItem& d : list.items) {
         if (d.kind != DrawItem::Kind::Sprite) continue;
-        Placed& p = _placed.emplace_back();
-        if (budgetMs >= 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) * msPerTick > budgetMs) break;
+        Want& want = wants.emplace_back(Want{&d, 0, 0, {}});
         const SpriteInfo* info = sprites.Find(d.sprite);
         if (!info || info->path.empty()) continue;
         const float w = std::fabs(d.size.x) * ppu, h = std::fabs(d.size.y) * ppu;
@@ -687,14 +933,29 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
             rw = w;
             rh = h;
         }
-        const bool flipH = d.size.x < 0, flipV = d.size.y < 0;
-        const SDL_Color c = ToSdl(d.color);
         // A tint held from one frame to the next is baked into a raster of its own: a tinted copy
         // is the slowest blit a software renderer has. Tints that change every frame (fades)
         // stay a modulation.
-        const SDL_Color tint = HeldTint(d.sprite, RasterStep(rw), RasterStep(rh), c);
-        p.tex =
-            SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), flipH, flipV, ui::Look::Normal, tint);
+        const SDL_Color tint = HeldTint(d.sprite, RasterStep(rw), RasterStep(rh), ToSdl(d.color));
+        want.w = w;
+        want.h = h;
+        want.raster = {d.sprite,     info->path,   RasterStep(rw),   RasterStep(rh),
+                       d.size.x < 0, d.size.y < 0, ui::Look::Normal, tint};
+    }
+    if (budgetMs < 0) {
+        std::vector<RasterRequest> rasters;
+        for (const Want& want : wants)
+            if (want.raster.w > 0) rasters.push_back(want.raster);
+        MakeRasters(rasters);
+    }
+    for (const Want& want : wants) {
+        const DrawItem& d = *want.item;
+        Placed& p = _placed.emplace_back();
+        if (budgetMs >= 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) * msPerTick > budgetMs) break;
+        if (want.raster.w <= 0) continue;
+        const float w = want.w, h = want.h;
+        const SDL_Color c = ToSdl(d.color), tint = want.raster.tint;
+        p.tex = SpriteTexture(want.raster);
         if (!p.tex) continue;
         const bool baked = tint.r != 255 || tint.g != 255 || tint.b != 255;
         p.mod = baked ? SDL_Color{255, 255, 255, c.a} : c;
@@ -753,6 +1014,11 @@ void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const 
     if (list.ui.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0)) return;
     // The list was laid out for a screen of uiScreen pixels; the column may have another size.
     const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    // A window that opens brings its art all at once: made together before anything is drawn.
+    std::vector<RasterRequest> rasters;
+    for (size_t i = first; i < list.ui.size(); ++i)
+        if (RasterRequest r; UiRaster(list.ui[i], sprites, sx, sy, r)) rasters.push_back(std::move(r));
+    MakeRasters(rasters);
     bool clipping = false;
     for (size_t i = first; i < list.ui.size(); ++i) {
         const UiDrawItem& d = list.ui[i];
@@ -800,6 +1066,29 @@ int SdlVideo::OpaqueCover(const DrawList& list, const Viewport& v) {
     return -1;
 }
 
+bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
+                        bool held) {
+    const float w = d.size.x * sx, h = d.size.y * sy;
+    if (d.kind != UiDrawItem::Kind::Image || d.sprite.empty() || w < 0.5f || h < 0.5f) return false;
+    const SpriteInfo* info = sprites.Find(d.sprite);
+    if (!info || info->path.empty()) return false;
+    const bool whole = d.fillMethod == ui::FillMethod::None || d.fillAmount >= 1;
+    const ui::Look rasterLook = d.look == ui::Look::Closed ? ui::Look::Normal : d.look;
+    // Rasterised for the laid-out size, so that a press or pop animation does not rasterise
+    // again, unless the drawing is much larger or smaller than that.
+    float rw = d.baseSize.x * sx, rh = d.baseSize.y * sy;
+    if (rw <= 0 || rh <= 0 || w > rw * 1.5f || h > rh * 1.5f || w < rw * 0.5f || h < rh * 0.5f) {
+        rw = w;
+        rh = h;
+    }
+    // A whole image's held tint is baked like the field's (a fill's triangles carry it).
+    const char* lookKey = rasterLook == ui::Look::BlackAndWhite ? "/g" : rasterLook == ui::Look::Silhouette ? "/s" : "";
+    const SDL_Color tint = whole && held ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), ToSdl(d.color))
+                                         : SDL_Color{255, 255, 255, 255};
+    out = {d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint};
+    return true;
+}
+
 void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH) {
     const float w = d.size.x * sx, h = d.size.y * sy;
     if (w < 0.5f || h < 0.5f) return;
@@ -808,23 +1097,11 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
     SDL_Color c = ToSdl(d.color);
     SDL_Color tint{255, 255, 255, 255};
     SDL_Texture* tex = nullptr;
-    const ui::Look rasterLook = d.look == ui::Look::Closed ? ui::Look::Normal : d.look;
     if (!d.sprite.empty()) {
-        const SpriteInfo* info = sprites.Find(d.sprite);
-        if (!info || info->path.empty()) return;
-        // Rasterised for the laid-out size, so that a press or pop animation does not rasterise
-        // again, unless the drawing is much larger or smaller than that.
-        float rw = d.baseSize.x * sx, rh = d.baseSize.y * sy;
-        if (rw <= 0 || rh <= 0 || w > rw * 1.5f || h > rh * 1.5f || w < rw * 0.5f || h < rh * 0.5f) {
-            rw = w;
-            rh = h;
-        }
-        // A whole image's held tint is baked like the field's (a fill's triangles carry it).
-        const char* lookKey = rasterLook == ui::Look::BlackAndWhite ? "/g"
-                              : rasterLook == ui::Look::Silhouette  ? "/s"
-                                                                    : "";
-        tint = whole ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), c) : tint;
-        tex = SpriteTexture(d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint);
+        RasterRequest r;
+        if (!UiRaster(d, sprites, sx, sy, r)) return;
+        tint = r.tint;
+        tex = SpriteTexture(r);
         if (!tex) return;
         if (tint.r != 255 || tint.g != 255 || tint.b != 255) c = {255, 255, 255, c.a};
     }

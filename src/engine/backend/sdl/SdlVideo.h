@@ -25,6 +25,7 @@
 
 #include "engine/DrawList.h"
 #include "engine/Math.h"
+#include "engine/ui/UiTypes.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -83,15 +84,34 @@ public:
 
     // What the last Draw did.
     struct DrawStats {
-        int sprites = 0;      // sprite copies of the field
-        int turned = 0;       // of those, turned copies
-        int ui = 0;           // interface items drawn
-        int rastersMade = 0;  // rasters and text lines made
-        bool covered = false; // an opaque curtain hid the field
+        int sprites = 0;       // sprite copies of the field
+        int turned = 0;        // of those, turned copies
+        int ui = 0;            // interface items drawn
+        int rastersMade = 0;   // rasters and text lines made
+        int artRasterised = 0; // of those, art rasterised from its file in this frame (not made ahead or kept)
+        bool covered = false;  // an opaque curtain hid the field
     };
     const DrawStats& lastDraw() const { return _stats; }
+    // Waits until the art asked for ahead (DrawList::uiAhead) is made and kept.
+    void WaitForAhead();
+
+    // A raster of a sprite's art: its size in pixels, mirrored, in a look, with a tint baked in.
+    struct RasterRequest {
+        std::string name, path;
+        int w = 0, h = 0;
+        bool flipH = false, flipV = false;
+        ui::Look look = ui::Look::Normal;
+        SDL_Color tint{255, 255, 255, 255};
+        std::string Key() const; // what the raster is kept under
+    };
 
 private:
+    static constexpr size_t kRasterHelpers = 3;      // threads that help make a frame's new rasters
+    static constexpr size_t kPlainBytes = 16u << 20; // plain rasters kept
+    struct PlainRaster {
+        SDL_Surface* surface = nullptr;
+        std::list<std::string>::iterator lru;
+    };
     static constexpr double kCoveredRasterBudget = 6; // milliseconds a covered frame spends making rasters
     struct Raster {
         SDL_Texture* texture = nullptr;
@@ -121,8 +141,21 @@ private:
     // The picture of the field, drawn level in _rollA, turned into the view by `degrees`.
     bool RollTargets(int w, int h);
     void RollPicture(float degrees, const Viewport& v, SDL_Color background, bool column);
-    SDL_Texture* SpriteTexture(const std::string& name, const std::string& path, int pxW, int pxH, bool flipH,
-                               bool flipV, ui::Look look, SDL_Color tint);
+    SDL_Texture* SpriteTexture(const RasterRequest& r);
+    // Rasterises the art of `wanted` not rasterised yet, several at once (the textures are
+    // made as they are drawn).
+    void MakeRasters(const std::vector<RasterRequest>& wanted);
+    const std::string& SvgText(const std::string& path);
+    // A texture of `s` kept under `key`; null when it cannot be made. `s` stays the caller's.
+    SDL_Texture* KeepRaster(const std::string& key, SDL_Surface* s);
+    // The texture for `r` made from its plain raster and kept under `key`.
+    SDL_Texture* FinishAndKeep(const std::string& key, SDL_Surface* plain, const RasterRequest& r);
+    // Plain rasters (the art at a size, before mirroring, looks and tints) of late, kept up to
+    // kPlainBytes so that the other rasters of the same art and size need no rasterising.
+    static std::string PlainKey(const RasterRequest& r);
+    SDL_Surface* FindPlain(const std::string& key);
+    void KeepPlain(const std::string& key, SDL_Surface* s); // takes `s`
+    void DropPlain();
     SDL_Texture* TextTexture(const std::string& text, int pxHeight, int& w, int& h);
     SDL_Texture* LineTexture(const std::string& fontPath, int pxHeight, const std::string& text, int& w, int& h);
     TTF_Font* Font(const std::string& path, int pxHeight);
@@ -138,6 +171,16 @@ private:
     static int OpaqueCover(const DrawList& list, const Viewport& v);
     static SDL_Color UiFillColor(const UiDrawItem& d);
     void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, size_t first);
+    // The raster an interface image is drawn from; false when it has none (a plain colour, no art).
+    // With `held` false the tint is left out (and not noted as seen): the plain raster.
+    bool UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
+                  bool held = true);
+    // The interface that may show soon (DrawList::uiAhead): the plain rasters of its art are
+    // made on a worker thread, and kept as they come in.
+    struct AheadWorker;
+    void QueueAhead(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v);
+    void TakeAhead();
+    void StopAhead();
     void DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, float viewH);
     void DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH);
     void DropTextures();
@@ -147,8 +190,13 @@ private:
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr; // image mode
     std::unordered_map<std::string, Raster> _textures;
-    std::list<std::string> _lru;                             // most recently used first
-    std::map<std::string, std::string> _svgText;             // file contents by path
+    std::list<std::string> _lru;                         // most recently used first
+    std::map<std::string, std::string> _svgText;         // file contents by path
+    std::unordered_map<std::string, PlainRaster> _plain; // by PlainKey
+    std::list<std::string> _plainLru;                    // most recently used first
+    size_t _plainBytes = 0;
+    std::unique_ptr<AheadWorker> _ahead;                     // started when there is art to make ahead
+    std::unordered_set<std::string> _aheadAsked;             // plain keys asked of it and not dropped since
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts; // by file and pixel height
     std::string _fontPath;                                   // the display face (also the field's labels)
     std::string _bodyFontPath;                               // the body face of the interface

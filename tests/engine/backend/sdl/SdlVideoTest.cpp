@@ -124,6 +124,84 @@ TEST(SdlVideo, AHeldTintIsBakedWithoutChangingAPixelBeyondRounding) {
     }
 }
 
+TEST(SdlVideo, ARasterMadeFromArtKeptAtItsSizeDrawsAsOneMadeAfresh) {
+    Scene s;
+    const engine::Color tint{1, 0.5f, 0.25f, 1};
+    engine::DrawList tinted = Scene::List(), white = Scene::List(), huge = Scene::List();
+    tinted.items.push_back(Scene::Sprite("blob", {0.3f, 0.2f}, {3, 3}, tint));
+    tinted.items.push_back(Scene::Sprite("blob", {-2, 4}, {-3.6f, 3.3f}, tint)); // a mirrored one too
+    white.items = tinted.items;
+    for (auto& d : white.items) d.color = {1, 1, 1, 1};
+    // Tiles thousands of pixels wide: enough art to push the blobs' out of what is kept.
+    huge.items.push_back(Scene::Sprite("tile", {0, 0}, {230, 100}));
+    huge.items.push_back(Scene::Sprite("tile", {0, 0}, {240, 104}));
+
+    // The tinted rasters made from the white blobs' art, drawn just before.
+    engine::sdl::SdlVideo kept;
+    std::string error;
+    ASSERT_TRUE(kept.OpenImage(kW, kH, error)) << error;
+    kept.Draw(white, s.sprites);
+    kept.Present();
+    for (int i = 0; i < 2; ++i) {
+        kept.Draw(tinted, s.sprites);
+        kept.Present();
+    }
+    // The same after the blobs' art was pushed out by the tiles: rasterised again.
+    engine::sdl::SdlVideo pushed;
+    ASSERT_TRUE(pushed.OpenImage(kW, kH, error)) << error;
+    for (const engine::DrawList* l : {&white, &huge, &tinted, &tinted}) {
+        pushed.Draw(*l, s.sprites);
+        pushed.Present();
+    }
+    kept.Draw(tinted, s.sprites);
+    pushed.Draw(tinted, s.sprites);
+    Pixels a, b;
+    ASSERT_TRUE(kept.ReadPixels(a.rgba, a.w, a.h));
+    ASSERT_TRUE(pushed.ReadPixels(b.rgba, b.w, b.h));
+    EXPECT_EQ(MaxDifference(a, b), 0);
+    EXPECT_GT(MaxDifference(a, Draw(white, s.sprites, 2)), 20) << "the tint reached the picture";
+}
+
+TEST(SdlVideo, InterfaceMadeAheadShowsWithoutRasterisingItsArt) {
+    Scene s;
+    engine::DrawList menu = Scene::List();
+    menu.uiScreen = {static_cast<float>(kW), static_cast<float>(kH)};
+    auto image = [](const char* sprite, engine::Vec2 at, engine::Vec2 size, engine::Color c) {
+        engine::UiDrawItem d;
+        d.sprite = sprite;
+        d.centre = at;
+        d.size = d.baseSize = size;
+        d.color = c;
+        return d;
+    };
+    menu.ui = {image("tile", {45, 40}, {80, 36}, {0.3f, 0.6f, 1, 1}), image("blob", {45, 110}, {40, 40}, {1, 1, 1, 1})};
+    engine::DrawList hidden = menu; // the same, before it shows: listed ahead only
+    hidden.uiAhead = hidden.ui;
+    hidden.ui.clear();
+    menu.uiAhead = menu.ui;
+
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    video.Draw(hidden, s.sprites);
+    video.WaitForAhead();
+    video.Present();
+    // The menu's first two frames (the second bakes the tile's held tint) make their rasters from
+    // the art made ahead.
+    for (int i = 0; i < 2; ++i) {
+        video.Draw(menu, s.sprites);
+        EXPECT_EQ(video.lastDraw().artRasterised, 0) << "frame " << i;
+        EXPECT_GT(video.lastDraw().rastersMade, 0) << "frame " << i;
+        if (i == 0) video.Present();
+    }
+    Pixels ahead;
+    ASSERT_TRUE(video.ReadPixels(ahead.rgba, ahead.w, ahead.h));
+    engine::sdl::SdlVideo::DrawStats fresh;
+    const Pixels made = Draw(menu, s.sprites, 2, &fresh);
+    EXPECT_EQ(MaxDifference(ahead, made), 0);
+    EXPECT_GT(CountNot(made, {230, 26, 26, 255}), 1000) << "the menu was drawn";
+}
+
 TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
     Scene s;
     engine::DrawList l = Scene::List();
@@ -240,4 +318,33 @@ TEST(SdlVideo, ARolledCameraTurnsThePictureWithoutTurningEachSprite) {
         ASSERT_GE(right, 0);
         EXPECT_NEAR(left - right, std::tan(rad) * (kW - 20), 1.5);
     }
+}
+
+TEST(SdlVideo, ARolledFrameOwesNothingToTheFramesBeforeIt) {
+    // The corners a turn leaves bare are the background's, not what the last roll left there.
+    Scene s;
+    auto rolled = [](float roll, float sprite) {
+        engine::DrawList l = Scene::List();
+        l.cameraRotation = roll;
+        for (int row = 0; row < 4; ++row)
+            l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+        l.items.push_back(Scene::Sprite("blob", {sprite, 5}, {3, 3}));
+        return l;
+    };
+    const engine::DrawList last = rolled(9, 0);
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    for (const engine::DrawList& l : {rolled(-14, 3), rolled(4, -3), last}) {
+        video.Draw(l, s.sprites);
+        if (&l != &last) video.Present();
+    }
+    Pixels after;
+    ASSERT_TRUE(video.ReadPixels(after.rgba, after.w, after.h));
+    const Pixels alone = Draw(last, s.sprites);
+    EXPECT_EQ(MaxDifference(after, alone), 0);
+    // The picture did turn: its top left corner is bare, the background's red.
+    const unsigned char* corner = alone.At(0, 0);
+    EXPECT_EQ(corner[0], 230);
+    EXPECT_EQ(corner[1], 26);
 }
