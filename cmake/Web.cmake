@@ -24,3 +24,8 @@ target_link_options(tumbolunex PRIVATE
   # (read from a file: a '$' does not survive the link command's quoting).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${tl_web_funcs}")
 set_property(TARGET tumbolunex APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+# The level bot, for a driver that steps the page itself (?step=manual) and touches where a
+# level wants a tap.
+target_sources(tl_app PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelcheck/LevelBot.cpp
+                              ${CMAKE_SOURCE_DIR}/tools/levelcheck/HazardModel.cpp)
+target_include_directories(tl_app PRIVATE ${CMAKE_SOURCE_DIR}/tools)

@@ -14,6 +14,12 @@
 // The browser build has no threads, so the sounds are made between frames, a few milliseconds'
 // worth each frame (the music, the one long clip, in a frame of its own), and kept in the data
 // folder: a later visit reads them back with the player's state instead of making them again.
+//
+// With ?step=manual in the address the animation frame only draws: the game stands still until
+// whoever drives the page steps it (tl_web_step), so that a test's touches land on known steps
+// however unevenly the browser's frames come. The level bot then says, step by step, where a
+// level wants a tap; the touch itself still comes from the browser, through the same path a
+// finger takes.
 #include "app/Web.h"
 
 #include <SDL.h>
@@ -32,6 +38,7 @@
 #include "app/Session.h"
 #include "app/Sounds.h"
 #include "content/ClipCache.h"
+#include "core/StatePersister.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
@@ -43,6 +50,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "levelcheck/LevelBot.h"
 #include "platform/ShareSheet.h"
 #include "services/TimeManager.h"
 
@@ -103,6 +111,11 @@ EM_JS(void, tl_js_status, (const char* text), {
 EM_JS(void, tl_js_show_reminders, (const char* json), {
     if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
 });
+
+// ?step=manual: the page's driver steps the game itself (tl_web_step).
+EM_JS(int, tl_js_manual_steps, (), {
+    return new URLSearchParams(window.location.search).get("step") === "manual" ? 1 : 0;
+});
 // clang-format on
 
 namespace app {
@@ -123,6 +136,11 @@ struct BrowserGame {
     FrameStats costs;                   // the drawn frames since the page last asked (tl_web_frame_costs)
     bool hidden = false;
     bool firstFrameLogged = false;
+    // ?step=manual: only tl_web_step steps the game; the level bot says where a level wants a
+    // tap (a new one for every level, built on the start screen).
+    bool manualSteps = false;
+    std::unique_ptr<levelcheck::LevelBot> coach;
+    bool coachOnStartScreen = false;
 };
 
 // The page has one game; the browser's callbacks reach it here.
@@ -154,36 +172,71 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL OnAnimationFrame(double nowMs, void*) {
-    BrowserGame& g = *g_game;
+// Reads the events that came in since the last look: presses into `input`, a resized canvas
+// fitted again.
+void TakeEvents(BrowserGame& g, FrameInput& input) {
     engine::Engine& e = g.session.engine();
     SDL_Event ev;
-    FrameInput input;
     while (SDL_PollEvent(&ev)) {
         if (input.Take(ev, e, *g.video)) continue;
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             FitView(e, g.video->viewport());
     }
+}
+
+// Draws the game as it stands; `before` is when the frame's steps began (their cost is counted).
+void DrawFrame(BrowserGame& g, double before) {
+    engine::Engine& e = g.session.engine();
+    const double stepped = emscripten_get_now();
+    g.video->Draw(engine::CollectDrawList(e), e.sprites());
+    g.video->Present();
+    // The game's own work; the browser draws the canvas after this returns. A minute of
+    // frames at most is kept for whoever asks.
+    if (g.costs.frames() >= kCostsKept) g.costs = {};
+    g.costs.Add({e.time.frameCount, e.time.unscaledTime, stepped - before, emscripten_get_now() - stepped,
+                 DrewOf(*g.video)});
+    if (!g.firstFrameLogged) {
+        g.firstFrameLogged = true;
+        e.log.Info("Web: first frame drawn");
+    }
+}
+
+EM_BOOL OnAnimationFrame(double nowMs, void*) {
+    BrowserGame& g = *g_game;
+    if (g.manualSteps) {
+        // The driver steps and draws; the frame only makes sounds (and the first picture).
+        if (!g.firstFrameLogged) DrawFrame(g, emscripten_get_now());
+        g.sounds.AfterFrame(!g.session.finished());
+        return g.session.finished() ? EM_FALSE : EM_TRUE;
+    }
+    FrameInput input;
+    TakeEvents(g, input);
     if (g.hidden) return EM_TRUE;
     // The presses wait in the game's input for the first step that runs.
     input.Apply(g.session);
     const double before = emscripten_get_now();
-    if (g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged) {
-        const double stepped = emscripten_get_now();
-        g.video->Draw(engine::CollectDrawList(e), e.sprites());
-        g.video->Present();
-        // The game's own work; the browser draws the canvas after this returns. A minute of
-        // frames at most is kept for whoever asks.
-        if (g.costs.frames() >= kCostsKept) g.costs = {};
-        g.costs.Add({e.time.frameCount, e.time.unscaledTime, stepped - before, emscripten_get_now() - stepped,
-                     DrewOf(*g.video)});
-        if (!g.firstFrameLogged) {
-            g.firstFrameLogged = true;
-            e.log.Info("Web: first frame drawn");
-        }
-    }
+    if (g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged) DrawFrame(g, before);
     g.sounds.AfterFrame(!g.session.finished());
     return g.session.finished() ? EM_FALSE : EM_TRUE;
+}
+
+// True when the level bot would tap in the step about to run: its press is taken back and the
+// step is left for the driver's touch. A level gets a bot of its own, made on the start screen.
+bool CoachWantsTap(BrowserGame& g) {
+    const content::GameScene& scene = g.session.scene();
+    if (!scene.sp) return false;
+    const bool onStart = scene.sp->gameState == GameState::GameStartScreen;
+    if (onStart && (!g.coach || !g.coachOnStartScreen))
+        g.coach = std::make_unique<levelcheck::LevelBot>(g.session.engine(), scene, levelcheck::Hands::Perfect,
+                                                         g.session.seed());
+    g.coachOnStartScreen = onStart;
+    if (!g.coach || scene.sp->gameType != GameType::Story || onStart) return false;
+    auto& in = g.session.engine().input;
+    const bool pressed = in.pointerDown;
+    g.coach->BeforeFrame();
+    if (pressed || !in.pointerDown) return false;
+    in.pointerDown = false;
+    return true;
 }
 
 void StartGame(BrowserGame& g) {
@@ -218,6 +271,8 @@ void StartGame(BrowserGame& g) {
     // The page's style sizes the canvas (the whole safe area). Asked for a size other than the
     // style's, the window takes the style's and follows it when the page is resized or turned,
     // at the device's pixel ratio.
+    g.manualSteps = tl_js_manual_steps() != 0;
+    if (g.manualSteps) e.log.Info("Web: the game steps only when the page's driver asks (step=manual)");
     g.video = std::make_unique<engine::sdl::SdlVideo>();
     if (!g.video->OpenWindow("TumboLunex", 1, 1, error)) {
         std::fprintf(stderr, "tumbolunex: cannot open the canvas: %s\n", error.c_str());
@@ -300,6 +355,51 @@ EMSCRIPTEN_KEEPALIVE const char* tl_web_frame_costs() {
     answer = app::g_game->costs.ToJson();
     app::g_game->costs = {};
     return answer.c_str();
+}
+
+// With ?step=manual: runs up to `steps` fixed steps, the presses that came in since the last call
+// going to the first, and draws. It stops before a step in which the level bot would tap, for the
+// driver to touch the screen there. Answers "RAN" or "RAN tap", RAN being the steps run; "" when
+// the page does not step manually.
+EMSCRIPTEN_KEEPALIVE const char* tl_web_step(int steps) {
+    static std::string answer;
+    answer.clear();
+    if (!app::g_game || !app::g_game->video || !app::g_game->manualSteps) return answer.c_str();
+    app::BrowserGame& g = *app::g_game;
+    app::FrameInput input;
+    app::TakeEvents(g, input);
+    input.Apply(g.session);
+    // A press that came in is this step's: the bot decided on it when it asked for it.
+    bool touched = input.tapped;
+    const double before = emscripten_get_now();
+    const float dt = static_cast<float>(g.clock.step());
+    int ran = 0;
+    bool tap = false;
+    for (; ran < steps && !g.session.finished(); ++ran) {
+        if (!touched && app::CoachWantsTap(g)) {
+            tap = true;
+            break;
+        }
+        touched = false;
+        g.session.Frame(dt);
+        if (g.coach) g.coach->AfterFrame();
+    }
+    app::DrawFrame(g, before);
+    answer = std::to_string(ran) + (tap ? " tap" : "");
+    return answer.c_str();
+}
+
+// How many presses (a finger or the mouse's button going down) wait in the event queue for the
+// next step: a driver that touched the page knows the touch has arrived.
+EMSCRIPTEN_KEEPALIVE int tl_web_presses_waiting() {
+    SDL_PumpEvents();
+    SDL_Event evs[16];
+    const int n = SDL_PeepEvents(evs, 16, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN);
+    int presses = 0;
+    for (int i = 0; i < n; ++i)
+        if (evs[i].type == SDL_FINGERDOWN || (evs[i].type == SDL_MOUSEBUTTONDOWN && evs[i].button.which != SDL_TOUCH_MOUSEID))
+            ++presses;
+    return presses;
 }
 
 EMSCRIPTEN_KEEPALIVE void tl_web_storage_synced(int ok, const char* error) {

@@ -9,8 +9,10 @@ screenshots, and the game's trace lines read from the console (the page's ?trace
 
 Checks, in order: the start screen draws (not blank); a touch on Play starts the first level and
 the tutorial's two touches pass it; the sound runs after the first touch and its clips are made
-and kept; a reload keeps the progress (the next Play starts the second level) and reads the
-sounds back; the endless mode runs and its result shares the score; a long endless run with the
+and kept; a reload keeps the progress and reads the sounds back; a new player wins the tutorial
+and two levels by touch on a page that steps only when told to (?step=manual: each touch lands
+on the step the level bot chose), and after a reload Play starts the third level; the endless
+mode runs and its result shares the score; a long endless run with the
 demo's bot at the controls fills the lanes. Prints the budget figures (bytes transferred, time
 to the first frame, frames per second in the long run and what they cost the game itself) and
 ends with "N passed, N failed". Python 3, standard library only.
@@ -188,6 +190,65 @@ class Game:
     def events(self, ev):
         self.drain()
         return [line for line in self.trace if line.get("ev") == ev]
+
+    # ---- a page loaded with ?step=manual: the game moves only when stepped from here ----
+
+    def step(self, steps):
+        """Runs up to `steps` of the game's fixed steps; returns (steps run, whether the level
+        bot wants a tap in the next one)."""
+        answer = self.b.evaluate(f"Module.ccall('tl_web_step','string',['number'],[{int(steps)}])")
+        assert answer, "the page does not step on demand (no ?step=manual?)"
+        ran, _, tap = answer.partition(" ")
+        return int(ran), tap == "tap"
+
+    def touch_on_step(self, x, y):
+        """A real touch that the next step takes: pressed, seen waiting in the game's events,
+        stepped once, lifted."""
+        point = [{"x": x, "y": y, "radiusX": 8, "radiusY": 8, "force": 1, "id": 1}]
+        self.b.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        deadline = time.time() + 5
+        while not self.b.evaluate("Module.ccall('tl_web_presses_waiting','number',[],[])"):
+            assert time.time() < deadline, f"the touch at {x:.0f},{y:.0f} did not reach the game"
+            self.b.pump(0.01)
+        self.step(1)
+        self.b.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def stepped_button(self, name, steps=1200):
+        """The button's place once it stands still, stepping the game meanwhile."""
+        last = None
+        for _ in range(0, steps, 6):
+            self.step(6)
+            at = self.b.evaluate(f"Module.ccall('tl_web_button_point','string',['string'],['{name}'])")
+            if at and at == last:
+                # The game answers in the canvas's pixels; touches are in the page's.
+                x, y = (float(v) for v in at.split())
+                r = self.b.evaluate("(function(){const c=document.getElementById('canvas');const r=c.getBoundingClientRect();"
+                                    "return [r.left,r.top,r.width/c.width,r.height/c.height];})()")
+                return r[0] + x * r[2], r[1] + y * r[3]
+            last = at
+        raise AssertionError(f"no button {name} to touch within {steps} steps")
+
+    def play_by_touch(self, until, steps, where, on_touch=None):
+        """Steps the game, touching `where` wherever the level bot wants a tap, until a trace
+        line (one that came after this call) satisfies `until`; returns that line and the touches
+        made."""
+        first, touches, done = len(self.trace), 0, 0
+        while done < steps:
+            ran, tap = self.step(min(120, steps - done))
+            done += ran
+            if tap:
+                self.touch_on_step(*where)
+                touches += 1
+                done += 1
+                if on_touch:
+                    on_touch(touches)
+            self.drain()
+            for line in self.trace[first:]:
+                if until(line):
+                    return line, touches
+            if not ran and not tap:
+                raise AssertionError("the game stopped stepping")
+        raise AssertionError(f"nothing came within {steps} steps ({touches} touches made)")
 
 
 def png_pixels(data):
@@ -406,6 +467,45 @@ def main():
                 assert again and again["music"] == sounds_kept["music"], \
                     f"the music was made again after the reload: {sounds_kept['music']} then {again and again['music']}"
 
+        def won_by_touch():
+            # The tutorial and two levels, every tap a real touch landing on the step the level
+            # bot chose: the page steps only when asked (?step=manual), so the browser's uneven
+            # frames cannot make a touch late. A new player: the site's data is cleared first.
+            browser.call("Page.navigate", {"url": "about:blank"})
+            browser.pump(0.5)
+            origin = "/".join(url.split("/")[:3])
+            browser.call("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "indexeddb"})
+            load("&step=manual")
+            assert any("step=manual" in t for t in game.log), "the page did not take ?step=manual"
+            centre = (PHONE["width"] / 2, PHONE["height"] / 2)
+            played = []
+            for index in (0, 1):
+                game.touch_on_step(*game.stepped_button("PlayButton"))
+                level, _ = game.play_by_touch(lambda l: l.get("ev") == "level", 300, centre)
+                assert level["index"] == index, f"Play started level {level['index']}, not {index}"
+                start = len(game.trace)
+                # A picture of the second level as its first touch lands.
+                snap = (lambda n: n == 1 and shot("web-level-2")) if index == 1 else None
+                end, touches = game.play_by_touch(lambda l: l.get("ev") in ("finish", "death"), 120 * 60, centre, snap)
+                if index == 0:
+                    steps = [l.get("step") for l in game.trace[start:] if l.get("ev") == "tutorial"]
+                    assert "second_tap" in steps and "finished" in steps, f"the tutorial did not pass: {steps}"
+                taps = [l for l in game.trace[start:] if l.get("ev") == "tap"]
+                assert end["ev"] == "finish", f"level {index} ended in a death after {touches} touches"
+                # Every touch is one tap of the game's; the tutorial takes two, level 1 cannot be won without one.
+                assert len(taps) == touches, f"{touches} touches but the game took {len(taps)} taps"
+                assert touches >= (2 if index == 0 else 1), f"level {index} won with only {touches} touches"
+                played.append(f"level {index}: {touches} touches")
+                if index == 1:
+                    shot("web-level-won")
+            figures["levels won by touch"] = "; ".join(played)
+            load("&step=manual")
+            game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Preferences /data/prefs.dat: loaded"),
+                          5, "the saved store read back after the reload")
+            game.touch_on_step(*game.stepped_button("PlayButton"))
+            level, _ = game.play_by_touch(lambda l: l.get("ev") == "level", 300, centre)
+            assert level["index"] == 2, f"after the reload Play started level {level['index']}, not the third"
+
         def endless():
             load()
             game.touch(*game.button("PlayPongButton", 15))
@@ -458,6 +558,7 @@ def main():
         check("the sound runs after the first touch", sound)
         check("the level plays to its end", level_end)
         check("a reload keeps the progress", reload_keeps_progress)
+        check("the tutorial and two levels are won by touch; after a reload Play starts the third", won_by_touch)
         check("the endless mode runs", endless)
         check("the endless run's result shares its score", share)
         check("a long endless run (the demo's bot at the controls) fills the lanes", crowded_frames)

@@ -96,6 +96,34 @@ bool IsOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// The rasteriser fits the art into the size asked for, keeping its shape, and rounds its own
+// size up: art that fills its whole box (the field's tiles) can end inside its last column or
+// row, which is then half see-through, and the field's background shows in a line where two
+// tiles meet. When everything but the last column and row is opaque, a see-through pixel there
+// takes the colour of its neighbour inside.
+void FillCutEdge(SDL_Surface* s) {
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Amask == 0 || s->w < 2 || s->h < 2) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    const Uint32 a = s->format->Amask;
+    auto px = [s](int x, int y) -> Uint32& {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch)[x];
+    };
+    bool inside = true;
+    for (int y = 0; y < s->h - 1 && inside; ++y)
+        for (int x = 0; x < s->w - 1; ++x)
+            if ((px(x, y) & a) != a) {
+                inside = false;
+                break;
+            }
+    if (inside) {
+        for (int y = 0; y < s->h - 1; ++y)
+            if ((px(s->w - 1, y) & a) != a) px(s->w - 1, y) = px(s->w - 2, y);
+        for (int x = 0; x < s->w; ++x)
+            if ((px(x, s->h - 1) & a) != a) px(x, s->h - 1) = px(x, s->h - 2);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
 // A copy of the surface in RGBA with `fn` applied to every pixel's four bytes; null when it
@@ -334,6 +362,7 @@ SDL_Surface* RasterisePlain(const std::string& svg, const SdlVideo::RasterReques
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, r.w, r.h);
     SDL_RWclose(rw);
+    FillCutEdge(s);
     return s;
 }
 
@@ -938,8 +967,14 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         p.turned = std::fabs(p.angle) >= 0.01f;
         p.exact =
             !p.turned && std::fabs(w - static_cast<float>(texW)) < 1 && std::fabs(h - static_cast<float>(texH)) < 1;
-        if (p.exact)
-            p.exactRect = {static_cast<int>(std::lround(p.dst.x)), static_cast<int>(std::lround(p.dst.y)), texW, texH};
+        // Two tiles that meet at a half pixel (the field's two halves at the middle of a view of
+        // an odd width) must round their shared edge the same way, or a column between them is
+        // left undrawn: a half rounds up (not away from zero, as lround does), and a hair's
+        // worth of float error either side of it rounds up too.
+        if (p.exact) {
+            auto snap = [](float v) { return static_cast<int>(std::floor(v + 0.5f + 1e-3f)); };
+            p.exactRect = {snap(p.dst.x), snap(p.dst.y), texW, texH};
+        }
         if (p.exact && p.mod.r == 255 && p.mod.g == 255 && p.mod.b == 255 && p.mod.a == 255) {
             SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
             SDL_GetTextureBlendMode(p.tex, &mode);

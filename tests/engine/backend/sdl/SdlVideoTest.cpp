@@ -67,10 +67,10 @@ struct Pixels {
 
 // Draws `frames` frames of the list with one renderer and reads the last one back.
 Pixels Draw(const engine::DrawList& list, const engine::SpriteCatalog& sprites, int frames = 1,
-            engine::sdl::SdlVideo::DrawStats* stats = nullptr) {
+            engine::sdl::SdlVideo::DrawStats* stats = nullptr, int w = kW, int h = kH) {
     engine::sdl::SdlVideo video;
     std::string error;
-    EXPECT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    EXPECT_TRUE(video.OpenImage(w, h, error)) << error;
     Pixels p;
     for (int i = 0; i < frames; ++i) {
         video.Draw(list, sprites);
@@ -216,6 +216,42 @@ TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
     gap.items.erase(gap.items.begin() + 1); // a row missing: the background shows there
     const Pixels open = Draw(gap, s.sprites, 2);
     EXPECT_EQ(CountNot(open, {230, 26, 26, 255}), kW * kH - kW * 40);
+}
+
+TEST(SdlVideo, TwoTilesSideBySideLeaveNoColumnBetweenThem) {
+    // The field's background is two tiles side by side, each as wide as the view, meeting at its
+    // middle. The background must not show between them: not when the view's odd width puts
+    // their shared edge on a half pixel (a phone's canvas at pixel ratio 1.5 is 585 wide), nor
+    // when a tile's height in pixels is not whole and its raster comes out a fraction of a pixel
+    // narrower than the tile (the field's tile at pixel ratio 2: 780 by 173.3).
+    struct Case {
+        int w, h;           // the view, pixels (narrower than 9:16: drawn whole, not as a column)
+        float tileW, tileH; // world units
+        int artW, artH;     // the art's own size
+    };
+    const Case cases[] = {
+        {91, 200, 9.1f, 4, 910, 400},     // the shared edge at 45.5
+        {585, 1120, 58.5f, 4, 5850, 400}, // at 292.5
+        {90, 200, 9, 4, 900, 400},        // on a whole pixel
+        {78, 169, 10.8f, 2.4f, 1080, 240}, // 78 by 17.3 pixels a tile
+    };
+    Scene s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "a view " << c.w << "x" << c.h);
+        const std::string name = "tile" + std::to_string(c.w) + "x" + std::to_string(c.artH);
+        engine::test::WriteBytes(s.dir / (name + ".svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" +
+                                                              std::to_string(c.artW) + " " + std::to_string(c.artH) +
+                                                              R"("><rect width="100%" height="100%" fill="#272754"/></svg>)");
+        s.sprites.Add(name, {c.tileW, c.tileH}, s.dir / (name + ".svg"));
+        engine::DrawList l = Scene::List();
+        l.viewHeight = c.tileW * static_cast<float>(c.h) / static_cast<float>(c.w);
+        l.aspect = static_cast<float>(c.w) / static_cast<float>(c.h);
+        for (float y = -l.viewHeight / 2; y < l.viewHeight / 2 + c.tileH; y += c.tileH)
+            for (float side : {-1.0f, 1.0f})
+                l.items.push_back(Scene::Sprite(name, {side * c.tileW / 2, y}, {c.tileW, c.tileH}));
+        const Pixels p = Draw(l, s.sprites, 1, nullptr, c.w, c.h);
+        EXPECT_EQ(CountNot(p, {39, 39, 84, 255}), 0) << "the background shows between the tiles";
+    }
 }
 
 TEST(SdlVideo, NothingIsDrawnUnderAnOpaqueCurtainButItsRastersAreMade) {
