@@ -50,6 +50,7 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     raw->_seq = ++_objectSeq;
     raw->_templateCopy = _instantiating > 0; // built by a template: a copy from birth
     _objects.push_back(std::move(go));
+    _live.insert(raw);
     if (parent) raw->SetParent(parent, false);
     return raw;
 }
@@ -250,7 +251,7 @@ void Engine::DestroyPending() {
         std::vector<GameObject*> batch;
         batch.swap(_destroyQueue);
         DestroySweep sweep;
-        for (const auto& o : _objects) sweep.ours.insert(o.get());
+        sweep.lastSeq = _objectSeq;
         _tweens->BeginKillBatch();
         for (GameObject* g : batch) DestroyNow(g, sweep);
         _tweens->EndKillBatch();
@@ -260,6 +261,7 @@ void Engine::DestroyPending() {
         for (GameObject* p : sweep.parents)
             if (!sweep.gone.count(p))
                 std::erase_if(p->_children, [&sweep](const GameObject* c) { return sweep.gone.count(c) != 0; });
+        for (const GameObject* g : sweep.gone) _live.erase(g);
         std::erase_if(_objects,
                       [&sweep](const std::shared_ptr<GameObject>& o) { return sweep.gone.count(o.get()) != 0; });
     }
@@ -268,7 +270,7 @@ void Engine::DestroyPending() {
 
 void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
     // Only objects of this scene, each once; it stays alive until the batch is swept.
-    if (!sweep.ours.count(go) || !sweep.gone.insert(go).second) return;
+    if (!_live.count(go) || go->_seq > sweep.lastSeq || !sweep.gone.insert(go).second) return;
     // First every component hears that it goes (a callback may add components, so walk a copy),
     // then nothing it or its neighbours scheduled in those callbacks survives.
     const std::vector<std::shared_ptr<Component>> comps = go->components();

@@ -201,7 +201,7 @@ private:
         std::unordered_set<const Collider2D*> colliders; // to unregister
         std::unordered_set<const GameObject*> gone;      // to drop from _objects
         std::unordered_set<GameObject*> parents;         // surviving parents that lose children
-        std::unordered_set<const GameObject*> ours;      // the objects when the batch began
+        uint64_t lastSeq = 0; // objects made after the batch began (a higher _seq) are not its own
     };
     void DestroyNow(GameObject* go, DestroySweep& sweep);
 
@@ -210,6 +210,9 @@ private:
     Engine* _previous;
 
     std::vector<std::shared_ptr<GameObject>> _objects;
+    // The same objects by address, kept as they come and go: a pointer queued for destruction is
+    // looked up here before it is followed, since its object may be gone already.
+    std::unordered_set<const GameObject*> _live;
     std::vector<Component*> _behaviours; // see Relist
     uint64_t _objectSeq = 0;
     // Counts every change of a local transform or a parent anywhere; a world map remembered at
