@@ -307,6 +307,7 @@ void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
     // from the scene's list with the rest of the batch.
     std::vector<std::shared_ptr<Component>> dropped;
     dropped.swap(go->_components);
+    go->ForgetLookups(); // nothing is found on it any more, not even while its components go
     dropped.clear();
 }
 

@@ -95,7 +95,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c, std::type_index) 
     c->_index = static_cast<uint32_t>(_components.size());
     Component* raw = c.get();
     _components.push_back(std::move(c));
-    _lookups.clear();
+    ForgetLookups();
     _engine->Relist(*raw);
     if (auto* col = dynamic_cast<Collider2D*>(raw)) {
         raw->_collider = true;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -124,6 +125,38 @@ private:
     uint32_t _index = 0;         // place among its object's components
 };
 
+// Some components of one object, as GetComponents hands them out: a list of its own (so it
+// stays right whatever the object gains while it is walked) that holds the usual few without
+// asking the heap for memory.
+template <class T>
+class ComponentList {
+public:
+    static constexpr std::size_t kInline = 8;
+
+    void push_back(T* c) {
+        if (_size < kInline) _inline[_size] = c;
+        else {
+            if (_size == kInline) _more.assign(_inline, _inline + kInline);
+            _more.push_back(c);
+        }
+        ++_size;
+    }
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    T* const* begin() const { return _size > kInline ? _more.data() : _inline; }
+    T* const* end() const { return begin() + _size; }
+    T* operator[](std::size_t i) const { return begin()[i]; }
+    T* at(std::size_t i) const {
+        if (i >= _size) throw std::out_of_range("ComponentList::at");
+        return begin()[i];
+    }
+
+private:
+    T* _inline[kInline] = {};
+    std::vector<T*> _more; // every one, once there are more than kInline
+    std::size_t _size = 0;
+};
+
 // A 2D affine map: rotation about z, a mirror from a half turn about y, scale, translation.
 struct Affine2D {
     float a = 1, b = 0, c = 0, d = 1; // [a c; b d]
@@ -187,27 +220,29 @@ public:
         AttachComponent(std::move(c), typeid(T));
         return raw;
     }
-    // The first component that is a T. Each answer is remembered until a component is added,
-    // so asking every frame costs a short search by type, not a cast of every component.
+    // The first component that is a T (a component of a type derived from T counts). Each
+    // answer is remembered until a component is added or the object's components go, so asking
+    // every frame costs a short search by type, not a cast of every component.
     template <class T>
     T* GetComponent() const {
-        const std::type_info* want = &typeid(T);
-        for (const auto& [type, found] : _lookups)
-            if (type == want) return static_cast<T*>(found);
+        if (const Lookup* l = FindLookup(typeid(T))) return static_cast<T*>(l->first);
         T* result = nullptr;
         for (const auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get())) {
                 result = t;
                 break;
             }
-        _lookups.emplace_back(want, static_cast<void*>(result));
+        _lookups.push_back({&typeid(T), static_cast<void*>(result)});
         return result;
     }
+    // Every component that is a T, in the object's order: a copy, so callbacks made while
+    // walking it may add components. Remembered like GetComponent's answer.
     template <class T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    ComponentList<T> GetComponents() const {
+        const Lookup* l = FindLookup(typeid(T));
+        if (!l || !l->all) l = &RememberAll<T>(FindLookup(typeid(T)));
+        ComponentList<T> out;
+        for (uint32_t i = 0; i < l->count; ++i) out.push_back(static_cast<T*>(_lookupHits[l->at + i]));
         return out;
     }
     template <class T>
@@ -246,7 +281,38 @@ private:
     Vec3 _localEuler;
     Vec3 _localScale{1, 1, 1};
     std::vector<std::shared_ptr<Component>> _components;
-    mutable std::vector<std::pair<const std::type_info*, void*>> _lookups; // GetComponent's answers
+    // GetComponent's and GetComponents' answers for one type.
+    struct Lookup {
+        const std::type_info* type;
+        void* first;       // the first component that is one, or null
+        uint32_t at = 0;   // with `all`: every one of them, from here on in _lookupHits
+        uint32_t count = 0;
+        bool all = false;  // every match is known, not only the first
+    };
+    Lookup* FindLookup(const std::type_info& type) const {
+        for (Lookup& l : _lookups)
+            if (l.type == &type) return &l;
+        return nullptr;
+    }
+    template <class T>
+    const Lookup& RememberAll(Lookup* known) const {
+        const auto at = static_cast<uint32_t>(_lookupHits.size());
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) _lookupHits.push_back(static_cast<void*>(t));
+        const auto count = static_cast<uint32_t>(_lookupHits.size()) - at;
+        Lookup& l = known ? *known : _lookups.emplace_back(Lookup{&typeid(T), nullptr});
+        l.first = count ? _lookupHits[at] : nullptr;
+        l.at = at;
+        l.count = count;
+        l.all = true;
+        return l;
+    }
+    void ForgetLookups() const {
+        _lookups.clear();
+        _lookupHits.clear();
+    }
+    mutable std::vector<Lookup> _lookups;
+    mutable std::vector<void*> _lookupHits;
     mutable Affine2D _local, _world;
     mutable bool _localValid = false;
     mutable uint64_t _worldMoves = 0; // the engine's move count _world was made at
