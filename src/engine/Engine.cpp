@@ -258,19 +258,44 @@ void Engine::DestroyPending() {
         // One pass each over the colliders, the parents' child lists and the objects, for the
         // whole batch.
         _physics->UnregisterAll(sweep.colliders);
+        // The objects that went are still alive until they leave _objects, so their marks can be
+        // read here.
         for (GameObject* p : sweep.parents)
-            if (!sweep.gone.count(p))
-                std::erase_if(p->_children, [&sweep](const GameObject* c) { return sweep.gone.count(c) != 0; });
+            if (!p->_gone) std::erase_if(p->_children, [](const GameObject* c) { return c->_gone; });
         for (const GameObject* g : sweep.gone) _live.erase(g);
-        std::erase_if(_objects,
-                      [&sweep](const std::shared_ptr<GameObject>& o) { return sweep.gone.count(o.get()) != 0; });
+        DropGone(sweep.gone);
     }
     _destroying = false;
 }
 
+void Engine::DropGone(const std::vector<GameObject*>& gone) {
+    if (gone.empty()) return;
+    std::vector<size_t> at;
+    at.reserve(gone.size());
+    for (const GameObject* g : gone) {
+        const auto it = std::lower_bound(_objects.begin(), _objects.end(), g->_seq,
+                                         [](const std::shared_ptr<GameObject>& o, uint64_t seq) { return o->_seq < seq; });
+        at.push_back(static_cast<size_t>(it - _objects.begin()));
+    }
+    std::sort(at.begin(), at.end());
+    // Close the gaps as a removal by predicate would: survivors move forward in order, and each
+    // object that went is released as a survivor takes its place or as the tail is cut off.
+    size_t write = at.front(), next = 0;
+    for (size_t read = at.front(); read < _objects.size(); ++read) {
+        if (next < at.size() && at[next] == read) {
+            ++next;
+            continue;
+        }
+        _objects[write++] = std::move(_objects[read]);
+    }
+    _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(write), _objects.end());
+}
+
 void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
     // Only objects of this scene, each once; it stays alive until the batch is swept.
-    if (!_live.count(go) || go->_seq > sweep.lastSeq || !sweep.gone.insert(go).second) return;
+    if (!_live.count(go) || go->_seq > sweep.lastSeq || go->_gone) return;
+    go->_gone = true;
+    sweep.gone.push_back(go);
     // First every component hears that it goes (a callback may add components, so walk a copy),
     // then nothing it or its neighbours scheduled in those callbacks survives.
     const std::vector<std::shared_ptr<Component>> comps = go->components();
@@ -287,11 +312,11 @@ void Engine::DestroyNow(GameObject* go, DestroySweep& sweep) {
         Component* comp = c.get();
         StopRoutinesOf(*comp);
         _tweens->KillByTarget(comp, false);
-        if (comp->_collider) sweep.colliders.insert(static_cast<Collider2D*>(comp));
+        if (comp->_collider) sweep.colliders.push_back(static_cast<Collider2D*>(comp));
         comp->Kill();
     }
     _tweens->KillByTarget(go, false);
-    if (go->_parent) sweep.parents.insert(go->_parent);
+    if (go->_parent) sweep.parents.push_back(go->_parent);
     for (auto* ch : go->_children) {
         ch->_parent = nullptr;
         ch->RefreshActive();

@@ -197,12 +197,17 @@ private:
     void DestroyPending();
     // What a batch of destructions leaves to be swept in one pass at its end, so that
     // destroying n objects together costs n, not n times the scene.
+    // Each object that goes is marked (GameObject::_gone), so the sweep asks the object rather
+    // than a set of them.
     struct DestroySweep {
-        std::unordered_set<const Collider2D*> colliders; // to unregister
-        std::unordered_set<const GameObject*> gone;      // to drop from _objects
-        std::unordered_set<GameObject*> parents;         // surviving parents that lose children
+        std::vector<const Collider2D*> colliders; // to unregister
+        std::vector<GameObject*> gone;            // to drop from _objects, in the order they went
+        std::vector<GameObject*> parents;         // parents that lose children (some may go too)
         uint64_t lastSeq = 0; // objects made after the batch began (a higher _seq) are not its own
     };
+    // Drops the batch's objects from _objects, which is in creation order: each is found by its
+    // place in that order, and only the part of the list from the first of them on moves.
+    void DropGone(const std::vector<GameObject*>& gone);
     void DestroyNow(GameObject* go, DestroySweep& sweep);
 
     static inline Engine* s_current = nullptr;

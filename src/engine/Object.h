@@ -274,6 +274,7 @@ private:
     bool _templateCopy = false;
     uint64_t _seq = 0; // creation order among the engine's objects
     bool _destroyPending = false;
+    bool _gone = false; // destroyed: its components have gone, it leaves the scene's list next
     bool _dontDestroyOnLoad = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;

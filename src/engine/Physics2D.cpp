@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/Engine.h"
 
@@ -126,9 +127,13 @@ void Physics2D::Register(Collider2D& c) {
 
 void Physics2D::Unregister(Collider2D& c) { std::erase(_colliders, &c); }
 
-void Physics2D::UnregisterAll(const std::unordered_set<const Collider2D*>& colliders) {
+void Physics2D::UnregisterAll(std::vector<const Collider2D*>& colliders) {
     if (colliders.empty()) return;
-    std::erase_if(_colliders, [&colliders](const Collider2D* c) { return colliders.count(c) != 0; });
+    const std::less<const Collider2D*> before; // a total order of addresses
+    std::sort(colliders.begin(), colliders.end(), before);
+    std::erase_if(_colliders, [&colliders, before](const Collider2D* c) {
+        return std::binary_search(colliders.begin(), colliders.end(), c, before);
+    });
 }
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,8 +54,9 @@ class Physics2D {
 public:
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
-    // Many at once, in one pass (objects destroyed together).
-    void UnregisterAll(const std::unordered_set<const Collider2D*>& colliders);
+    // Many at once, in one pass (objects destroyed together). Only their addresses are used:
+    // the colliders themselves may be gone already. Sorts the list.
+    void UnregisterAll(std::vector<const Collider2D*>& colliders);
     // Finds and delivers this frame's contacts.
     void Step();
     size_t ColliderCount() const { return _colliders.size(); }
