@@ -209,6 +209,10 @@ public:
     bool mirroredX() const;      // facing flipped by a half turn about the vertical axis
     // Maps a point from this object's space into world space.
     Vec2 TransformPoint(Vec2 local) const;
+    // The map TransformPoint applies, for many points at once. Remembered until something
+    // moves (see Engine::_moves); composed from the object outwards, in the same order every
+    // time, so a remembered map is the very same numbers as a fresh one.
+    const Affine2D& WorldMap() const;
     // Moves along the object's own vertical axis.
     void TranslateLocalUp(float distance);
 
@@ -261,9 +265,8 @@ private:
     void ActivationChanged(bool nowActive);
     // Brings activeInHierarchy up to date here and below, and the engine's list with it.
     void RefreshActive();
-    // The local and the world map, remembered until something moves (see Engine::_moves).
+    // The local map, remembered until the object moves.
     const Affine2D& LocalMap() const;
-    const Affine2D& WorldMap() const;
     void Moved();
 
     Engine* _engine;

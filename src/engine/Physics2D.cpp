@@ -9,13 +9,13 @@
 namespace engine {
 
 void Collider2D::WorldBox(Vec2 corners[4]) const {
-    const GameObject& g = gameObject();
+    const Affine2D& m = gameObject().WorldMap(); // what TransformPoint maps by, asked once
     const float hx = size.x * 0.5f, hy = size.y * 0.5f;
     const Vec2 local[4] = {{offset.x - hx, offset.y - hy},
                            {offset.x + hx, offset.y - hy},
                            {offset.x + hx, offset.y + hy},
                            {offset.x - hx, offset.y + hy}};
-    for (int i = 0; i < 4; ++i) corners[i] = g.TransformPoint(local[i]);
+    for (int i = 0; i < 4; ++i) corners[i] = m.Apply(local[i]);
 }
 
 void Collider2D::WorldCircle(Vec2& centre, float& r) const {
@@ -120,6 +120,39 @@ void Collider2D::WorldBounds(Vec2& min, Vec2& max) const {
     max = w.max;
 }
 
+// A step's lists (see Physics2D::_spare).
+struct Physics2D::Work {
+    // A live collider's world shape and root, worked out once before any callback runs.
+    struct Entry {
+        Collider2D* c;
+        const GameObject* root;
+        WorldShape shape;
+    };
+    struct Pending {
+        int kind; // 0 enter, 1 stay
+        Ref<Collider2D> a, b;
+    };
+    std::vector<Entry> live;
+    std::vector<std::pair<float, uint32_t>> byY; // lowest y of a live entry, and its place
+    std::vector<std::pair<uint32_t, uint32_t>> candidates;
+    std::vector<Pair> touching; // this step's pairs
+    std::vector<Pending> pending;
+    std::vector<Pair> parted;
+
+    void Clear() {
+        live.clear();
+        byY.clear();
+        candidates.clear();
+        touching.clear();
+        pending.clear();
+        parted.clear();
+    }
+};
+
+Physics2D::Physics2D()
+    : _spare(std::make_unique<Work>()) {}
+Physics2D::~Physics2D() = default;
+
 void Physics2D::Register(Collider2D& c) {
     c._id = ++_nextId;
     _colliders.push_back(&c);
@@ -147,20 +180,11 @@ bool Live(const Collider2D* c) {
 } // namespace
 
 void Physics2D::Step() {
-    _scratch.clear();
-    _events.clear();
-    struct Pending {
-        int kind; // 0 enter, 1 stay
-        Ref<Collider2D> a, b;
-    };
-    std::vector<Pending> pending;
-    // Every live collider's world shape and root, once, before any callback runs.
-    struct Entry {
-        Collider2D* c;
-        const GameObject* root;
-        WorldShape shape;
-    };
-    std::vector<Entry> live;
+    // The lists are taken for the length of the step: a step started from one of its own
+    // callbacks works with lists of its own.
+    std::unique_ptr<Work> work = _spare ? std::move(_spare) : std::make_unique<Work>();
+    work->Clear();
+    auto& live = work->live;
     live.reserve(_colliders.size());
     for (Collider2D* c : _colliders)
         if (Live(c)) live.push_back({c, Root(&c->gameObject()), ShapeOf(*c)});
@@ -168,37 +192,39 @@ void Physics2D::Step() {
     // a stack of lanes), then taken in the order of the colliders' registration, so contacts
     // are reported in the same order as by a check of every pair.
     const size_t n = live.size();
-    std::vector<uint32_t> byY(n);
-    std::vector<float> low(n); // a shape that is not a number goes last and meets nothing
+    auto& byY = work->byY;
     for (size_t i = 0; i < n; ++i) {
-        byY[i] = static_cast<uint32_t>(i);
-        low[i] = std::isnan(live[i].shape.min.y) ? INFINITY : live[i].shape.min.y;
+        // A shape that is not a number goes last and meets nothing.
+        const float low = std::isnan(live[i].shape.min.y) ? INFINITY : live[i].shape.min.y;
+        byY.emplace_back(low, static_cast<uint32_t>(i));
     }
-    std::sort(byY.begin(), byY.end(), [&low](uint32_t x, uint32_t y) { return low[x] < low[y]; });
-    std::vector<std::pair<uint32_t, uint32_t>> candidates;
+    std::sort(byY.begin(), byY.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    auto& candidates = work->candidates;
     for (size_t k = 0; k < n; ++k) {
-        const Entry& a = live[byY[k]];
-        for (size_t m = k + 1; m < n && low[byY[m]] <= a.shape.max.y; ++m)
-            candidates.push_back(std::minmax(byY[k], byY[m]));
+        const Work::Entry& a = live[byY[k].second];
+        for (size_t m = k + 1; m < n && byY[m].first <= a.shape.max.y; ++m)
+            candidates.push_back(std::minmax(byY[k].second, byY[m].second));
     }
     std::sort(candidates.begin(), candidates.end());
+    auto& touching = work->touching;
+    auto& pending = work->pending;
     for (const auto& [i, j] : candidates) {
         Collider2D* a = live[i].c;
-        {
-            Collider2D* b = live[j].c;
-            if (!a->isTrigger && !b->isTrigger) continue;
-            if (live[i].root == live[j].root) continue;
-            if (!ShapesOverlap(live[i].shape, live[j].shape)) continue;
-            auto key = std::minmax(a->_id, b->_id);
-            _scratch.insert(key);
-            pending.push_back({_contacts.count(key) ? 1 : 0, a, b});
-        }
+        Collider2D* b = live[j].c;
+        if (!a->isTrigger && !b->isTrigger) continue;
+        if (live[i].root == live[j].root) continue;
+        if (!ShapesOverlap(live[i].shape, live[j].shape)) continue;
+        const Pair key = std::minmax(a->_id, b->_id);
+        touching.push_back(key);
+        pending.push_back({std::binary_search(_contacts.begin(), _contacts.end(), key) ? 1 : 0, a, b});
     }
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
     // Pairs that parted: only reported while both colliders still exist.
-    std::vector<std::pair<uint64_t, uint64_t>> parted;
-    for (const auto& k : _contacts)
-        if (!_scratch.count(k)) parted.push_back(k);
-    _contacts.swap(_scratch);
+    auto& parted = work->parted;
+    for (const Pair& k : _contacts)
+        if (!std::binary_search(touching.begin(), touching.end(), k)) parted.push_back(k);
+    _contacts.swap(touching);
 
     auto deliver = [](int kind, Collider2D* self, Collider2D* other) {
         const auto comps = self->gameObject().components();
@@ -222,7 +248,7 @@ void Physics2D::Step() {
         if (!a || !b || !Live(a) || !Live(b)) continue;
         deliver(p.kind, b, a);
     }
-    for (const auto& k : parted) {
+    for (const Pair& k : parted) {
         Collider2D *a = nullptr, *b = nullptr;
         for (auto* c : _colliders) {
             if (c->_id == k.first) a = c;
@@ -233,6 +259,8 @@ void Physics2D::Step() {
         deliver(2, a, b);
         if (ra && rb) deliver(2, rb.Get(), ra.Get());
     }
+    work->Clear(); // no handle of this step outlives it
+    _spare = std::move(work);
 }
 
 } // namespace engine

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,6 +52,11 @@ bool Overlaps(const Collider2D& a, const Collider2D& b);
 
 class Physics2D {
 public:
+    Physics2D();
+    ~Physics2D();
+    Physics2D(const Physics2D&) = delete;
+    Physics2D& operator=(const Physics2D&) = delete;
+
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
     // Many at once, in one pass (objects destroyed together). Only their addresses are used:
@@ -63,10 +68,14 @@ public:
     size_t ContactCount() const { return _contacts.size(); }
 
 private:
+    using Pair = std::pair<uint64_t, uint64_t>; // two colliders' ids, the lower first
+    // The lists a step works through, kept from one step to the next so that a step asks the
+    // heap for nothing once the scene has settled.
+    struct Work;
+
     std::vector<Collider2D*> _colliders;
-    std::set<std::pair<uint64_t, uint64_t>> _contacts; // pairs touching after the last step
-    std::set<std::pair<uint64_t, uint64_t>> _scratch;
-    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> _events;
+    std::vector<Pair> _contacts; // pairs touching after the last step, in order
+    std::unique_ptr<Work> _spare; // a step's lists, lent to the step that runs
     uint64_t _nextId = 0;
 };
 
