@@ -180,17 +180,20 @@ void Engine::Step(float dt) {
 
     // Update: a snapshot, so objects made during the pass wait for the next frame.
     // Started components that want no Update leave the list on the way.
-    _frameScratch.clear();
-    std::erase_if(_behaviours, [this](Component* c) {
+    // The snapshot's list is lent by the engine for the frame (a frame stepped from inside this
+    // one makes its own).
+    std::vector<Component*> updated;
+    updated.swap(_updatedSpare);
+    updated.clear();
+    std::erase_if(_behaviours, [&updated](Component* c) {
         if (!c->_started) return false;
-        if (!c->WantsUpdate()) {
+        if (!c->_wantsUpdate) {
             c->_listed = false;
             return true;
         }
-        _frameScratch.push_back(c);
+        updated.push_back(c);
         return false;
     });
-    const std::vector<Component*> updated = _frameScratch;
     for (Component* c : updated)
         if (c->isActiveAndEnabled()) c->Update();
 
@@ -200,6 +203,8 @@ void Engine::Step(float dt) {
 
     for (Component* c : updated)
         if (c->isActiveAndEnabled()) c->LateUpdate();
+    updated.clear();
+    _updatedSpare.swap(updated);
 
     --_frameDepth;
     DestroyPending();
@@ -210,7 +215,7 @@ void Engine::Step(float dt) {
 
 void Engine::Relist(Component& c) {
     const GameObject* go = c._go;
-    const bool want = go && go->_activeInHierarchy && !go->_destroyPending && (!c._started || c.WantsUpdate());
+    const bool want = go && go->_activeInHierarchy && !go->_destroyPending && (!c._started || c._wantsUpdate);
     if (want == c._listed) return;
     auto before = [](const Component* x, const Component* y) {
         return x->_go->_seq != y->_go->_seq ? x->_go->_seq < y->_go->_seq : x->_index < y->_index;

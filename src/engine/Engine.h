@@ -226,6 +226,7 @@ private:
     uint64_t _moves = 1;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _frameScratch;
+    std::vector<Component*> _updatedSpare; // the list a frame's Update and LateUpdate walk, kept
     std::vector<RoutineSlot> _routines;
     uint64_t _nextRoutineId = 0;
     int _frameDepth = 0;      // inside Step or a broadcast: immediate destruction waits

@@ -13,10 +13,6 @@ namespace engine {
 
 Engine& Component::engine() const { return _go->engine(); }
 
-bool Component::isActiveAndEnabled() const {
-    return _enabled && _go && _go->activeInHierarchy() && !_go->isDestroyed();
-}
-
 void Component::SetEnabled(bool on) {
     if (_enabled == on) return;
     _enabled = on;
@@ -93,6 +89,7 @@ void GameObject::ActivationChanged(bool nowActive) {
 void GameObject::AttachComponent(std::shared_ptr<Component> c, std::type_index) {
     c->_go = this;
     c->_index = static_cast<uint32_t>(_components.size());
+    c->_wantsUpdate = c->WantsUpdate();
     Component* raw = c.get();
     _components.push_back(std::move(c));
     ForgetLookups();

@@ -85,8 +85,8 @@ public:
     // Only behaviours can be switched; colliders and renderers use it too.
     bool enabled() const { return _enabled; }
     void SetEnabled(bool on);
-    // Enabled and on an object that is active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    // Enabled and on an object that is active in the hierarchy (and not being destroyed).
+    inline bool isActiveAndEnabled() const;
 
     // Routines run until their first wait inside this call.
     uint64_t StartCoroutine(Routine r);
@@ -109,7 +109,8 @@ public:
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationQuit() {}
 
-    // Whether the engine calls Update/LateUpdate; plain data components say no.
+    // Whether the engine calls Update/LateUpdate; plain data components say no. Asked once, as
+    // the component is added: the answer is the type's, not the moment's.
     virtual bool WantsUpdate() const { return true; }
 
 private:
@@ -122,6 +123,7 @@ private:
     bool _enabledCalled = false; // OnEnable ran and OnDisable has not
     bool _listed = false;        // in the engine's list of behaviours that a frame visits
     bool _collider = false;      // a Collider2D (registered with the physics)
+    bool _wantsUpdate = true;    // WantsUpdate(), asked when it was added
     uint32_t _index = 0;         // place among its object's components
 };
 
@@ -321,5 +323,9 @@ private:
     mutable bool _localValid = false;
     mutable uint64_t _worldMoves = 0; // the engine's move count _world was made at
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    return _enabled && _go && _go->activeInHierarchy() && !_go->isDestroyed();
+}
 
 } // namespace engine
