@@ -2,8 +2,10 @@
 // state (and the trace reads it) without drawing.
 #pragma once
 
-#include <deque>
+#include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/Object.h"
 
@@ -45,12 +47,19 @@ public:
     bool emitting = true;
     int sortingOrder = 0;
 
-    void Clear() { _points.clear(); }
-    const std::deque<Point>& points() const { return _points; }
+    void Clear() {
+        _points.clear();
+        _oldest = 0;
+    }
+    // Oldest first.
+    std::span<const Point> points() const { return std::span<const Point>(_points).subspan(_oldest); }
     void LateUpdate() override;
 
 private:
-    std::deque<Point> _points;
+    // The points still shown are those from _oldest on; the ones before it have faded and are
+    // dropped together now and then, so laying and dropping points seldom moves memory.
+    std::vector<Point> _points;
+    std::size_t _oldest = 0;
 };
 
 // A text label. Setting a different text tells the engine's text observers.

@@ -142,6 +142,44 @@ TEST_F(ContactTest, DestroyingInsideAContactCallbackIsSafe) {
     EXPECT_EQ(engine.physics().ContactCount(), 0u);
 }
 
+// Contacts are told pair by pair in the order the colliders were registered, as a check of
+// every pair would, though a step finds them by a sweep along y. Bodies in rows, many at the
+// very same height (ties in the sweep), rows sharing only an edge, others apart.
+TEST_F(ContactTest, ContactsComeInRegistrationOrderForFewAndForManyColliders) {
+    for (const uint32_t count : {5u, 48u, 49u, 130u}) {
+        SCOPED_TRACE(count);
+        Engine e;
+        Journal got;
+        std::vector<GameObject*> bodies;
+        uint32_t seed = 12345;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string name = "b" + std::to_string(i);
+            GameObject* go = e.CreateObject(name);
+            // Rows 0.5 apart (boxes of height 1 reach the next row's edge and overlap it),
+            // columns wide enough apart that only some neighbours touch.
+            const uint32_t columns = 2 + count / 20, rows = 3 + count / 12; // a few to a cell
+            go->SetPosition({static_cast<float>(next() % columns) * 0.8f, static_cast<float>(next() % rows) * 0.5f, 0});
+            if (next() % 3 == 0) go->AddComponent<CircleCollider2D>()->radius = 0.45f;
+            else go->AddComponent<BoxCollider2D>();
+            go->AddComponent<Contacts>(got, name);
+            bodies.push_back(go);
+        }
+        e.Step(0.1f);
+        // What a check of every pair in registration order tells.
+        Journal want;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            for (size_t j = i + 1; j < bodies.size(); ++j)
+                if (engine::Overlaps(*bodies[i]->GetComponent<Collider2D>(), *bodies[j]->GetComponent<Collider2D>())) {
+                    want.push_back(bodies[i]->name() + ":enter:" + bodies[j]->name());
+                    want.push_back(bodies[j]->name() + ":enter:" + bodies[i]->name());
+                }
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(e.physics().ContactCount(), want.size() / 2);
+    }
+}
+
 struct ShapeSpec {
     bool circle;
     Vec3 pos;

@@ -44,7 +44,9 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     // Only the tweens that existed when the update began; callbacks may add more.
     const std::size_t count = _tweens.size();
     for (std::size_t i = 0; i < count; ++i) {
-        TweenPtr t = _tweens[i]; // keeps it alive through its own callbacks
+        // The list keeps it alive through its own callbacks: nothing leaves the list before the
+        // sweep, and a callback that adds tweens moves only the handles.
+        Tween* t = _tweens[i].get();
         if (t->isNested() || !t->IsActive()) continue;
         t->Advance(t->ignoresTimeScale() ? unscaledDeltaTime : deltaTime);
     }
@@ -60,7 +62,7 @@ int TweenManager::KillByTarget(const void* target, bool complete) {
     int n = 0;
     ++_busy; // a completing tween's callbacks may kill others; no sweep until we are through
     auto kill = [&](std::size_t i) {
-        TweenPtr t = _tweens[i];
+        Tween* t = _tweens[i].get(); // kept alive by the list until the sweep, as in Update
         if (t->isNested() || !t->IsActive() || !t->HasTarget(target)) return;
         t->Kill(complete);
         ++n;
