@@ -178,9 +178,20 @@ void GameObject::Moved() {
     ++_engine->_moves;
 }
 
+// Only the translation of the local map follows the position, so a remembered map keeps its
+// turn and scale (the very numbers LocalAffine would make again) and takes the new place.
+void GameObject::Shifted() {
+    if (_localValid) {
+        _local.tx = _localPos.x;
+        _local.ty = _localPos.y;
+        _local.tz = _localPos.z;
+    }
+    ++_engine->_moves;
+}
+
 void GameObject::SetLocalPosition(Vec3 p) {
     _localPos = p;
-    Moved();
+    Shifted();
 }
 void GameObject::SetLocalEulerAngles(Vec3 e) {
     _localEuler = e;
@@ -276,7 +287,7 @@ void GameObject::TranslateLocalUp(float distance) {
     const float rad = e.z * kPi / 180.0f;
     _localPos.x += (IsMirrored(e) ? std::sin(rad) : -std::sin(rad)) * distance;
     _localPos.y += std::cos(rad) * distance;
-    Moved();
+    Shifted();
 }
 
 } // namespace engine

@@ -269,7 +269,8 @@ private:
     void RefreshActive();
     // The local map, remembered until the object moves.
     const Affine2D& LocalMap() const;
-    void Moved();
+    void Moved();   // the local transform changed
+    void Shifted(); // only the local position changed
 
     Engine* _engine;
     std::string _name;

@@ -4,7 +4,10 @@
 
 #include <ostream>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "engine/Engine.h"
 
@@ -152,6 +155,57 @@ TEST(TransformTest, LossyScaleMultipliesDownTheTreeAndCarriesTheMirror) {
     ExpectNear(b->lossyScale(), {-1, 6}, "mirrored");
     b->SetLocalEulerAngles({0, 180, 0});
     ExpectNear(b->lossyScale(), {1, 6}, "mirrored twice");
+}
+
+// World maps are remembered between queries; whatever moved in between, a remembered answer is
+// the very same number as one worked out afresh (the traces depend on it). Each change is made
+// to a tree that has been asked before and to a new copy that never was.
+TEST(TransformTest, RememberedMapsGiveTheSameNumbersAsFreshOnes) {
+    struct Pose {
+        Vec3 pos, euler, scale;
+    };
+    const Pose poses[3] = {{{1.5f, -2, 0.25f}, {0, 0, 33}, {1.3f, 0.7f, 1}},
+                           {{0.3f, 4.1f, 0}, {0, 180, -71}, {0.9f, 1.1f, 1}},
+                           {{-0.6f, 0.2f, 1}, {0, 0, 12.5f}, {2, 2, 1}}};
+    using Change = std::function<void(GameObject* const*)>;
+    const Change changes[] = {
+        [](GameObject* const* t) { t[2]->SetLocalPosition({0.11f, -0.37f, 0}); },
+        [](GameObject* const* t) { t[0]->SetPosition({-3.3f, 7.7f, 0}); },
+        [](GameObject* const* t) { t[1]->TranslateLocalUp(0.83f); },
+        [](GameObject* const* t) { t[1]->SetLocalEulerAngles({0, 0, 101}); },
+        [](GameObject* const* t) { t[2]->SetLocalPosition({5, 5, 0}); },
+        [](GameObject* const* t) { t[0]->SetLocalScale({0.4f, 1.9f, 1}); },
+        [](GameObject* const* t) { t[2]->TranslateLocalUp(-1.7f); },
+        [](GameObject* const* t) { t[2]->SetWorldRotationZero(); },
+        [](GameObject* const* t) { t[1]->SetLocalPosition({-0.2f, 0.9f, 0}); },
+    };
+    Engine engine;
+    auto build = [&engine, &poses] {
+        std::array<GameObject*, 3> t{};
+        for (int i = 0; i < 3; ++i) {
+            t[i] = engine.CreateObject("level", i ? t[i - 1] : nullptr);
+            t[i]->SetLocalPosition(poses[i].pos);
+            t[i]->SetLocalEulerAngles(poses[i].euler);
+            t[i]->SetLocalScale(poses[i].scale);
+        }
+        return t;
+    };
+    const std::array<GameObject*, 3> asked = build();
+    const Vec2 probe{0.77f, -1.31f};
+    for (size_t k = 0; k <= std::size(changes); ++k) {
+        SCOPED_TRACE(k);
+        if (k > 0) changes[k - 1](asked.data()); // the asked tree takes one change at a time
+        const std::array<GameObject*, 3> fresh = build();
+        for (size_t c = 0; c < k; ++c) changes[c](fresh.data());
+        for (int i = 0; i < 3; ++i) {
+            const Vec2 a = asked[i]->TransformPoint(probe), f = fresh[i]->TransformPoint(probe);
+            EXPECT_EQ(a.x, f.x) << i;
+            EXPECT_EQ(a.y, f.y) << i;
+            EXPECT_EQ(asked[i]->position().x, fresh[i]->position().x) << i;
+            EXPECT_EQ(asked[i]->position().y, fresh[i]->position().y) << i;
+            EXPECT_EQ(asked[i]->position().z, fresh[i]->position().z) << i;
+        }
+    }
 }
 
 } // namespace
