@@ -303,7 +303,7 @@ bool Sequence::HasTarget(const void* target) const {
                        [target](const Item& i) { return i.tween && i.tween->HasTarget(target); });
 }
 
-void Sequence::CollectTargets(std::unordered_set<const void*>& out) const {
+void Sequence::CollectTargets(std::vector<const void*>& out) const {
     Tween::CollectTargets(out);
     for (const Item& i : _items)
         if (i.tween) i.tween->CollectTargets(out);

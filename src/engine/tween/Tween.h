@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -87,9 +86,10 @@ protected:
     // A sequence has to finish the loop it leaves before it shows the next one.
     virtual void LeaveLoop(int /*loopIndex*/) {}
     virtual bool HasTarget(const void* target) const { return target == _target; }
-    // Adds the targets of this tween (and of those nested in it) to `out`.
-    virtual void CollectTargets(std::unordered_set<const void*>& out) const {
-        if (_target) out.insert(_target);
+    // Adds the targets of this tween (and of those nested in it) to `out`; one may come more
+    // than once.
+    virtual void CollectTargets(std::vector<const void*>& out) const {
+        if (_target) out.push_back(_target);
     }
 
     float EasedShare(float loopTime, int loopIndex) const;
@@ -225,7 +225,7 @@ protected:
     void Apply(float loopTime, int loopIndex, float eased) override;
     void LeaveLoop(int loopIndex) override;
     bool HasTarget(const void* target) const override;
-    void CollectTargets(std::unordered_set<const void*>& out) const override;
+    void CollectTargets(std::vector<const void*>& out) const override;
 
 private:
     struct Item {

@@ -1,9 +1,15 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace engine::tween {
 namespace {
+
+// Pairs of the kill index by their target alone (a total order of addresses).
+bool TargetOrder(const std::pair<const void*, std::size_t>& a, const std::pair<const void*, std::size_t>& b) {
+    return std::less<const void*>()(a.first, b.first);
+}
 
 class CallTween final : public Tween {
 public:
@@ -70,8 +76,9 @@ int TweenManager::KillByTarget(const void* target, bool complete) {
     // In a batch: the target's own tweens from the index, then those made since it began.
     const bool batched = _batches > 0;
     if (batched) {
-        if (const auto it = _batchTargets.find(target); it != _batchTargets.end())
-            for (std::size_t i : it->second) kill(i);
+        const auto [from, to] = std::equal_range(_batchTargets.begin(), _batchTargets.end(),
+                                                 std::pair<const void*, std::size_t>(target, 0), TargetOrder);
+        for (auto it = from; it != to; ++it) kill(it->second);
     }
     for (std::size_t i = batched ? _batchFrom : 0; i < _tweens.size(); ++i) kill(i);
     --_busy;
@@ -83,14 +90,17 @@ void TweenManager::BeginKillBatch() {
     if (_batches++ > 0) return;
     ++_busy; // no sweep inside the batch, so the indexes stay put
     _batchTargets.clear();
-    std::unordered_set<const void*> targets;
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
         const TweenPtr& t = _tweens[i];
         if (t->isNested() || !t->IsActive()) continue;
-        targets.clear();
-        t->CollectTargets(targets);
-        for (const void* target : targets) _batchTargets[target].push_back(i);
+        _collected.clear();
+        t->CollectTargets(_collected);
+        for (const void* target : _collected) _batchTargets.emplace_back(target, i);
     }
+    // Ordered by target, then by place (a stable sort keeps the places in order); a target that
+    // one tween holds twice is listed once.
+    std::stable_sort(_batchTargets.begin(), _batchTargets.end(), TargetOrder);
+    _batchTargets.erase(std::unique(_batchTargets.begin(), _batchTargets.end()), _batchTargets.end());
     _batchFrom = _tweens.size();
 }
 

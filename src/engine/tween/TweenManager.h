@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -74,7 +73,10 @@ private:
     Random* _random = &_ownRandom;
     int _busy = 0;    // inside Update or a kill pass: the list is walked by index and swept after
     int _batches = 0; // kill batches open
-    std::unordered_map<const void*, std::vector<std::size_t>> _batchTargets; // target -> tweens, when the batch began
+    // The tweens when the batch began, by target: (target, place in _tweens) pairs ordered by
+    // target and then by place, each pair once.
+    std::vector<std::pair<const void*, std::size_t>> _batchTargets;
+    std::vector<const void*> _collected; // one tween's targets while the index is made
     std::size_t _batchFrom = 0; // tweens from here on were made during the batch
 };
 

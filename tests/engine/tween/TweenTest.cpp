@@ -152,6 +152,42 @@ TEST_F(TweenTest, KillStopsWhereItIsUnlessAskedToComplete) {
     EXPECT_EQ(completes, 1);
 }
 
+// Objects destroyed together kill their tweens inside one batch, which finds a target's tweens
+// through an index made as the batch begins. The same tweens must go, in the same order, as
+// without one: the target's own tweens, a sequence holding two tweens of it, and a tween made
+// for it during the batch; another target's tweens stay.
+TEST(TweenKillBatch, KillsTheSameTweensInTheSameOrderAsWithoutABatch) {
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched);
+        TweenManager tweens;
+        std::vector<std::string> killed;
+        float sink = 0;
+        const int target = 0, other = 0, spare = 0;
+        auto make = [&](const void* on, const std::string& name) {
+            auto t = tweens.To<float>([&] { return sink; }, [&](float v) { sink = v; }, 1, 5);
+            t->SetTarget(on).OnKill([&killed, name] { killed.push_back(name); });
+            return t;
+        };
+        make(&other, "other1");
+        make(&target, "own1");
+        auto seq = tweens.MakeSequence();
+        seq->Append(make(&target, "nestedA")).Append(make(&spare, "nestedB")).Append(make(&target, "nestedC"));
+        seq->OnKill([&killed] { killed.push_back("sequence"); });
+        make(&spare, "spare1");
+        make(&target, "own2");
+        tweens.Update(0.1f, 0.1f);
+        if (batched) tweens.BeginKillBatch();
+        make(&target, "madeInBatch");
+        const int first = tweens.KillByTarget(&target);
+        const int second = tweens.KillByTarget(&spare);
+        if (batched) tweens.EndKillBatch();
+        EXPECT_EQ(first, 4);  // own1, the sequence, own2 and the one made in the batch
+        EXPECT_EQ(second, 1); // the sequence holding a spare tween is gone already
+        EXPECT_EQ(killed, (std::vector<std::string>{"own1", "sequence", "own2", "madeInBatch", "spare1"}));
+        EXPECT_EQ(tweens.ActiveCount(), 1); // other1
+    }
+}
+
 TEST_F(TweenTest, KillByTargetOrIdStopsOnlyTheMatches) {
     int a = 0, b = 0, c = 0;
     float va = 0, vb = 0, vc = 0;
