@@ -227,8 +227,12 @@ void Physics2D::Step() {
     _contacts.swap(touching);
 
     auto deliver = [](int kind, Collider2D* self, Collider2D* other) {
-        const auto comps = self->gameObject().components();
-        for (const auto& c : comps) {
+        // The components the object has now: those a callback adds come after them and are not
+        // told. Components only leave an object with the object, which happens after the frame.
+        const auto& comps = self->gameObject().components();
+        const size_t count = comps.size();
+        for (size_t i = 0; i < count && i < comps.size(); ++i) {
+            Component* c = comps[i].get();
             if (!c->isActiveAndEnabled()) continue;
             if (kind == 0) c->OnTriggerEnter2D(*other);
             else if (kind == 1) c->OnTriggerStay2D(*other);

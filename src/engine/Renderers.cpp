@@ -36,14 +36,16 @@ void TrailRenderer::LateUpdate() {
     const double now = engine().time.unscaledTime;
     while (_oldest < _points.size() && now - _points[_oldest].born > time) ++_oldest;
     if (_oldest == _points.size()) Clear();
-    else if (_oldest >= 64 && _oldest * 2 >= _points.size()) {
+    else if (_oldest >= 16 && _oldest * 2 >= _points.size()) {
         _points.erase(_points.begin(), _points.begin() + static_cast<std::ptrdiff_t>(_oldest));
         _oldest = 0;
     }
     if (!emitting) return;
     const Vec2 p = gameObject().position().xy();
-    if (_points.empty() || std::fabs(_points.back().pos.x - p.x) + std::fabs(_points.back().pos.y - p.y) > 0.05f)
+    if (_points.empty() || std::fabs(_points.back().pos.x - p.x) + std::fabs(_points.back().pos.y - p.y) > 0.05f) {
+        if (_points.capacity() == 0) _points.reserve(32); // a quarter of a second's points, and the faded ones
         _points.push_back({p, now});
+    }
 }
 
 void TextLabel::SetText(const std::string& t) {
