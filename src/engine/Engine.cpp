@@ -278,8 +278,9 @@ void Engine::DropGone(const std::vector<GameObject*>& gone) {
     std::vector<size_t> at;
     at.reserve(gone.size());
     for (const GameObject* g : gone) {
-        const auto it = std::lower_bound(_objects.begin(), _objects.end(), g->_seq,
-                                         [](const std::shared_ptr<GameObject>& o, uint64_t seq) { return o->_seq < seq; });
+        const auto it =
+            std::lower_bound(_objects.begin(), _objects.end(), g->_seq,
+                             [](const std::shared_ptr<GameObject>& o, uint64_t seq) { return o->_seq < seq; });
         at.push_back(static_cast<size_t>(it - _objects.begin()));
     }
     std::sort(at.begin(), at.end());

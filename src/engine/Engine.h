@@ -203,7 +203,8 @@ private:
         std::vector<const Collider2D*> colliders; // to unregister
         std::vector<GameObject*> gone;            // to drop from _objects, in the order they went
         std::vector<GameObject*> parents;         // parents that lose children (some may go too)
-        uint64_t lastSeq = 0; // objects made after the batch began (a higher _seq) are not its own
+        // Objects made after the batch began (a higher _seq) are not its own.
+        uint64_t lastSeq = 0;
     };
     // Drops the batch's objects from _objects, which is in creation order: each is found by its
     // place in that order, and only the part of the list from the first of them on moves.

@@ -245,8 +245,8 @@ public:
     // walking it may add components. Remembered like GetComponent's answer.
     template <class T>
     ComponentList<T> GetComponents() const {
-        const Lookup* l = FindLookup(typeid(T));
-        if (!l || !l->all) l = &RememberAll<T>(FindLookup(typeid(T)));
+        Lookup* l = FindLookup(typeid(T));
+        if (!l || !l->all) l = &RememberAll<T>(l);
         ComponentList<T> out;
         for (uint32_t i = 0; i < l->count; ++i) out.push_back(static_cast<T*>(_lookupHits[l->at + i]));
         return out;
@@ -291,10 +291,10 @@ private:
     // GetComponent's and GetComponents' answers for one type.
     struct Lookup {
         const std::type_info* type;
-        void* first;       // the first component that is one, or null
-        uint32_t at = 0;   // with `all`: every one of them, from here on in _lookupHits
+        void* first;     // the first component that is one, or null
+        uint32_t at = 0; // with `all`: every one of them, from here on in _lookupHits
         uint32_t count = 0;
-        bool all = false;  // every match is known, not only the first
+        bool all = false; // every match is known, not only the first
     };
     Lookup* FindLookup(const std::type_info& type) const {
         for (Lookup& l : _lookups)
@@ -302,7 +302,7 @@ private:
         return nullptr;
     }
     template <class T>
-    const Lookup& RememberAll(Lookup* known) const {
+    Lookup& RememberAll(Lookup* known) const {
         const auto at = static_cast<uint32_t>(_lookupHits.size());
         for (const auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get())) _lookupHits.push_back(static_cast<void*>(t));

@@ -74,7 +74,7 @@ private:
     struct Work;
 
     std::vector<Collider2D*> _colliders;
-    std::vector<Pair> _contacts; // pairs touching after the last step, in order
+    std::vector<Pair> _contacts;  // pairs touching after the last step, in order
     std::unique_ptr<Work> _spare; // a step's lists, lent to the step that runs
     uint64_t _nextId = 0;
 };

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <iterator>
 
 #include "engine/Engine.h"
@@ -167,17 +166,30 @@ TEST(TransformTest, RememberedMapsGiveTheSameNumbersAsFreshOnes) {
     const Pose poses[3] = {{{1.5f, -2, 0.25f}, {0, 0, 33}, {1.3f, 0.7f, 1}},
                            {{0.3f, 4.1f, 0}, {0, 180, -71}, {0.9f, 1.1f, 1}},
                            {{-0.6f, 0.2f, 1}, {0, 0, 12.5f}, {2, 2, 1}}};
-    using Change = std::function<void(GameObject* const*)>;
+    // Which level of the tree moves, how, and by what.
+    enum class How { Local, World, Up, Turn, Scale, Unturn };
+    struct Change {
+        int level;
+        How how;
+        Vec3 v;
+    };
     const Change changes[] = {
-        [](GameObject* const* t) { t[2]->SetLocalPosition({0.11f, -0.37f, 0}); },
-        [](GameObject* const* t) { t[0]->SetPosition({-3.3f, 7.7f, 0}); },
-        [](GameObject* const* t) { t[1]->TranslateLocalUp(0.83f); },
-        [](GameObject* const* t) { t[1]->SetLocalEulerAngles({0, 0, 101}); },
-        [](GameObject* const* t) { t[2]->SetLocalPosition({5, 5, 0}); },
-        [](GameObject* const* t) { t[0]->SetLocalScale({0.4f, 1.9f, 1}); },
-        [](GameObject* const* t) { t[2]->TranslateLocalUp(-1.7f); },
-        [](GameObject* const* t) { t[2]->SetWorldRotationZero(); },
-        [](GameObject* const* t) { t[1]->SetLocalPosition({-0.2f, 0.9f, 0}); },
+        {2, How::Local, {0.11f, -0.37f, 0}}, {0, How::World, {-3.3f, 7.7f, 0}},
+        {1, How::Up, {0.83f, 0, 0}},         {1, How::Turn, {0, 0, 101}},
+        {2, How::Local, {5, 5, 0}},          {0, How::Scale, {0.4f, 1.9f, 1}},
+        {2, How::Up, {-1.7f, 0, 0}},         {2, How::Unturn, {}},
+        {1, How::Local, {-0.2f, 0.9f, 0}},
+    };
+    auto apply = [](const Change& c, GameObject* const* tree) {
+        GameObject* g = tree[c.level];
+        switch (c.how) {
+        case How::Local: g->SetLocalPosition(c.v); break;
+        case How::World: g->SetPosition(c.v); break;
+        case How::Up: g->TranslateLocalUp(c.v.x); break;
+        case How::Turn: g->SetLocalEulerAngles(c.v); break;
+        case How::Scale: g->SetLocalScale(c.v); break;
+        case How::Unturn: g->SetWorldRotationZero(); break;
+        }
     };
     Engine engine;
     auto build = [&engine, &poses] {
@@ -194,9 +206,9 @@ TEST(TransformTest, RememberedMapsGiveTheSameNumbersAsFreshOnes) {
     const Vec2 probe{0.77f, -1.31f};
     for (size_t k = 0; k <= std::size(changes); ++k) {
         SCOPED_TRACE(k);
-        if (k > 0) changes[k - 1](asked.data()); // the asked tree takes one change at a time
+        if (k > 0) apply(changes[k - 1], asked.data()); // the asked tree takes one change at a time
         const std::array<GameObject*, 3> fresh = build();
-        for (size_t c = 0; c < k; ++c) changes[c](fresh.data());
+        for (size_t c = 0; c < k; ++c) apply(changes[c], fresh.data());
         for (int i = 0; i < 3; ++i) {
             const Vec2 a = asked[i]->TransformPoint(probe), f = fresh[i]->TransformPoint(probe);
             EXPECT_EQ(a.x, f.x) << i;

@@ -77,7 +77,7 @@ private:
     // target and then by place, each pair once.
     std::vector<std::pair<const void*, std::size_t>> _batchTargets;
     std::vector<const void*> _collected; // one tween's targets while the index is made
-    std::size_t _batchFrom = 0; // tweens from here on were made during the batch
+    std::size_t _batchFrom = 0;          // tweens from here on were made during the batch
 };
 
 } // namespace engine::tween
