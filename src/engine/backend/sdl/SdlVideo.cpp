@@ -707,9 +707,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         return;
     }
     // A rolled camera: the field is drawn level into a picture of its own and turned at once.
-    _rollLater =
-        std::fabs(list.cameraRotation) > 0.001f && SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h);
-    if (_rollLater) {
+    // In an image of our own the picture is turned where it lies; a window's goes through two
+    // pictures of its own.
+    const bool rolled = std::fabs(list.cameraRotation) > 0.001f;
+    const bool inPlace = rolled && rollInPlace && _surface && _surface->format->BytesPerPixel == 4;
+    _rollLater = rolled && (inPlace || (SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h)));
+    if (_rollLater && !inPlace) {
         SDL_SetRenderTarget(_renderer, _rollA);
         SDL_RenderSetViewport(_renderer, nullptr);
     }
@@ -801,7 +804,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     // finished picture: a roll of the camera leaves them level).
     const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
     for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
-    if (_rollLater) RollPicture(list.cameraRotation, v, bg, column);
+    if (_rollLater && inPlace) RollInPlace(list.cameraRotation, v, bg);
+    else if (_rollLater) RollPicture(list.cameraRotation, v, bg, column);
     DrawUi(list, sprites, v, 0);
     for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
@@ -834,15 +838,93 @@ bool SdlVideo::RollTargets(int w, int h) {
     return _rollA && _rollB;
 }
 
+namespace {
+
+// One band of a shear: rows (or columns) [begin, end) of the picture, moved `shift` whole pixels.
+struct ShearBand {
+    int begin, end, shift;
+};
+
+// A turn by `degrees` (the picture's, clockwise on screen) as three shears: x by kx, y by ky,
+// x by kx again.
+void ShearFactors(float degrees, float& kx, float& ky) {
+    const float a = -degrees * kPi / 180.0f; // the picture turns the other way (counter-clockwise, y up)
+    kx = -std::tan(a / 2);
+    ky = std::sin(a);
+}
+
+// Rows (y up about the centre) slide along x by k * y: bands of rows of a w x h picture with
+// their shift to the right, in pixels. Bands are as tall as a shift of one pixel.
+std::vector<ShearBand> RowBands(int w, int h, float k) {
+    std::vector<ShearBand> bands;
+    const float halfH = static_cast<float>(h) / 2;
+    const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, h);
+    for (int r0 = 0; r0 < h; r0 += band) {
+        const int r1 = std::min(h, r0 + band);
+        const float y = halfH - static_cast<float>(r0 + r1) / 2;
+        bands.push_back({r0, r1, std::clamp(static_cast<int>(std::lround(k * y)), -w, w)});
+    }
+    return bands;
+}
+
+// Columns slide along y (up) by k * x: bands of columns with their shift down, in pixels.
+std::vector<ShearBand> ColumnBands(int w, int h, float k) {
+    std::vector<ShearBand> bands;
+    const float halfW = static_cast<float>(w) / 2;
+    const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, w);
+    for (int c0 = 0; c0 < w; c0 += band) {
+        const int c1 = std::min(w, c0 + band);
+        const float x = static_cast<float>(c0 + c1) / 2 - halfW;
+        bands.push_back({c0, c1, std::clamp(-static_cast<int>(std::lround(k * x)), -h, h)});
+    }
+    return bands;
+}
+
+// The shears done on the pixels themselves, in place: a region of 32-bit pixels, `pitch` bytes
+// a row, what a shift leaves bare set to `fill`.
+void ShearRowsInPlace(Uint8* px, int pitch, int w, const std::vector<ShearBand>& bands, Uint32 fill) {
+    for (const ShearBand& b : bands)
+        for (int r = b.begin; r < b.end; ++r) {
+            auto* row = reinterpret_cast<Uint32*>(px + static_cast<ptrdiff_t>(r) * pitch);
+            const int d = b.shift, keep = w - std::abs(d);
+            if (d > 0) {
+                std::memmove(row + d, row, static_cast<size_t>(keep) * 4);
+                std::fill(row, row + d, fill);
+            } else if (d < 0) {
+                std::memmove(row, row - d, static_cast<size_t>(keep) * 4);
+                std::fill(row + keep, row + w, fill);
+            }
+        }
+}
+
+void ShearColumnsInPlace(Uint8* px, int pitch, int h, const std::vector<ShearBand>& bands, Uint32 fill) {
+    auto at = [px, pitch](int r, int c) {
+        return reinterpret_cast<Uint32*>(px + static_cast<ptrdiff_t>(r) * pitch) + c;
+    };
+    // Bands moving down are copied from the bottom row up, those moving up from the top down, so
+    // that no row is overwritten before it is read; row by row, to walk the memory in order.
+    for (int r = h - 1; r >= 0; --r)
+        for (const ShearBand& b : bands)
+            if (b.shift > 0 && r + b.shift < h) std::copy(at(r, b.begin), at(r, b.end), at(r + b.shift, b.begin));
+    for (int r = 0; r < h; ++r)
+        for (const ShearBand& b : bands)
+            if (b.shift < 0 && r + b.shift >= 0) std::copy(at(r, b.begin), at(r, b.end), at(r + b.shift, b.begin));
+    for (const ShearBand& b : bands) {
+        const int from = b.shift > 0 ? 0 : h + b.shift, to = b.shift > 0 ? b.shift : h;
+        for (int r = from; r < to; ++r) std::fill(at(r, b.begin), at(r, b.end), fill);
+    }
+}
+
+} // namespace
+
 // A turn as three shears (x, then y, then x again), each a few dozen plain copies of bands of
 // the picture moved by whole pixels: exact up to half a pixel a pass, and a handful of
 // full-picture copies in all, where turning every sprite on its own costs a software renderer
 // a rotated copy of each (tiles included).
 void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool column) {
-    const float a = -degrees * kPi / 180.0f; // the picture turns the other way (counter-clockwise, y up)
-    const float kx = -std::tan(a / 2), ky = std::sin(a);
+    float kx = 0, ky = 0;
+    ShearFactors(degrees, kx, ky);
     const int w = v.w, h = v.h;
-    const float halfW = static_cast<float>(w) / 2, halfH = static_cast<float>(h) / 2;
     // Only what the shifted bands leave bare is filled with the background: a fill of the whole
     // picture under copies that cover it again would be a full-picture pass of its own.
     auto fill = [&](const SDL_Rect& r) {
@@ -853,31 +935,23 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
     };
     auto end = [&] { SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND); };
-    // Rows (y up about the centre) slide along x by k * y.
     auto shearX = [&](SDL_Texture* from, float k) {
         begin();
-        const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, h);
-        for (int r0 = 0; r0 < h; r0 += band) {
-            const int r1 = std::min(h, r0 + band);
-            const float y = halfH - static_cast<float>(r0 + r1) / 2;
-            const int dx = std::clamp(static_cast<int>(std::lround(k * y)), -w, w);
-            const SDL_Rect src{0, r0, w, r1 - r0}, dst{dx, r0, w, r1 - r0};
+        for (const ShearBand& b : RowBands(w, h, k)) {
+            const int dx = b.shift;
+            const SDL_Rect src{0, b.begin, w, b.end - b.begin}, dst{dx, b.begin, w, b.end - b.begin};
             SDL_RenderCopy(_renderer, from, &src, &dst);
-            fill(dx > 0 ? SDL_Rect{0, r0, dx, r1 - r0} : SDL_Rect{w + dx, r0, -dx, r1 - r0});
+            fill(dx > 0 ? SDL_Rect{0, b.begin, dx, b.end - b.begin} : SDL_Rect{w + dx, b.begin, -dx, b.end - b.begin});
         }
         end();
     };
-    // Columns slide along y (up) by k * x.
     auto shearY = [&](SDL_Texture* from, float k) {
         begin();
-        const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, w);
-        for (int c0 = 0; c0 < w; c0 += band) {
-            const int c1 = std::min(w, c0 + band);
-            const float x = static_cast<float>(c0 + c1) / 2 - halfW;
-            const int dy = std::clamp(-static_cast<int>(std::lround(k * x)), -h, h);
-            const SDL_Rect src{c0, 0, c1 - c0, h}, dst{c0, dy, c1 - c0, h};
+        for (const ShearBand& b : ColumnBands(w, h, k)) {
+            const int dy = b.shift;
+            const SDL_Rect src{b.begin, 0, b.end - b.begin, h}, dst{b.begin, dy, b.end - b.begin, h};
             SDL_RenderCopy(_renderer, from, &src, &dst);
-            fill(dy > 0 ? SDL_Rect{c0, 0, c1 - c0, dy} : SDL_Rect{c0, h + dy, c1 - c0, -dy});
+            fill(dy > 0 ? SDL_Rect{b.begin, 0, b.end - b.begin, dy} : SDL_Rect{b.begin, h + dy, b.end - b.begin, -dy});
         }
         end();
     };
@@ -889,6 +963,23 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
     const SDL_Rect vr{v.x, v.y, v.w, v.h};
     if (column) SDL_RenderSetViewport(_renderer, &vr);
     shearX(_rollA, kx);
+}
+
+// The same three shears on the image's own pixels, where the field was drawn level: no
+// pictures to make or copy between (each is the whole view, which a software renderer clears
+// as it makes it: the better part of a frame).
+void SdlVideo::RollInPlace(float degrees, const Viewport& v, SDL_Color bg) {
+    SDL_RenderFlush(_renderer); // the field's copies are all in the image
+    if (SDL_MUSTLOCK(_surface) && SDL_LockSurface(_surface) != 0) return;
+    float kx = 0, ky = 0;
+    ShearFactors(degrees, kx, ky);
+    Uint8* px = static_cast<Uint8*>(_surface->pixels) + static_cast<ptrdiff_t>(v.y) * _surface->pitch +
+                static_cast<ptrdiff_t>(v.x) * 4;
+    const Uint32 fill = SDL_MapRGBA(_surface->format, bg.r, bg.g, bg.b, 255);
+    ShearRowsInPlace(px, _surface->pitch, v.w, RowBands(v.w, v.h, kx), fill);
+    ShearColumnsInPlace(px, _surface->pitch, v.h, ColumnBands(v.w, v.h, ky), fill);
+    ShearRowsInPlace(px, _surface->pitch, v.w, RowBands(v.w, v.h, kx), fill);
+    if (SDL_MUSTLOCK(_surface)) SDL_UnlockSurface(_surface);
 }
 
 SDL_FPoint SdlVideo::CameraMap::ToScreen(Vec2 p, float ppu, float halfW, float halfH) const {

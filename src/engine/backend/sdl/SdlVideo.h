@@ -82,6 +82,10 @@ public:
 
     size_t cachedTextures() const { return _textures.size(); }
 
+    // Image mode: a rolled camera's picture is turned in the image itself (true), or through
+    // two pictures of the view's size, as in a window (false: for comparing the two).
+    bool rollInPlace = true;
+
     // What the last Draw did.
     struct DrawStats {
         int sprites = 0;       // sprite copies of the field
@@ -141,6 +145,8 @@ private:
     // The picture of the field, drawn level in _rollA, turned into the view by `degrees`.
     bool RollTargets(int w, int h);
     void RollPicture(float degrees, const Viewport& v, SDL_Color background, bool column);
+    // The same for the field drawn level in the image itself (image mode), turned where it lies.
+    void RollInPlace(float degrees, const Viewport& v, SDL_Color background);
     SDL_Texture* SpriteTexture(const RasterRequest& r);
     // Rasterises the art of `wanted` not rasterised yet, several at once (the textures are
     // made as they are drawn).

@@ -320,6 +320,45 @@ TEST(SdlVideo, ARolledCameraTurnsThePictureWithoutTurningEachSprite) {
     }
 }
 
+TEST(SdlVideo, APictureTurnedInTheImageIsTheOneTurnedThroughPicturesOfItsOwn) {
+    // The image's own pixels sheared in place, and the window's way through two pictures of
+    // the view: the same turn, bare corners and a column beside the view included. The
+    // window's pictures blend in a pixel format of their own, a level or two apart where the
+    // see-through blob lies; turned in place, the field is drawn as a level frame draws it.
+    Scene s;
+    const struct {
+        float roll; // degrees
+        int w, h;   // pixels of the image
+    } cases[] = {{1, kW, kH}, {-1.5f, kW, kH}, {12, kW, kH}, {-35, kW, kH}, {4, kW + 41, kH}, {-7, kW, kH + 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.roll << " " << c.w << "x" << c.h);
+        engine::DrawList l = Scene::List();
+        l.cameraRotation = c.roll;
+        for (int row = 0; row < 3; ++row) // the top of the view left bare: the background shows
+            l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+        l.items.push_back(Scene::Sprite("blob", {1.5f, 5}, {3, 3}, {1, 1, 1, 0.7f}));
+        l.items.push_back(Scene::Sprite("blob", {-3, -1}, {2, 2}));
+        Pixels turned[2];
+        for (const bool inPlace : {true, false}) {
+            engine::sdl::SdlVideo video;
+            video.rollInPlace = inPlace;
+            std::string error;
+            ASSERT_TRUE(video.OpenImage(c.w, c.h, error)) << error;
+            video.Draw(l, s.sprites);
+            Pixels& p = turned[inPlace ? 0 : 1];
+            ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+        }
+        EXPECT_LE(MaxDifference(turned[0], turned[1]), 2);
+        // Too small a turn to move a band by a pixel gives the level picture itself; a larger
+        // one is not it.
+        engine::DrawList level = l;
+        level.cameraRotation = 0;
+        const int fromLevel = MaxDifference(turned[0], Draw(level, s.sprites, 1, nullptr, c.w, c.h));
+        if (std::fabs(c.roll) < 1.2f) EXPECT_EQ(fromLevel, 0);
+        else EXPECT_GT(fromLevel, 100);
+    }
+}
+
 TEST(SdlVideo, ARolledFrameOwesNothingToTheFramesBeforeIt) {
     // The corners a turn leaves bare are the background's, not what the last roll left there.
     Scene s;
