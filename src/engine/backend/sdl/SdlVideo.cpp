@@ -81,18 +81,27 @@ void Mirror(SDL_Surface* s, bool flipH, bool flipV) {
 }
 
 bool IsOpaque(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return false;
-    bool opaque = true;
-    for (int y = 0; y < rgba->h && opaque; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x)
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+    if (!s) return false;
+    if (!s->format->Amask) return true; // no alpha: every pixel is opaque
+    if (s->format->BytesPerPixel == 4) {
+        // Rasters are 32-bit: read where they lie, without a converted copy.
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+        const Uint32 a = s->format->Amask;
+        bool opaque = true;
+        for (int y = 0; y < s->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & a) != a) {
+                    opaque = false;
+                    break;
+                }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        return opaque;
     }
-    SDL_FreeSurface(rgba);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const bool opaque = rgba && IsOpaque(rgba);
+    if (rgba) SDL_FreeSurface(rgba);
     return opaque;
 }
 
@@ -369,21 +378,23 @@ SDL_Surface* RasterisePlain(const std::string& svg, const SdlVideo::RasterReques
 // The plain raster mirrored, in its look and with its tint as the request asks: a new surface
 // (null when it cannot be made). As thread-safe as RasterisePlain.
 SDL_Surface* Finish(SDL_Surface* plain, const SdlVideo::RasterRequest& r) {
-    SDL_Surface* s = SDL_DuplicateSurface(plain);
+    // Each step makes a new surface from the one before (the plain raster is left as it is), so
+    // no step copies the raster only to copy it again.
+    SDL_Surface* s = plain;
+    auto next = [&s, plain](SDL_Surface* made) {
+        if (s != plain) SDL_FreeSurface(s);
+        s = made;
+    };
     // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
-    if (s && (r.flipH || r.flipV)) Mirror(s, r.flipH, r.flipV);
+    if (r.flipH || r.flipV) {
+        next(SDL_DuplicateSurface(plain));
+        if (s) Mirror(s, r.flipH, r.flipV);
+    }
     // The looks are rasters of their own, made once per size and kept like the others.
-    if (s && (r.look == ui::Look::BlackAndWhite || r.look == ui::Look::Silhouette)) {
-        SDL_Surface* g = r.look == ui::Look::BlackAndWhite ? Greyscale(s) : Silhouette(s);
-        SDL_FreeSurface(s);
-        s = g;
-    }
-    if (s && (r.tint.r != 255 || r.tint.g != 255 || r.tint.b != 255)) {
-        SDL_Surface* t = Tinted(s, r.tint);
-        SDL_FreeSurface(s);
-        s = t;
-    }
-    return s;
+    if (s && (r.look == ui::Look::BlackAndWhite || r.look == ui::Look::Silhouette))
+        next(r.look == ui::Look::BlackAndWhite ? Greyscale(s) : Silhouette(s));
+    if (s && (r.tint.r != 255 || r.tint.g != 255 || r.tint.b != 255)) next(Tinted(s, r.tint));
+    return s == plain ? SDL_DuplicateSurface(plain) : s;
 }
 
 } // namespace
@@ -669,6 +680,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     const Viewport v = viewport();
     _tintsSeen.swap(_tintsSeenBefore);
     _tintsSeen.clear();
+    _bakes.clear();
     TakeAhead();
     QueueAhead(list, sprites, v);
     _stats = {};
@@ -1032,6 +1044,7 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         want.h = h;
         want.raster = {d.sprite,     info->path,   RasterStep(rw),   RasterStep(rh),
                        d.size.x < 0, d.size.y < 0, ui::Look::Normal, tint};
+        PaceBake(want.raster);
     }
     if (budgetMs < 0) {
         std::vector<RasterRequest> rasters;
@@ -1081,6 +1094,14 @@ SDL_Color SdlVideo::HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Co
                           (static_cast<uint64_t>(pxW) << 40) ^ (static_cast<uint64_t>(pxH) << 52);
     _tintsSeen.insert(seen);
     return _tintsSeenBefore.count(seen) ? SDL_Color{c.r, c.g, c.b, 255} : SDL_Color{255, 255, 255, 255};
+}
+
+void SdlVideo::PaceBake(RasterRequest& r) {
+    if (r.tint.r == 255 && r.tint.g == 255 && r.tint.b == 255) return;
+    std::string key = r.Key();
+    if (_bakes.count(key) || _textures.count(key)) return;
+    if (_bakes.size() < kBakesPerFrame) _bakes.insert(std::move(key));
+    else r.tint = {255, 255, 255, 255}; // modulated this time: the same pixels
 }
 
 bool SdlVideo::TilesCover(const Viewport& v) const {
@@ -1177,6 +1198,7 @@ bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float
     const SDL_Color tint = whole && held ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), ToSdl(d.color))
                                          : SDL_Color{255, 255, 255, 255};
     out = {d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint};
+    PaceBake(out);
     return true;
 }
 

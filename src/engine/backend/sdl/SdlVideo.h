@@ -117,6 +117,7 @@ private:
         std::list<std::string>::iterator lru;
     };
     static constexpr double kCoveredRasterBudget = 6; // milliseconds a covered frame spends making rasters
+    static constexpr size_t kBakesPerFrame = 2;       // tinted rasters a frame makes at most
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::list<std::string>::iterator lru;
@@ -173,6 +174,10 @@ private:
     // The tint to bake into a raster of `sprite` at this size: `c` itself when the same tint was
     // drawn the frame before (it is held), else white (a fade changes every frame: modulated).
     SDL_Color HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c);
+    // A tint baked anew costs a copy of its raster or two: a frame bakes a few (the window or
+    // menu that has just come up has a dozen), and the rest of its held tints stay a
+    // modulation, the same pixels, until a later frame bakes them. Turns `r` white for those.
+    void PaceBake(RasterRequest& r);
     // The topmost interface item that hides the whole view, or -1.
     static int OpaqueCover(const DrawList& list, const Viewport& v);
     static SDL_Color UiFillColor(const UiDrawItem& d);
@@ -213,6 +218,7 @@ private:
     bool _rollLater = false; // this frame's field is drawn level, then turned
     DrawStats _stats;
     std::unordered_set<uint64_t> _tintsSeen, _tintsSeenBefore; // tinted rasters drawn this frame and the one before
+    std::unordered_set<std::string> _bakes;                    // tinted rasters this frame may make (PaceBake)
 };
 
 } // namespace engine::sdl

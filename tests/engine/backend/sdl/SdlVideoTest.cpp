@@ -124,6 +124,39 @@ TEST(SdlVideo, AHeldTintIsBakedWithoutChangingAPixelBeyondRounding) {
     }
 }
 
+TEST(SdlVideo, AWindowOfHeldTintsIsBakedAFewAFrameAndEveryFrameShowsTheTints) {
+    // Seven blobs in seven tints come up at once (a menu's buttons): the frames after the first
+    // bake two tints each, the others still modulated, and no frame shows a blob untinted.
+    Scene s;
+    engine::DrawList l = Scene::List(), white = Scene::List();
+    for (int i = 0; i < 7; ++i) {
+        const float k = static_cast<float>(i) / 7.0f;
+        l.items.push_back(Scene::Sprite("blob", {-3.0f + static_cast<float>(i % 3) * 3, -6.0f + static_cast<float>(i) * 2},
+                                        {3, 3}, {1 - k * 0.6f, 0.4f + k * 0.5f, 0.3f, 1}));
+    }
+    white.items = l.items;
+    for (auto& d : white.items) d.color = {1, 1, 1, 1};
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    const Pixels untinted = Draw(white, s.sprites);
+    Pixels first;
+    std::vector<int> made;
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        video.Draw(l, s.sprites);
+        made.push_back(video.lastDraw().rastersMade);
+        Pixels p;
+        ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+        video.Present();
+        if (frame == 0) first = p; // every tint modulated: none is held yet
+        EXPECT_LE(MaxDifference(p, first), 2);
+        EXPECT_GT(MaxDifference(p, untinted), 20);
+    }
+    // The white raster first, then two tints a frame until all seven are baked.
+    EXPECT_EQ(made, (std::vector<int>{1, 2, 2, 2, 1, 0}));
+}
+
 TEST(SdlVideo, ARasterMadeFromArtKeptAtItsSizeDrawsAsOneMadeAfresh) {
     Scene s;
     const engine::Color tint{1, 0.5f, 0.25f, 1};
