@@ -16,11 +16,15 @@ engine::ClipMaker::Provider CachedClips(const std::string& folder) {
 
 const std::vector<std::string>& ClipNames() { return content::SoundClipNames(); }
 
+GameSound::GameSound() = default;
+GameSound::~GameSound() = default;
+
 void GameSound::Open(engine::Engine& e, const std::string& cacheFolder) {
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
     std::string error;
     if (!mixer->Open(CachedClips(cacheFolder), error)) {
         e.log.Warning("No sound: " + error);
+        _silent = std::move(mixer);
         return;
     }
     mixer->onNote = [&e](const std::string& line) { e.log.Warning(line); };

@@ -4,6 +4,7 @@
 // folder so that later starts only read it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ const std::vector<std::string>& ClipNames();
 
 class GameSound {
 public:
+    GameSound();
+    ~GameSound();
     // Opens the sound device for the game's clips cached in `cacheFolder` and hands the mixer to
     // the engine; the mixer's notes go to the game's log. Without a device the game plays
     // silently and says so in the log.
@@ -37,6 +40,9 @@ public:
 
 private:
     engine::sdl::SdlMixer* _mixer = nullptr;
+    // A mixer that found no device is kept until the end, so that closing the audio it started
+    // does not hold up the first frame.
+    std::unique_ptr<engine::sdl::SdlMixer> _silent;
     bool _making = false; // the clips are being made
 };
 

@@ -12,9 +12,12 @@ FixedStep::FixedStep(double step, int maxCatchUp)
 int FixedStep::Tick(double now, const std::function<void(float dt)>& stepOnce) {
     if (!std::isfinite(now)) return 0;
     if (!_started) {
+        // The first step is due at once: the first picture goes up as soon as there is a
+        // window to show it, not a step's time later.
         _started = true;
         _last = now;
-        return 0;
+        stepOnce(static_cast<float>(_step));
+        return 1;
     }
     _carried += std::max(0.0, now - _last);
     _last = now;

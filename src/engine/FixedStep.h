@@ -21,9 +21,10 @@ public:
     explicit FixedStep(double step = 1.0 / 60.0, int maxCatchUp = 6);
 
     // Runs the steps that are due at real time `now` (seconds, any origin, never going back);
-    // returns how many ran. The first call only starts the clock.
+    // returns how many ran. The first call starts the clock and runs one step.
     int Tick(double now, const std::function<void(float dt)>& stepOnce);
-    // Forgets the time since the last call (the game was away and stood still).
+    // Forgets the time since the last call (the game was away and stood still); the next call
+    // starts the clock again.
     void Reset() {
         _started = false;
         _carried = 0;

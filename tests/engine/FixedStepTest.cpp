@@ -32,7 +32,8 @@ TEST(FixedStep, RunsTheWholeStepsThatTheRealTimeHolds) {
         engine::FixedStep clock(kStep, 6);
         double now = 100;
         std::vector<float> dts;
-        ASSERT_EQ(clock.Tick(now, [&](float dt) { dts.push_back(dt); }), 0) << "the first tick starts the clock";
+        ASSERT_EQ(clock.Tick(now, [&](float dt) { dts.push_back(dt); }), 1)
+            << "the first tick starts the clock with a step, so the first picture is not a step late";
         std::vector<int> ran;
         for (const double f : c.frames) {
             now += f;
@@ -52,7 +53,7 @@ TEST(FixedStep, TheStepsKeepUpWithTheRealTimeOverAMinute) {
         now += 0.007 + 0.022 * std::fabs(std::sin(i * 1.7));
         steps += clock.Tick(now, [](float) {});
     }
-    EXPECT_EQ(steps, static_cast<int>(std::floor(now / kStep + 1e-6)));
+    EXPECT_EQ(steps, 1 + static_cast<int>(std::floor(now / kStep + 1e-6)));
     EXPECT_LT(clock.carried(), kStep);
 }
 
@@ -66,17 +67,17 @@ TEST(FixedStep, APressGoesToTheFirstStepAfterItAndOnlyToThatOne) {
         e.Step(dt); // clears the frame's press at its end
     };
     double now = 0;
-    clock.Tick(now, step);
+    EXPECT_EQ(clock.Tick(now, step), 1);
     e.input.pointerDown = true; // arrives before a turn with no step due ...
     now += 0.004;
     EXPECT_EQ(clock.Tick(now, step), 0);
     EXPECT_TRUE(e.input.pointerDown) << "... and waits for the next step";
     now += 0.05; // ... which comes with two more after it
     EXPECT_EQ(clock.Tick(now, step), 3);
-    EXPECT_EQ(pressed, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(pressed, (std::vector<bool>{false, true, false, false}));
     clock.Reset(); // away: the time until the next tick is not played
     now += 30;
-    EXPECT_EQ(clock.Tick(now, step), 0);
+    EXPECT_EQ(clock.Tick(now, step), 1);
     now += kStep;
     EXPECT_EQ(clock.Tick(now, step), 1);
 }

@@ -60,11 +60,18 @@ TEST_F(FixedStepLoopTest, TheWindowsLoopTracesWhatTheHeadlessLoopTraces) {
         ASSERT_EQ(window.Setup(o), 0);
         engine::FixedStep clock(o.dt, 6);
         double now = 50; // the real clock, in seconds
+        double last = now;
         window.StepDue(clock, now);
         for (int turn = 0; window.engine().time.unscaledTime + 1e-9 < o.runFor && turn < 100000; ++turn) {
             // Turns of 3 to 40 ms, and a stall of half a second once.
             now += turn == 90 ? 0.5 : 0.003 + 0.037 * std::fabs(std::sin(turn * 2.3));
+            // A turn can hold several steps; the run ends where the headless one does, so that
+            // both shut down at the same frame.
+            const long left = std::lround((o.runFor - window.engine().time.unscaledTime) / o.dt);
+            if (std::floor((clock.carried() + now - last) / o.dt + 1e-6) > left)
+                now = last + left * o.dt - clock.carried() + 0.5 * o.dt;
             window.StepDue(clock, now);
+            last = now;
         }
         ASSERT_EQ(window.Shutdown(), 0);
     }

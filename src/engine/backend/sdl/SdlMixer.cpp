@@ -10,13 +10,14 @@
 namespace engine::sdl {
 
 SdlMixer::~SdlMixer() {
-    if (!_open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [name, c] : _chunks) Mix_FreeChunk(c);
-    for (auto& [name, m] : _music) Mix_FreeMusic(m);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_open) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& [name, c] : _chunks) Mix_FreeChunk(c);
+        for (auto& [name, m] : _music) Mix_FreeMusic(m);
+        Mix_CloseAudio();
+    }
+    if (_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlMixer::Open(ClipProvider provider, std::string& error) {
@@ -25,9 +26,12 @@ bool SdlMixer::Open(ClipProvider provider, std::string& error) {
         error = std::string("audio: ") + SDL_GetError();
         return false;
     }
+    _subsystem = true;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        // The audio subsystem stays up until the mixer goes: closing it joins the sound
+        // backend's device-watching thread, which sleeps in tenths of a second, and a machine
+        // without a sound device would wait for it before its first frame.
         error = std::string("audio device: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Mix_AllocateChannels(24);

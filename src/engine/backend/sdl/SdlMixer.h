@@ -66,6 +66,7 @@ private:
     ClipProvider _provider;
     ClipMaker _maker;
     bool _open = false;
+    bool _subsystem = false; // SDL's audio subsystem is ours to close
     bool _suspended = false;
     bool _musicPausedBySuspend = false;
     struct PendingMusic {
