@@ -492,16 +492,26 @@ void SdlVideo::WaitForAhead() {
 
 void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v) {
 #ifndef __EMSCRIPTEN__ // no threads in the browser: hidden art is made when it shows
-    if (list.uiAhead.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0) || v.w <= 0 || v.h <= 0) return;
-    const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    if ((list.uiAhead.empty() && list.itemsAhead.empty()) || v.w <= 0 || v.h <= 0) return;
     std::vector<AheadWorker::Job> jobs;
-    for (const UiDrawItem& d : list.uiAhead) {
-        RasterRequest r;
-        if (!UiRaster(d, sprites, sx, sy, r, false)) continue;
+    auto ask = [&](RasterRequest& r) {
         std::string key = PlainKey(r);
-        if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) continue;
+        if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) return;
         _aheadAsked.insert(key);
         jobs.push_back({std::move(key), &SvgText(r.path), std::move(r)});
+    };
+    if (list.uiScreen.x > 0 && list.uiScreen.y > 0) {
+        const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+        for (const UiDrawItem& d : list.uiAhead)
+            if (RasterRequest r; UiRaster(d, sprites, sx, sy, r, false)) ask(r);
+    }
+    // The field's sprites at their own size, as PlaceField asks for them.
+    const float ppu = list.viewHeight > 0 ? static_cast<float>(v.h) / list.viewHeight : 0;
+    for (const DrawItem& d : list.itemsAhead) {
+        const SpriteInfo* info = sprites.Find(d.sprite);
+        if (!info || info->path.empty() || d.baseSize.x * ppu < 0.5f || d.baseSize.y * ppu < 0.5f) continue;
+        RasterRequest r{d.sprite, info->path, RasterStep(d.baseSize.x * ppu), RasterStep(d.baseSize.y * ppu)};
+        ask(r);
     }
     if (jobs.empty()) return;
     if (!_ahead) {

@@ -131,7 +131,8 @@ TEST(SdlVideo, AWindowOfHeldTintsIsBakedAFewAFrameAndEveryFrameShowsTheTints) {
     engine::DrawList l = Scene::List(), white = Scene::List();
     for (int i = 0; i < 7; ++i) {
         const float k = static_cast<float>(i) / 7.0f;
-        l.items.push_back(Scene::Sprite("blob", {-3.0f + static_cast<float>(i % 3) * 3, -6.0f + static_cast<float>(i) * 2},
+        l.items.push_back(Scene::Sprite("blob",
+                                        {-3.0f + static_cast<float>(i % 3) * 3, -6.0f + static_cast<float>(i) * 2},
                                         {3, 3}, {1 - k * 0.6f, 0.4f + k * 0.5f, 0.3f, 1}));
     }
     white.items = l.items;
@@ -235,6 +236,31 @@ TEST(SdlVideo, InterfaceMadeAheadShowsWithoutRasterisingItsArt) {
     EXPECT_GT(CountNot(made, {230, 26, 26, 255}), 1000) << "the menu was drawn";
 }
 
+TEST(SdlVideo, FieldArtMadeAheadShowsWithoutRasterisingIt) {
+    // A run's field, switched off on the start screen, listed ahead at its sprites' own sizes;
+    // when the run starts its first frame finds the art made.
+    Scene s;
+    engine::DrawList field = Scene::List();
+    field.items.push_back(Scene::Sprite("tile", {0, -4}, {9, 4}));
+    field.items.push_back(Scene::Sprite("blob", {1, 3}, {3, 3}));
+    field.items.push_back(Scene::Sprite("blob", {-2, 5}, {-3, 3})); // mirrored: made from the same art
+    engine::DrawList before = Scene::List();
+    before.itemsAhead = field.items;
+
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    video.Draw(before, s.sprites);
+    video.WaitForAhead();
+    video.Present();
+    video.Draw(field, s.sprites);
+    EXPECT_EQ(video.lastDraw().artRasterised, 0);
+    EXPECT_EQ(video.lastDraw().sprites, 3);
+    Pixels ahead;
+    ASSERT_TRUE(video.ReadPixels(ahead.rgba, ahead.w, ahead.h));
+    EXPECT_EQ(MaxDifference(ahead, Draw(field, s.sprites)), 0);
+}
+
 TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
     Scene s;
     engine::DrawList l = Scene::List();
@@ -263,18 +289,19 @@ TEST(SdlVideo, TwoTilesSideBySideLeaveNoColumnBetweenThem) {
         int artW, artH;     // the art's own size
     };
     const Case cases[] = {
-        {91, 200, 9.1f, 4, 910, 400},     // the shared edge at 45.5
-        {585, 1120, 58.5f, 4, 5850, 400}, // at 292.5
-        {90, 200, 9, 4, 900, 400},        // on a whole pixel
+        {91, 200, 9.1f, 4, 910, 400},      // the shared edge at 45.5
+        {585, 1120, 58.5f, 4, 5850, 400},  // at 292.5
+        {90, 200, 9, 4, 900, 400},         // on a whole pixel
         {78, 169, 10.8f, 2.4f, 1080, 240}, // 78 by 17.3 pixels a tile
     };
     Scene s;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "a view " << c.w << "x" << c.h);
         const std::string name = "tile" + std::to_string(c.w) + "x" + std::to_string(c.artH);
-        engine::test::WriteBytes(s.dir / (name + ".svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" +
-                                                              std::to_string(c.artW) + " " + std::to_string(c.artH) +
-                                                              R"("><rect width="100%" height="100%" fill="#272754"/></svg>)");
+        engine::test::WriteBytes(s.dir / (name + ".svg"),
+                                 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" + std::to_string(c.artW) +
+                                     " " + std::to_string(c.artH) +
+                                     R"("><rect width="100%" height="100%" fill="#272754"/></svg>)");
         s.sprites.Add(name, {c.tileW, c.tileH}, s.dir / (name + ".svg"));
         engine::DrawList l = Scene::List();
         l.viewHeight = c.tileW * static_cast<float>(c.h) / static_cast<float>(c.w);
