@@ -1054,7 +1054,11 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         want.h = h;
         want.raster = {d.sprite,     info->path,   RasterStep(rw),   RasterStep(rh),
                        d.size.x < 0, d.size.y < 0, ui::Look::Normal, tint};
-        PaceBake(want.raster);
+    }
+    {
+        std::vector<RasterRequest*> tinted;
+        for (Want& want : wants) tinted.push_back(&want.raster);
+        PaceBakes(tinted);
     }
     if (budgetMs < 0) {
         std::vector<RasterRequest> rasters;
@@ -1106,12 +1110,28 @@ SDL_Color SdlVideo::HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Co
     return _tintsSeenBefore.count(seen) ? SDL_Color{c.r, c.g, c.b, 255} : SDL_Color{255, 255, 255, 255};
 }
 
-void SdlVideo::PaceBake(RasterRequest& r) {
+void SdlVideo::PaceBakes(const std::vector<RasterRequest*>& wanted) {
+    // The largest first: a large modulated copy costs the most, a small one hardly anything.
+    std::vector<std::pair<std::string, int>> fresh;
+    for (const RasterRequest* r : wanted) {
+        if (r->tint.r == 255 && r->tint.g == 255 && r->tint.b == 255) continue;
+        std::string key = r->Key();
+        if (_textures.count(key) || _bakes.count(key)) continue;
+        fresh.emplace_back(std::move(key), r->w * r->h);
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (auto& f : fresh) {
+        if (_bakes.size() >= kBakesPerFrame) break;
+        _bakes.insert(std::move(f.first));
+    }
+    for (RasterRequest* r : wanted) PaceBake(*r);
+}
+
+void SdlVideo::PaceBake(RasterRequest& r) const {
     if (r.tint.r == 255 && r.tint.g == 255 && r.tint.b == 255) return;
-    std::string key = r.Key();
-    if (_bakes.count(key) || _textures.count(key)) return;
-    if (_bakes.size() < kBakesPerFrame) _bakes.insert(std::move(key));
-    else r.tint = {255, 255, 255, 255}; // modulated this time: the same pixels
+    const std::string key = r.Key();
+    if (!_bakes.count(key) && !_textures.count(key))
+        r.tint = {255, 255, 255, 255}; // modulated this time: the same pixels
 }
 
 bool SdlVideo::TilesCover(const Viewport& v) const {
@@ -1139,7 +1159,12 @@ void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const 
     // A window that opens brings its art all at once: made together before anything is drawn.
     std::vector<RasterRequest> rasters;
     for (size_t i = first; i < list.ui.size(); ++i)
-        if (RasterRequest r; UiRaster(list.ui[i], sprites, sx, sy, r)) rasters.push_back(std::move(r));
+        if (RasterRequest r; UiRaster(list.ui[i], sprites, sx, sy, r, true, false)) rasters.push_back(std::move(r));
+    {
+        std::vector<RasterRequest*> tinted;
+        for (RasterRequest& r : rasters) tinted.push_back(&r);
+        PaceBakes(tinted); // the images below ask again as they are drawn, and get the same
+    }
     MakeRasters(rasters);
     bool clipping = false;
     for (size_t i = first; i < list.ui.size(); ++i) {
@@ -1189,7 +1214,7 @@ int SdlVideo::OpaqueCover(const DrawList& list, const Viewport& v) {
 }
 
 bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
-                        bool held) {
+                        bool held, bool paced) {
     const float w = d.size.x * sx, h = d.size.y * sy;
     if (d.kind != UiDrawItem::Kind::Image || d.sprite.empty() || w < 0.5f || h < 0.5f) return false;
     const SpriteInfo* info = sprites.Find(d.sprite);
@@ -1208,7 +1233,7 @@ bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float
     const SDL_Color tint = whole && held ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), ToSdl(d.color))
                                          : SDL_Color{255, 255, 255, 255};
     out = {d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint};
-    PaceBake(out);
+    if (paced) PaceBake(out);
     return true;
 }
 

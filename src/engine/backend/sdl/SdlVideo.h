@@ -175,17 +175,21 @@ private:
     // drawn the frame before (it is held), else white (a fade changes every frame: modulated).
     SDL_Color HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c);
     // A tint baked anew costs a copy of its raster or two: a frame bakes a few (the window or
-    // menu that has just come up has a dozen), and the rest of its held tints stay a
-    // modulation, the same pixels, until a later frame bakes them. Turns `r` white for those.
-    void PaceBake(RasterRequest& r);
+    // menu that has just come up has a dozen), the largest first, and the rest of its held tints
+    // stay a modulation, the same pixels, until a later frame bakes them. PaceBakes chooses
+    // among a frame's rasters and turns white those not chosen; PaceBake turns `r` white unless
+    // it was chosen (or is made already).
+    void PaceBakes(const std::vector<RasterRequest*>& wanted);
+    void PaceBake(RasterRequest& r) const;
     // The topmost interface item that hides the whole view, or -1.
     static int OpaqueCover(const DrawList& list, const Viewport& v);
     static SDL_Color UiFillColor(const UiDrawItem& d);
     void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, size_t first);
     // The raster an interface image is drawn from; false when it has none (a plain colour, no art).
-    // With `held` false the tint is left out (and not noted as seen): the plain raster.
+    // With `held` false the tint is left out (and not noted as seen): the plain raster. With
+    // `paced` false a held tint is kept even when this frame bakes no more (see PaceBakes).
     bool UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
-                  bool held = true);
+                  bool held = true, bool paced = true);
     // The interface that may show soon (DrawList::uiAhead): the plain rasters of its art are
     // made on a worker thread, and kept as they come in.
     struct AheadWorker;
