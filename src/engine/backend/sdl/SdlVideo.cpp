@@ -875,29 +875,19 @@ void ShearFactors(float degrees, float& kx, float& ky) {
     ky = std::sin(a);
 }
 
-// Rows (y up about the centre) slide along x by k * y: bands of rows of a w x h picture with
-// their shift to the right, in pixels. Bands are as tall as a shift of one pixel.
-std::vector<ShearBand> RowBands(int w, int h, float k) {
+// The bands of a shear along one side of the picture, `length` pixels long, each as long as a
+// shift of one pixel, with its shift (k times its distance from the middle, towards the start:
+// up for rows, left for columns) at most `limit` either way. Rows (y up about the centre) slide
+// along x by k * y: Bands(h, w, k) shifts them right. Columns slide along y (up) by k * x:
+// Bands(w, h, k) shifts them down.
+std::vector<ShearBand> Bands(int length, int limit, float k) {
     std::vector<ShearBand> bands;
-    const float halfH = static_cast<float>(h) / 2;
-    const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, h);
-    for (int r0 = 0; r0 < h; r0 += band) {
-        const int r1 = std::min(h, r0 + band);
-        const float y = halfH - static_cast<float>(r0 + r1) / 2;
-        bands.push_back({r0, r1, std::clamp(static_cast<int>(std::lround(k * y)), -w, w)});
-    }
-    return bands;
-}
-
-// Columns slide along y (up) by k * x: bands of columns with their shift down, in pixels.
-std::vector<ShearBand> ColumnBands(int w, int h, float k) {
-    std::vector<ShearBand> bands;
-    const float halfW = static_cast<float>(w) / 2;
-    const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, w);
-    for (int c0 = 0; c0 < w; c0 += band) {
-        const int c1 = std::min(w, c0 + band);
-        const float x = static_cast<float>(c0 + c1) / 2 - halfW;
-        bands.push_back({c0, c1, std::clamp(-static_cast<int>(std::lround(k * x)), -h, h)});
+    const float half = static_cast<float>(length) / 2;
+    const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, length);
+    for (int b0 = 0; b0 < length; b0 += band) {
+        const int b1 = std::min(length, b0 + band);
+        const float offset = half - static_cast<float>(b0 + b1) / 2;
+        bands.push_back({b0, b1, std::clamp(static_cast<int>(std::lround(k * offset)), -limit, limit)});
     }
     return bands;
 }
@@ -959,7 +949,7 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
     auto end = [&] { SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND); };
     auto shearX = [&](SDL_Texture* from, float k) {
         begin();
-        for (const ShearBand& b : RowBands(w, h, k)) {
+        for (const ShearBand& b : Bands(h, w, k)) {
             const int dx = b.shift;
             const SDL_Rect src{0, b.begin, w, b.end - b.begin}, dst{dx, b.begin, w, b.end - b.begin};
             SDL_RenderCopy(_renderer, from, &src, &dst);
@@ -969,7 +959,7 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
     };
     auto shearY = [&](SDL_Texture* from, float k) {
         begin();
-        for (const ShearBand& b : ColumnBands(w, h, k)) {
+        for (const ShearBand& b : Bands(w, h, k)) {
             const int dy = b.shift;
             const SDL_Rect src{b.begin, 0, b.end - b.begin, h}, dst{b.begin, dy, b.end - b.begin, h};
             SDL_RenderCopy(_renderer, from, &src, &dst);
@@ -998,9 +988,9 @@ void SdlVideo::RollInPlace(float degrees, const Viewport& v, SDL_Color bg) {
     Uint8* px = static_cast<Uint8*>(_surface->pixels) + static_cast<ptrdiff_t>(v.y) * _surface->pitch +
                 static_cast<ptrdiff_t>(v.x) * 4;
     const Uint32 fill = SDL_MapRGBA(_surface->format, bg.r, bg.g, bg.b, 255);
-    ShearRowsInPlace(px, _surface->pitch, v.w, RowBands(v.w, v.h, kx), fill);
-    ShearColumnsInPlace(px, _surface->pitch, v.h, ColumnBands(v.w, v.h, ky), fill);
-    ShearRowsInPlace(px, _surface->pitch, v.w, RowBands(v.w, v.h, kx), fill);
+    ShearRowsInPlace(px, _surface->pitch, v.w, Bands(v.h, v.w, kx), fill);
+    ShearColumnsInPlace(px, _surface->pitch, v.h, Bands(v.w, v.h, ky), fill);
+    ShearRowsInPlace(px, _surface->pitch, v.w, Bands(v.h, v.w, kx), fill);
     if (SDL_MUSTLOCK(_surface)) SDL_UnlockSurface(_surface);
 }
 
