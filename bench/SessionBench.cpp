@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,6 +22,13 @@
 namespace {
 
 constexpr float kSessionSeconds = 600;
+
+// TL_SESSION_SECONDS shortens (or lengthens) the session, for a quick look at its first runs.
+float SessionSeconds() {
+    const char* v = std::getenv("TL_SESSION_SECONDS");
+    const float s = v ? std::strtof(v, nullptr) : 0;
+    return s > 0 ? s : kSessionSeconds;
+}
 
 // Plays from the start screen on: the next mode when the menu shows, taps during a run, "no"
 // to every revive.
@@ -72,12 +80,12 @@ void BM_TenMinuteSession1080(benchmark::State& state) {
             state.SkipWithError("the game did not start");
             return;
         }
-        auto draw = app::ImageDrawer(1080, 1920);
+        auto draw = app::ImageDrawer(1080, 1920, &session.engine());
         Player player;
         stats = {};
         using Clock = std::chrono::steady_clock;
         engine::Engine& e = session.engine();
-        while (e.time.unscaledTime < kSessionSeconds && !session.finished()) {
+        while (e.time.unscaledTime < SessionSeconds() && !session.finished()) {
             player(session);
             const auto t0 = Clock::now();
             session.Frame();

@@ -75,22 +75,25 @@ FrameDrew DrewOf(const engine::sdl::SdlVideo& video) {
     return {s.sprites, s.turned, s.ui, s.rastersMade, s.covered};
 }
 
-std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height) {
+std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height, engine::Engine* first) {
     auto video = std::make_shared<engine::sdl::SdlVideo>();
-    auto open = std::make_shared<bool>(false);
-    return [video, open, width, height](engine::Engine& e) {
-        if (!*open) {
-            std::string error;
-            if (!video->OpenImage(width, height, error)) {
-                e.log.Warning("Frame stats: no image to draw into: " + error);
-                return FrameDrew{};
-            }
-            *open = true;
-        }
+    std::string error;
+    const bool open = video->OpenImage(width, height, error);
+    auto draw = [video](engine::Engine& e) {
         FitView(e, video->viewport());
         video->Draw(engine::CollectDrawList(e), e.sprites());
         video->Present();
         return DrewOf(*video);
+    };
+    // The screen as it stands, drawn once before the first frame, as a window paints when it
+    // first shows: the first frame finds its art made.
+    if (open && first) draw(*first);
+    auto warned = std::make_shared<bool>(false);
+    return [open, error, warned, draw](engine::Engine& e) {
+        if (open) return draw(e);
+        if (!*warned) e.log.Warning("Frame stats: no image to draw into: " + error);
+        *warned = true;
+        return FrameDrew{};
     };
 }
 

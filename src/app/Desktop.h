@@ -23,8 +23,10 @@ int RunDesktop(const Options& options);
 bool WriteScreenshot(engine::Engine& engine, const std::string& path, int width, int height, std::string& error);
 
 // Draws each frame it is given into an image of `width` × `height` pixels through the same
-// renderer as screenshots, and says what it drew (headless --frame-stats).
-std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height);
+// renderer as screenshots, and says what it drew (headless --frame-stats). The image is made
+// at once; with `first`, that engine's screen as it stands is drawn into it too, so that the
+// art of the first frame is made before that frame, as when a window first shows.
+std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height, engine::Engine* first = nullptr);
 
 // What the video's last frame drew, for the frame costs.
 FrameDrew DrewOf(const engine::sdl::SdlVideo& video);

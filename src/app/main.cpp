@@ -40,12 +40,13 @@ int main(int argc, char** argv) {
 
     app::Session session;
     session.screenshotWriter = app::WriteScreenshot;
-    if (!options->frameStatsPath.empty()) session.drawFrame = app::ImageDrawer(options->width, options->height);
     if (int code = session.Setup(*options); code != 0) return code;
     // A headless run plays in the shape of its picture, as a window of that size does: what is
     // laid out in world units while it plays (the video player, the boards) and where a
     // script's taps land are those of the view the picture shows.
     app::FitView(session.engine(), engine::sdl::FitViewport(options->width, options->height));
+    if (!options->frameStatsPath.empty())
+        session.drawFrame = app::ImageDrawer(options->width, options->height, &session.engine());
     const int code = session.RunHeadless();
     const int closed = session.Shutdown(); // non-zero when the trace could not be written
     const int statsCode = session.WriteFrameStats();

@@ -16,6 +16,7 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/SortingLayers.h"
+#include "engine/ui/DrawAhead.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/CoinController.h"
@@ -170,6 +171,9 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     // The endless field.
     engine::GameObject* pong = e.CreateObject("PongContainer");
     pong->SetActive(false);
+    // Switched on when an endless run starts: its gates and coins are rasterised ahead, on the
+    // start screen, not on the run's first frame.
+    pong->AddComponent<engine::ui::DrawAhead>();
     engine::GameObject* story = e.CreateObject("StoryContainer");
     story->SetActive(false);
 

@@ -8,6 +8,8 @@
 #include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "engine/SortingLayers.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/DrawAhead.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
@@ -20,6 +22,30 @@ struct Keyed {
     DrawItem item;
     size_t seq;
 };
+
+// The sprites below `go`, shown or not, at their own size (not an appearing one's first scale).
+void CollectSpritesBelow(const GameObject& go, std::vector<DrawItem>& out) {
+    for (const auto& c : go.components())
+        if (auto* spr = dynamic_cast<SpriteRenderer*>(c.get()); spr && !spr->sprite.empty()) {
+            DrawItem d;
+            d.sprite = spr->sprite;
+            d.size = d.baseSize = {std::fabs(spr->size.x), std::fabs(spr->size.y)};
+            out.push_back(std::move(d));
+        }
+    for (const GameObject* child : go.children())
+        if (!child->isDestroyed()) CollectSpritesBelow(*child, out);
+}
+
+// The parts of the field marked DrawAhead (interface under a canvas is CollectUiAhead's).
+void CollectFieldAhead(Engine& e, std::vector<DrawItem>& out) {
+    for (ui::DrawAhead* ahead : e.FindObjectsOfType<ui::DrawAhead>(true)) {
+        if (!ahead->enabled() || ahead->gameObject().isDestroyed()) continue;
+        bool interface = false;
+        for (const GameObject* p = &ahead->gameObject(); p && !interface; p = p->parent())
+            interface = p->GetComponent<ui::Canvas>() != nullptr;
+        if (!interface) CollectSpritesBelow(ahead->gameObject(), out);
+    }
+}
 
 } // namespace
 
@@ -37,6 +63,7 @@ DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
     list.cameraRotation = camera->gameObject().rotationZ();
     list.viewHeight = 2 * camera->orthographicSize;
     list.aspect = camera->aspect;
+    if (e.time.frameCount % kAheadEvery == 0) CollectFieldAhead(e, list.itemsAhead);
 
     std::vector<Keyed> keyed;
     size_t seq = 0;

@@ -79,6 +79,7 @@ struct DrawList {
     Vec2 uiScreen;                   // pixels the interface was laid out for
     std::vector<UiDrawItem> ui;      // drawn after the items below the overlay layer, bottom first
     std::vector<UiDrawItem> uiAhead; // not drawn: interface that may show soon (DrawAhead), every tenth frame
+    std::vector<DrawItem> itemsAhead; // not drawn: sprites of the field that may show soon (DrawAhead), likewise
 };
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.

@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
 #include "engine/Sprites.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/DrawAhead.h"
 
 namespace {
 
@@ -70,6 +72,39 @@ TEST(DrawList, SortsByLayerThenOrderThenCreationAndLeavesOutWhatIsNotSeen) {
     for (const auto& d : list.items) names.push_back(d.sprite);
     EXPECT_EQ(names, (std::vector<std::string>{"back", "b", "a", "front"}));
     EXPECT_FLOAT_EQ(list.viewHeight, 19.2f);
+}
+
+TEST(DrawList, AFieldMarkedToBeDrawnAheadListsItsHiddenSpritesAtTheirOwnSize) {
+    // The endless field is switched off until a run starts; its art is listed ahead meanwhile.
+    // Sprites of unmarked objects and interface under a canvas are not the field's ahead.
+    engine::Engine e;
+    auto* cam = e.CreateObject("Cam")->AddComponent<engine::Camera>();
+    e.SetMainCamera(cam);
+    auto sprite = [&](const char* name, engine::GameObject* parent) {
+        engine::GameObject* g = e.CreateObject(name, parent);
+        auto* s = g->AddComponent<engine::SpriteRenderer>();
+        s->sprite = name;
+        s->size = {2, 1};
+        return g;
+    };
+    engine::GameObject* field = e.CreateObject("Field");
+    field->AddComponent<engine::ui::DrawAhead>();
+    sprite("gate", field);
+    engine::GameObject* coin = sprite("coin", sprite("holder", field));
+    coin->SetLocalScale({0, 0, 1}); // an appear animation's start
+    field->SetActive(false);
+    sprite("unmarked", nullptr)->SetActive(false);
+    engine::GameObject* menu = e.CreateObject("Menu");
+    menu->AddComponent<engine::ui::Canvas>();
+    menu->AddComponent<engine::ui::DrawAhead>();
+    sprite("interface", menu)->SetActive(false);
+
+    const engine::DrawList list = engine::CollectDrawList(e);
+    EXPECT_TRUE(list.items.empty()) << "hidden: nothing drawn";
+    std::vector<std::string> names;
+    for (const auto& d : list.itemsAhead) names.push_back(d.sprite);
+    EXPECT_EQ(names, (std::vector<std::string>{"gate", "holder", "coin"}));
+    for (const auto& d : list.itemsAhead) EXPECT_EQ(d.baseSize, (engine::Vec2{2, 1})) << d.sprite;
 }
 
 TEST(DrawList, MirrorsAndFlipsBecomeNegativeSizes) {

@@ -1,6 +1,7 @@
-// Marks interface that should come up with its art ready: while any of it is hidden, the
-// renderer rasterises the art of the images below this object in time it has to spare, so that
-// the frame a window or menu opens on does not make two dozen rasters at once.
+// Marks interface, or a part of the field, that should come up with its art ready: the renderer
+// rasterises the art of the images (or the sprites) below this object, shown or not, in time it
+// has to spare, so that the frame a window, a menu or a run's field comes up on does not make
+// two dozen rasters at once.
 #pragma once
 
 #include "engine/Object.h"

@@ -81,18 +81,27 @@ void Mirror(SDL_Surface* s, bool flipH, bool flipV) {
 }
 
 bool IsOpaque(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return false;
-    bool opaque = true;
-    for (int y = 0; y < rgba->h && opaque; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x)
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+    if (!s) return false;
+    if (!s->format->Amask) return true; // no alpha: every pixel is opaque
+    if (s->format->BytesPerPixel == 4) {
+        // Rasters are 32-bit: read where they lie, without a converted copy.
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+        const Uint32 a = s->format->Amask;
+        bool opaque = true;
+        for (int y = 0; y < s->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & a) != a) {
+                    opaque = false;
+                    break;
+                }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        return opaque;
     }
-    SDL_FreeSurface(rgba);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const bool opaque = rgba && IsOpaque(rgba);
+    if (rgba) SDL_FreeSurface(rgba);
     return opaque;
 }
 
@@ -369,21 +378,23 @@ SDL_Surface* RasterisePlain(const std::string& svg, const SdlVideo::RasterReques
 // The plain raster mirrored, in its look and with its tint as the request asks: a new surface
 // (null when it cannot be made). As thread-safe as RasterisePlain.
 SDL_Surface* Finish(SDL_Surface* plain, const SdlVideo::RasterRequest& r) {
-    SDL_Surface* s = SDL_DuplicateSurface(plain);
+    // Each step makes a new surface from the one before (the plain raster is left as it is), so
+    // no step copies the raster only to copy it again.
+    SDL_Surface* s = plain;
+    auto next = [&s, plain](SDL_Surface* made) {
+        if (s != plain) SDL_FreeSurface(s);
+        s = made;
+    };
     // Mirrored art gets a mirrored raster: a flipped copy is slow on a software renderer.
-    if (s && (r.flipH || r.flipV)) Mirror(s, r.flipH, r.flipV);
+    if (r.flipH || r.flipV) {
+        next(SDL_DuplicateSurface(plain));
+        if (s) Mirror(s, r.flipH, r.flipV);
+    }
     // The looks are rasters of their own, made once per size and kept like the others.
-    if (s && (r.look == ui::Look::BlackAndWhite || r.look == ui::Look::Silhouette)) {
-        SDL_Surface* g = r.look == ui::Look::BlackAndWhite ? Greyscale(s) : Silhouette(s);
-        SDL_FreeSurface(s);
-        s = g;
-    }
-    if (s && (r.tint.r != 255 || r.tint.g != 255 || r.tint.b != 255)) {
-        SDL_Surface* t = Tinted(s, r.tint);
-        SDL_FreeSurface(s);
-        s = t;
-    }
-    return s;
+    if (s && (r.look == ui::Look::BlackAndWhite || r.look == ui::Look::Silhouette))
+        next(r.look == ui::Look::BlackAndWhite ? Greyscale(s) : Silhouette(s));
+    if (s && (r.tint.r != 255 || r.tint.g != 255 || r.tint.b != 255)) next(Tinted(s, r.tint));
+    return s == plain ? SDL_DuplicateSurface(plain) : s;
 }
 
 } // namespace
@@ -481,16 +492,26 @@ void SdlVideo::WaitForAhead() {
 
 void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v) {
 #ifndef __EMSCRIPTEN__ // no threads in the browser: hidden art is made when it shows
-    if (list.uiAhead.empty() || !(list.uiScreen.x > 0 && list.uiScreen.y > 0) || v.w <= 0 || v.h <= 0) return;
-    const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+    if ((list.uiAhead.empty() && list.itemsAhead.empty()) || v.w <= 0 || v.h <= 0) return;
     std::vector<AheadWorker::Job> jobs;
-    for (const UiDrawItem& d : list.uiAhead) {
-        RasterRequest r;
-        if (!UiRaster(d, sprites, sx, sy, r, false)) continue;
+    auto ask = [&](RasterRequest& r) {
         std::string key = PlainKey(r);
-        if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) continue;
+        if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) return;
         _aheadAsked.insert(key);
         jobs.push_back({std::move(key), &SvgText(r.path), std::move(r)});
+    };
+    if (list.uiScreen.x > 0 && list.uiScreen.y > 0) {
+        const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
+        for (const UiDrawItem& d : list.uiAhead)
+            if (RasterRequest r; UiRaster(d, sprites, sx, sy, r, false)) ask(r);
+    }
+    // The field's sprites at their own size, as PlaceField asks for them.
+    const float ppu = list.viewHeight > 0 ? static_cast<float>(v.h) / list.viewHeight : 0;
+    for (const DrawItem& d : list.itemsAhead) {
+        const SpriteInfo* info = sprites.Find(d.sprite);
+        if (!info || info->path.empty() || d.baseSize.x * ppu < 0.5f || d.baseSize.y * ppu < 0.5f) continue;
+        RasterRequest r{d.sprite, info->path, RasterStep(d.baseSize.x * ppu), RasterStep(d.baseSize.y * ppu)};
+        ask(r);
     }
     if (jobs.empty()) return;
     if (!_ahead) {
@@ -669,6 +690,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     const Viewport v = viewport();
     _tintsSeen.swap(_tintsSeenBefore);
     _tintsSeen.clear();
+    _bakes.clear();
     TakeAhead();
     QueueAhead(list, sprites, v);
     _stats = {};
@@ -707,9 +729,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         return;
     }
     // A rolled camera: the field is drawn level into a picture of its own and turned at once.
-    _rollLater =
-        std::fabs(list.cameraRotation) > 0.001f && SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h);
-    if (_rollLater) {
+    // In an image of our own the picture is turned where it lies; a window's goes through two
+    // pictures of its own.
+    const bool rolled = std::fabs(list.cameraRotation) > 0.001f;
+    const bool inPlace = rolled && rollInPlace && _surface && _surface->format->BytesPerPixel == 4;
+    _rollLater = rolled && (inPlace || (SDL_RenderTargetSupported(_renderer) && RollTargets(v.w, v.h)));
+    if (_rollLater && !inPlace) {
         SDL_SetRenderTarget(_renderer, _rollA);
         SDL_RenderSetViewport(_renderer, nullptr);
     }
@@ -801,7 +826,8 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
     // finished picture: a roll of the camera leaves them level).
     const size_t overlay = std::min(list.firstOverlayItem, list.items.size());
     for (size_t i = 0; i < overlay; ++i) drawItem(list.items[i]);
-    if (_rollLater) RollPicture(list.cameraRotation, v, bg, column);
+    if (_rollLater && inPlace) RollInPlace(list.cameraRotation, v, bg);
+    else if (_rollLater) RollPicture(list.cameraRotation, v, bg, column);
     DrawUi(list, sprites, v, 0);
     for (size_t i = overlay; i < list.items.size(); ++i) drawItem(list.items[i]);
     SDL_RenderSetViewport(_renderer, nullptr);
@@ -834,15 +860,83 @@ bool SdlVideo::RollTargets(int w, int h) {
     return _rollA && _rollB;
 }
 
+namespace {
+
+// One band of a shear: rows (or columns) [begin, end) of the picture, moved `shift` whole pixels.
+struct ShearBand {
+    int begin, end, shift;
+};
+
+// A turn by `degrees` (the picture's, clockwise on screen) as three shears: x by kx, y by ky,
+// x by kx again.
+void ShearFactors(float degrees, float& kx, float& ky) {
+    const float a = -degrees * kPi / 180.0f; // the picture turns the other way (counter-clockwise, y up)
+    kx = -std::tan(a / 2);
+    ky = std::sin(a);
+}
+
+// The bands of a shear along one side of the picture, `length` pixels long, each as long as a
+// shift of one pixel, with its shift (k times its distance from the middle, towards the start:
+// up for rows, left for columns) at most `limit` either way. Rows (y up about the centre) slide
+// along x by k * y: Bands(h, w, k) shifts them right. Columns slide along y (up) by k * x:
+// Bands(w, h, k) shifts them down.
+std::vector<ShearBand> Bands(int length, int limit, float k) {
+    std::vector<ShearBand> bands;
+    const float half = static_cast<float>(length) / 2;
+    const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, length);
+    for (int b0 = 0; b0 < length; b0 += band) {
+        const int b1 = std::min(length, b0 + band);
+        const float offset = half - static_cast<float>(b0 + b1) / 2;
+        bands.push_back({b0, b1, std::clamp(static_cast<int>(std::lround(k * offset)), -limit, limit)});
+    }
+    return bands;
+}
+
+// The shears done on the pixels themselves, in place: a region of 32-bit pixels, `pitch` bytes
+// a row, what a shift leaves bare set to `fill`.
+void ShearRowsInPlace(Uint8* px, int pitch, int w, const std::vector<ShearBand>& bands, Uint32 fill) {
+    for (const ShearBand& b : bands)
+        for (int r = b.begin; r < b.end; ++r) {
+            auto* row = reinterpret_cast<Uint32*>(px + static_cast<ptrdiff_t>(r) * pitch);
+            const int d = b.shift, keep = w - std::abs(d);
+            if (d > 0) {
+                std::memmove(row + d, row, static_cast<size_t>(keep) * 4);
+                std::fill(row, row + d, fill);
+            } else if (d < 0) {
+                std::memmove(row, row - d, static_cast<size_t>(keep) * 4);
+                std::fill(row + keep, row + w, fill);
+            }
+        }
+}
+
+void ShearColumnsInPlace(Uint8* px, int pitch, int h, const std::vector<ShearBand>& bands, Uint32 fill) {
+    auto at = [px, pitch](int r, int c) {
+        return reinterpret_cast<Uint32*>(px + static_cast<ptrdiff_t>(r) * pitch) + c;
+    };
+    // Bands moving down are copied from the bottom row up, those moving up from the top down, so
+    // that no row is overwritten before it is read; row by row, to walk the memory in order.
+    for (int r = h - 1; r >= 0; --r)
+        for (const ShearBand& b : bands)
+            if (b.shift > 0 && r + b.shift < h) std::copy(at(r, b.begin), at(r, b.end), at(r + b.shift, b.begin));
+    for (int r = 0; r < h; ++r)
+        for (const ShearBand& b : bands)
+            if (b.shift < 0 && r + b.shift >= 0) std::copy(at(r, b.begin), at(r, b.end), at(r + b.shift, b.begin));
+    for (const ShearBand& b : bands) {
+        const int from = b.shift > 0 ? 0 : h + b.shift, to = b.shift > 0 ? b.shift : h;
+        for (int r = from; r < to; ++r) std::fill(at(r, b.begin), at(r, b.end), fill);
+    }
+}
+
+} // namespace
+
 // A turn as three shears (x, then y, then x again), each a few dozen plain copies of bands of
 // the picture moved by whole pixels: exact up to half a pixel a pass, and a handful of
 // full-picture copies in all, where turning every sprite on its own costs a software renderer
 // a rotated copy of each (tiles included).
 void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool column) {
-    const float a = -degrees * kPi / 180.0f; // the picture turns the other way (counter-clockwise, y up)
-    const float kx = -std::tan(a / 2), ky = std::sin(a);
+    float kx = 0, ky = 0;
+    ShearFactors(degrees, kx, ky);
     const int w = v.w, h = v.h;
-    const float halfW = static_cast<float>(w) / 2, halfH = static_cast<float>(h) / 2;
     // Only what the shifted bands leave bare is filled with the background: a fill of the whole
     // picture under copies that cover it again would be a full-picture pass of its own.
     auto fill = [&](const SDL_Rect& r) {
@@ -853,31 +947,23 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
     };
     auto end = [&] { SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND); };
-    // Rows (y up about the centre) slide along x by k * y.
     auto shearX = [&](SDL_Texture* from, float k) {
         begin();
-        const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, h);
-        for (int r0 = 0; r0 < h; r0 += band) {
-            const int r1 = std::min(h, r0 + band);
-            const float y = halfH - static_cast<float>(r0 + r1) / 2;
-            const int dx = std::clamp(static_cast<int>(std::lround(k * y)), -w, w);
-            const SDL_Rect src{0, r0, w, r1 - r0}, dst{dx, r0, w, r1 - r0};
+        for (const ShearBand& b : Bands(h, w, k)) {
+            const int dx = b.shift;
+            const SDL_Rect src{0, b.begin, w, b.end - b.begin}, dst{dx, b.begin, w, b.end - b.begin};
             SDL_RenderCopy(_renderer, from, &src, &dst);
-            fill(dx > 0 ? SDL_Rect{0, r0, dx, r1 - r0} : SDL_Rect{w + dx, r0, -dx, r1 - r0});
+            fill(dx > 0 ? SDL_Rect{0, b.begin, dx, b.end - b.begin} : SDL_Rect{w + dx, b.begin, -dx, b.end - b.begin});
         }
         end();
     };
-    // Columns slide along y (up) by k * x.
     auto shearY = [&](SDL_Texture* from, float k) {
         begin();
-        const int band = std::clamp(static_cast<int>(1.0f / std::max(std::fabs(k), 1e-6f)), 1, w);
-        for (int c0 = 0; c0 < w; c0 += band) {
-            const int c1 = std::min(w, c0 + band);
-            const float x = static_cast<float>(c0 + c1) / 2 - halfW;
-            const int dy = std::clamp(-static_cast<int>(std::lround(k * x)), -h, h);
-            const SDL_Rect src{c0, 0, c1 - c0, h}, dst{c0, dy, c1 - c0, h};
+        for (const ShearBand& b : Bands(w, h, k)) {
+            const int dy = b.shift;
+            const SDL_Rect src{b.begin, 0, b.end - b.begin, h}, dst{b.begin, dy, b.end - b.begin, h};
             SDL_RenderCopy(_renderer, from, &src, &dst);
-            fill(dy > 0 ? SDL_Rect{c0, 0, c1 - c0, dy} : SDL_Rect{c0, h + dy, c1 - c0, -dy});
+            fill(dy > 0 ? SDL_Rect{b.begin, 0, b.end - b.begin, dy} : SDL_Rect{b.begin, h + dy, b.end - b.begin, -dy});
         }
         end();
     };
@@ -889,6 +975,23 @@ void SdlVideo::RollPicture(float degrees, const Viewport& v, SDL_Color bg, bool 
     const SDL_Rect vr{v.x, v.y, v.w, v.h};
     if (column) SDL_RenderSetViewport(_renderer, &vr);
     shearX(_rollA, kx);
+}
+
+// The same three shears on the image's own pixels, where the field was drawn level: no
+// pictures to make or copy between (each is the whole view, which a software renderer clears
+// as it makes it: the better part of a frame).
+void SdlVideo::RollInPlace(float degrees, const Viewport& v, SDL_Color bg) {
+    SDL_RenderFlush(_renderer); // the field's copies are all in the image
+    if (SDL_MUSTLOCK(_surface) && SDL_LockSurface(_surface) != 0) return;
+    float kx = 0, ky = 0;
+    ShearFactors(degrees, kx, ky);
+    Uint8* px = static_cast<Uint8*>(_surface->pixels) + static_cast<ptrdiff_t>(v.y) * _surface->pitch +
+                static_cast<ptrdiff_t>(v.x) * 4;
+    const Uint32 fill = SDL_MapRGBA(_surface->format, bg.r, bg.g, bg.b, 255);
+    ShearRowsInPlace(px, _surface->pitch, v.w, Bands(v.h, v.w, kx), fill);
+    ShearColumnsInPlace(px, _surface->pitch, v.h, Bands(v.w, v.h, ky), fill);
+    ShearRowsInPlace(px, _surface->pitch, v.w, Bands(v.h, v.w, kx), fill);
+    if (SDL_MUSTLOCK(_surface)) SDL_UnlockSurface(_surface);
 }
 
 SDL_FPoint SdlVideo::CameraMap::ToScreen(Vec2 p, float ppu, float halfW, float halfH) const {
@@ -942,6 +1045,11 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         want.raster = {d.sprite,     info->path,   RasterStep(rw),   RasterStep(rh),
                        d.size.x < 0, d.size.y < 0, ui::Look::Normal, tint};
     }
+    {
+        std::vector<RasterRequest*> tinted;
+        for (Want& want : wants) tinted.push_back(&want.raster);
+        PaceBakes(tinted);
+    }
     if (budgetMs < 0) {
         std::vector<RasterRequest> rasters;
         for (const Want& want : wants)
@@ -992,6 +1100,30 @@ SDL_Color SdlVideo::HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Co
     return _tintsSeenBefore.count(seen) ? SDL_Color{c.r, c.g, c.b, 255} : SDL_Color{255, 255, 255, 255};
 }
 
+void SdlVideo::PaceBakes(const std::vector<RasterRequest*>& wanted) {
+    // The largest first: a large modulated copy costs the most, a small one hardly anything.
+    std::vector<std::pair<std::string, int>> fresh;
+    for (const RasterRequest* r : wanted) {
+        if (r->tint.r == 255 && r->tint.g == 255 && r->tint.b == 255) continue;
+        std::string key = r->Key();
+        if (_textures.count(key) || _bakes.count(key)) continue;
+        fresh.emplace_back(std::move(key), r->w * r->h);
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (auto& f : fresh) {
+        if (_bakes.size() >= kBakesPerFrame) break;
+        _bakes.insert(std::move(f.first));
+    }
+    for (RasterRequest* r : wanted) PaceBake(*r);
+}
+
+void SdlVideo::PaceBake(RasterRequest& r) const {
+    if (r.tint.r == 255 && r.tint.g == 255 && r.tint.b == 255) return;
+    const std::string key = r.Key();
+    if (!_bakes.count(key) && !_textures.count(key))
+        r.tint = {255, 255, 255, 255}; // modulated this time: the same pixels
+}
+
 bool SdlVideo::TilesCover(const Viewport& v) const {
     // Rows of opaque copies as wide as the view, stacked from its top to its bottom (the field's
     // tiles), hide whatever was there before.
@@ -1017,7 +1149,12 @@ void SdlVideo::DrawUi(const DrawList& list, const SpriteCatalog& sprites, const 
     // A window that opens brings its art all at once: made together before anything is drawn.
     std::vector<RasterRequest> rasters;
     for (size_t i = first; i < list.ui.size(); ++i)
-        if (RasterRequest r; UiRaster(list.ui[i], sprites, sx, sy, r)) rasters.push_back(std::move(r));
+        if (RasterRequest r; UiRaster(list.ui[i], sprites, sx, sy, r, true, false)) rasters.push_back(std::move(r));
+    {
+        std::vector<RasterRequest*> tinted;
+        for (RasterRequest& r : rasters) tinted.push_back(&r);
+        PaceBakes(tinted); // the images below ask again as they are drawn, and get the same
+    }
     MakeRasters(rasters);
     bool clipping = false;
     for (size_t i = first; i < list.ui.size(); ++i) {
@@ -1067,7 +1204,7 @@ int SdlVideo::OpaqueCover(const DrawList& list, const Viewport& v) {
 }
 
 bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
-                        bool held) {
+                        bool held, bool paced) {
     const float w = d.size.x * sx, h = d.size.y * sy;
     if (d.kind != UiDrawItem::Kind::Image || d.sprite.empty() || w < 0.5f || h < 0.5f) return false;
     const SpriteInfo* info = sprites.Find(d.sprite);
@@ -1086,6 +1223,7 @@ bool SdlVideo::UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float
     const SDL_Color tint = whole && held ? HeldTint(d.sprite + lookKey, RasterStep(rw), RasterStep(rh), ToSdl(d.color))
                                          : SDL_Color{255, 255, 255, 255};
     out = {d.sprite, info->path, RasterStep(rw), RasterStep(rh), false, false, rasterLook, tint};
+    if (paced) PaceBake(out);
     return true;
 }
 

@@ -82,6 +82,10 @@ public:
 
     size_t cachedTextures() const { return _textures.size(); }
 
+    // Image mode: a rolled camera's picture is turned in the image itself (true), or through
+    // two pictures of the view's size, as in a window (false: for comparing the two).
+    bool rollInPlace = true;
+
     // What the last Draw did.
     struct DrawStats {
         int sprites = 0;       // sprite copies of the field
@@ -113,6 +117,7 @@ private:
         std::list<std::string>::iterator lru;
     };
     static constexpr double kCoveredRasterBudget = 6; // milliseconds a covered frame spends making rasters
+    static constexpr size_t kBakesPerFrame = 2;       // tinted rasters a frame makes at most
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::list<std::string>::iterator lru;
@@ -141,6 +146,8 @@ private:
     // The picture of the field, drawn level in _rollA, turned into the view by `degrees`.
     bool RollTargets(int w, int h);
     void RollPicture(float degrees, const Viewport& v, SDL_Color background, bool column);
+    // The same for the field drawn level in the image itself (image mode), turned where it lies.
+    void RollInPlace(float degrees, const Viewport& v, SDL_Color background);
     SDL_Texture* SpriteTexture(const RasterRequest& r);
     // Rasterises the art of `wanted` not rasterised yet, several at once (the textures are
     // made as they are drawn).
@@ -167,14 +174,22 @@ private:
     // The tint to bake into a raster of `sprite` at this size: `c` itself when the same tint was
     // drawn the frame before (it is held), else white (a fade changes every frame: modulated).
     SDL_Color HeldTint(const std::string& sprite, int pxW, int pxH, SDL_Color c);
+    // A tint baked anew costs a copy of its raster or two: a frame bakes a few (the window or
+    // menu that has just come up has a dozen), the largest first, and the rest of its held tints
+    // stay a modulation, the same pixels, until a later frame bakes them. PaceBakes chooses
+    // among a frame's rasters and turns white those not chosen; PaceBake turns `r` white unless
+    // it was chosen (or is made already).
+    void PaceBakes(const std::vector<RasterRequest*>& wanted);
+    void PaceBake(RasterRequest& r) const;
     // The topmost interface item that hides the whole view, or -1.
     static int OpaqueCover(const DrawList& list, const Viewport& v);
     static SDL_Color UiFillColor(const UiDrawItem& d);
     void DrawUi(const DrawList& list, const SpriteCatalog& sprites, const Viewport& v, size_t first);
     // The raster an interface image is drawn from; false when it has none (a plain colour, no art).
-    // With `held` false the tint is left out (and not noted as seen): the plain raster.
+    // With `held` false the tint is left out (and not noted as seen): the plain raster. With
+    // `paced` false a held tint is kept even when this frame bakes no more (see PaceBakes).
     bool UiRaster(const UiDrawItem& d, const SpriteCatalog& sprites, float sx, float sy, RasterRequest& out,
-                  bool held = true);
+                  bool held = true, bool paced = true);
     // The interface that may show soon (DrawList::uiAhead): the plain rasters of its art are
     // made on a worker thread, and kept as they come in.
     struct AheadWorker;
@@ -207,6 +222,7 @@ private:
     bool _rollLater = false; // this frame's field is drawn level, then turned
     DrawStats _stats;
     std::unordered_set<uint64_t> _tintsSeen, _tintsSeenBefore; // tinted rasters drawn this frame and the one before
+    std::unordered_set<std::string> _bakes;                    // tinted rasters this frame may make (PaceBake)
 };
 
 } // namespace engine::sdl

@@ -124,6 +124,40 @@ TEST(SdlVideo, AHeldTintIsBakedWithoutChangingAPixelBeyondRounding) {
     }
 }
 
+TEST(SdlVideo, AWindowOfHeldTintsIsBakedAFewAFrameAndEveryFrameShowsTheTints) {
+    // Seven blobs in seven tints come up at once (a menu's buttons): the frames after the first
+    // bake two tints each, the others still modulated, and no frame shows a blob untinted.
+    Scene s;
+    engine::DrawList l = Scene::List(), white = Scene::List();
+    for (int i = 0; i < 7; ++i) {
+        const float k = static_cast<float>(i) / 7.0f;
+        l.items.push_back(Scene::Sprite("blob",
+                                        {-3.0f + static_cast<float>(i % 3) * 3, -6.0f + static_cast<float>(i) * 2},
+                                        {3, 3}, {1 - k * 0.6f, 0.4f + k * 0.5f, 0.3f, 1}));
+    }
+    white.items = l.items;
+    for (auto& d : white.items) d.color = {1, 1, 1, 1};
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    const Pixels untinted = Draw(white, s.sprites);
+    Pixels first;
+    std::vector<int> made;
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        video.Draw(l, s.sprites);
+        made.push_back(video.lastDraw().rastersMade);
+        Pixels p;
+        ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+        video.Present();
+        if (frame == 0) first = p; // every tint modulated: none is held yet
+        EXPECT_LE(MaxDifference(p, first), 2);
+        EXPECT_GT(MaxDifference(p, untinted), 20);
+    }
+    // The white raster first, then two tints a frame until all seven are baked.
+    EXPECT_EQ(made, (std::vector<int>{1, 2, 2, 2, 1, 0}));
+}
+
 TEST(SdlVideo, ARasterMadeFromArtKeptAtItsSizeDrawsAsOneMadeAfresh) {
     Scene s;
     const engine::Color tint{1, 0.5f, 0.25f, 1};
@@ -202,6 +236,31 @@ TEST(SdlVideo, InterfaceMadeAheadShowsWithoutRasterisingItsArt) {
     EXPECT_GT(CountNot(made, {230, 26, 26, 255}), 1000) << "the menu was drawn";
 }
 
+TEST(SdlVideo, FieldArtMadeAheadShowsWithoutRasterisingIt) {
+    // A run's field, switched off on the start screen, listed ahead at its sprites' own sizes;
+    // when the run starts its first frame finds the art made.
+    Scene s;
+    engine::DrawList field = Scene::List();
+    field.items.push_back(Scene::Sprite("tile", {0, -4}, {9, 4}));
+    field.items.push_back(Scene::Sprite("blob", {1, 3}, {3, 3}));
+    field.items.push_back(Scene::Sprite("blob", {-2, 5}, {-3, 3})); // mirrored: made from the same art
+    engine::DrawList before = Scene::List();
+    before.itemsAhead = field.items;
+
+    engine::sdl::SdlVideo video;
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    video.Draw(before, s.sprites);
+    video.WaitForAhead();
+    video.Present();
+    video.Draw(field, s.sprites);
+    EXPECT_EQ(video.lastDraw().artRasterised, 0);
+    EXPECT_EQ(video.lastDraw().sprites, 3);
+    Pixels ahead;
+    ASSERT_TRUE(video.ReadPixels(ahead.rgba, ahead.w, ahead.h));
+    EXPECT_EQ(MaxDifference(ahead, Draw(field, s.sprites)), 0);
+}
+
 TEST(SdlVideo, OpaqueTilesOverTheWholeViewNeedNoClear) {
     Scene s;
     engine::DrawList l = Scene::List();
@@ -230,18 +289,19 @@ TEST(SdlVideo, TwoTilesSideBySideLeaveNoColumnBetweenThem) {
         int artW, artH;     // the art's own size
     };
     const Case cases[] = {
-        {91, 200, 9.1f, 4, 910, 400},     // the shared edge at 45.5
-        {585, 1120, 58.5f, 4, 5850, 400}, // at 292.5
-        {90, 200, 9, 4, 900, 400},        // on a whole pixel
+        {91, 200, 9.1f, 4, 910, 400},      // the shared edge at 45.5
+        {585, 1120, 58.5f, 4, 5850, 400},  // at 292.5
+        {90, 200, 9, 4, 900, 400},         // on a whole pixel
         {78, 169, 10.8f, 2.4f, 1080, 240}, // 78 by 17.3 pixels a tile
     };
     Scene s;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "a view " << c.w << "x" << c.h);
         const std::string name = "tile" + std::to_string(c.w) + "x" + std::to_string(c.artH);
-        engine::test::WriteBytes(s.dir / (name + ".svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" +
-                                                              std::to_string(c.artW) + " " + std::to_string(c.artH) +
-                                                              R"("><rect width="100%" height="100%" fill="#272754"/></svg>)");
+        engine::test::WriteBytes(s.dir / (name + ".svg"),
+                                 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" + std::to_string(c.artW) +
+                                     " " + std::to_string(c.artH) +
+                                     R"("><rect width="100%" height="100%" fill="#272754"/></svg>)");
         s.sprites.Add(name, {c.tileW, c.tileH}, s.dir / (name + ".svg"));
         engine::DrawList l = Scene::List();
         l.viewHeight = c.tileW * static_cast<float>(c.h) / static_cast<float>(c.w);
@@ -317,6 +377,45 @@ TEST(SdlVideo, ARolledCameraTurnsThePictureWithoutTurningEachSprite) {
         ASSERT_GE(left, 0);
         ASSERT_GE(right, 0);
         EXPECT_NEAR(left - right, std::tan(rad) * (kW - 20), 1.5);
+    }
+}
+
+TEST(SdlVideo, APictureTurnedInTheImageIsTheOneTurnedThroughPicturesOfItsOwn) {
+    // The image's own pixels sheared in place, and the window's way through two pictures of
+    // the view: the same turn, bare corners and a column beside the view included. The
+    // window's pictures blend in a pixel format of their own, a level or two apart where the
+    // see-through blob lies; turned in place, the field is drawn as a level frame draws it.
+    Scene s;
+    const struct {
+        float roll; // degrees
+        int w, h;   // pixels of the image
+    } cases[] = {{1, kW, kH}, {-1.5f, kW, kH}, {12, kW, kH}, {-35, kW, kH}, {4, kW + 41, kH}, {-7, kW, kH + 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.roll << " " << c.w << "x" << c.h);
+        engine::DrawList l = Scene::List();
+        l.cameraRotation = c.roll;
+        for (int row = 0; row < 3; ++row) // the top of the view left bare: the background shows
+            l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+        l.items.push_back(Scene::Sprite("blob", {1.5f, 5}, {3, 3}, {1, 1, 1, 0.7f}));
+        l.items.push_back(Scene::Sprite("blob", {-3, -1}, {2, 2}));
+        Pixels turned[2];
+        for (const bool inPlace : {true, false}) {
+            engine::sdl::SdlVideo video;
+            video.rollInPlace = inPlace;
+            std::string error;
+            ASSERT_TRUE(video.OpenImage(c.w, c.h, error)) << error;
+            video.Draw(l, s.sprites);
+            Pixels& p = turned[inPlace ? 0 : 1];
+            ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+        }
+        EXPECT_LE(MaxDifference(turned[0], turned[1]), 2);
+        // Too small a turn to move a band by a pixel gives the level picture itself; a larger
+        // one is not it.
+        engine::DrawList level = l;
+        level.cameraRotation = 0;
+        const int fromLevel = MaxDifference(turned[0], Draw(level, s.sprites, 1, nullptr, c.w, c.h));
+        if (std::fabs(c.roll) < 1.2f) EXPECT_EQ(fromLevel, 0);
+        else EXPECT_GT(fromLevel, 100);
     }
 }
 
