@@ -26,6 +26,9 @@ namespace engine::sdl {
 
 namespace {
 
+// A colour that changes what it is multiplied with (white leaves art as it is; alpha aside).
+bool Tints(const SDL_Color& c) { return c.r != 255 || c.g != 255 || c.b != 255; }
+
 constexpr size_t kMaxTextures = 400;
 constexpr int kMaxRaster = 4096; // pixels on a side
 
@@ -344,7 +347,7 @@ void SdlVideo::DropTextures() {
 }
 
 std::string SdlVideo::RasterRequest::Key() const {
-    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    const bool tinted = Tints(tint);
     std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h) + (flipH ? "h" : "") +
                       (flipV ? "v" : "") + (look == ui::Look::BlackAndWhite ? "g" : "") +
                       (look == ui::Look::Silhouette ? "s" : "");
@@ -360,7 +363,7 @@ namespace {
 
 bool Plain(const SdlVideo::RasterRequest& r) {
     return !r.flipH && !r.flipV && r.look != ui::Look::BlackAndWhite && r.look != ui::Look::Silhouette &&
-           r.tint.r == 255 && r.tint.g == 255 && r.tint.b == 255;
+           !Tints(r.tint);
 }
 
 // The art at the request's size as drawn, unmirrored, in its own colours; null when it cannot
@@ -393,7 +396,7 @@ SDL_Surface* Finish(SDL_Surface* plain, const SdlVideo::RasterRequest& r) {
     // The looks are rasters of their own, made once per size and kept like the others.
     if (s && (r.look == ui::Look::BlackAndWhite || r.look == ui::Look::Silhouette))
         next(r.look == ui::Look::BlackAndWhite ? Greyscale(s) : Silhouette(s));
-    if (s && (r.tint.r != 255 || r.tint.g != 255 || r.tint.b != 255)) next(Tinted(s, r.tint));
+    if (s && Tints(r.tint)) next(Tinted(s, r.tint));
     return s == plain ? SDL_DuplicateSurface(plain) : s;
 }
 
@@ -988,9 +991,10 @@ void SdlVideo::RollInPlace(float degrees, const Viewport& v, SDL_Color bg) {
     Uint8* px = static_cast<Uint8*>(_surface->pixels) + static_cast<ptrdiff_t>(v.y) * _surface->pitch +
                 static_cast<ptrdiff_t>(v.x) * 4;
     const Uint32 fill = SDL_MapRGBA(_surface->format, bg.r, bg.g, bg.b, 255);
-    ShearRowsInPlace(px, _surface->pitch, v.w, Bands(v.h, v.w, kx), fill);
+    const std::vector<ShearBand> rows = Bands(v.h, v.w, kx);
+    ShearRowsInPlace(px, _surface->pitch, v.w, rows, fill);
     ShearColumnsInPlace(px, _surface->pitch, v.h, Bands(v.w, v.h, ky), fill);
-    ShearRowsInPlace(px, _surface->pitch, v.w, Bands(v.h, v.w, kx), fill);
+    ShearRowsInPlace(px, _surface->pitch, v.w, rows, fill);
     if (SDL_MUSTLOCK(_surface)) SDL_UnlockSurface(_surface);
 }
 
@@ -1065,7 +1069,7 @@ void SdlVideo::PlaceField(const DrawList& list, const SpriteCatalog& sprites, co
         const SDL_Color c = ToSdl(d.color), tint = want.raster.tint;
         p.tex = SpriteTexture(want.raster);
         if (!p.tex) continue;
-        const bool baked = tint.r != 255 || tint.g != 255 || tint.b != 255;
+        const bool baked = Tints(tint);
         p.mod = baked ? SDL_Color{255, 255, 255, c.a} : c;
         const SDL_FPoint centre = cam.ToScreen(d.centre, ppu, halfW, halfH);
         p.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
@@ -1104,7 +1108,7 @@ void SdlVideo::PaceBakes(const std::vector<RasterRequest*>& wanted) {
     // The largest first: a large modulated copy costs the most, a small one hardly anything.
     std::vector<std::pair<std::string, int>> fresh;
     for (const RasterRequest* r : wanted) {
-        if (r->tint.r == 255 && r->tint.g == 255 && r->tint.b == 255) continue;
+        if (!Tints(r->tint)) continue;
         std::string key = r->Key();
         if (_textures.count(key) || _bakes.count(key)) continue;
         fresh.emplace_back(std::move(key), r->w * r->h);
@@ -1118,7 +1122,7 @@ void SdlVideo::PaceBakes(const std::vector<RasterRequest*>& wanted) {
 }
 
 void SdlVideo::PaceBake(RasterRequest& r) const {
-    if (r.tint.r == 255 && r.tint.g == 255 && r.tint.b == 255) return;
+    if (!Tints(r.tint)) return;
     const std::string key = r.Key();
     if (!_bakes.count(key) && !_textures.count(key))
         r.tint = {255, 255, 255, 255}; // modulated this time: the same pixels
@@ -1241,7 +1245,7 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
         tint = r.tint;
         tex = SpriteTexture(r);
         if (!tex) return;
-        if (tint.r != 255 || tint.g != 255 || tint.b != 255) c = {255, 255, 255, c.a};
+        if (Tints(tint)) c = {255, 255, 255, c.a};
     }
     if (grey && !tex) c.r = c.g = c.b = static_cast<Uint8>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
     const SDL_FPoint centre{d.centre.x * sx, viewH - d.centre.y * sy};
