@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Sprites.h"
+#include "engine/backend/sdl/SoftBlend.h"
 #include "engine/ui/ImageFill.h"
 
 namespace engine::sdl {
@@ -28,9 +29,12 @@ namespace {
 
 // A colour that changes what it is multiplied with (white leaves art as it is; alpha aside).
 bool Tints(const SDL_Color& c) { return c.r != 255 || c.g != 255 || c.b != 255; }
+// A colour that changes the copy at all: a tint or a fade.
+bool Modulates(const SDL_Color& c) { return Tints(c) || c.a != 255; }
 
 constexpr size_t kMaxTextures = 400;
 constexpr int kMaxRaster = 4096; // pixels on a side
+constexpr int kExactRaster = 64; // pixels: art this large is rasterised at the size it is drawn
 
 const char* const kFontCandidates[] = {
     "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
@@ -52,7 +56,7 @@ std::string FirstReadable(const char* const* first, const char* const* last) {
 // Raster sizes come in steps of about 19 %, so that a sprite whose scale is animated is not
 // rasterised again every frame.
 int RasterStep(float px) {
-    if (px >= 64) return std::min(kMaxRaster, static_cast<int>(std::lround(px))); // big art is rarely animated: exact
+    if (px >= kExactRaster) return std::min(kMaxRaster, static_cast<int>(std::lround(px))); // big art is rarely animated
     if (px <= 8) return 8;
     const float steps = std::ceil(std::log2(px / 8.0f) * 4.0f - 1e-4f);
     return std::min(kMaxRaster, static_cast<int>(std::ceil(8.0f * std::exp2(steps / 4.0f))));
@@ -134,6 +138,26 @@ void FillCutEdge(SDL_Surface* s) {
             if ((px(x, s->h - 1) & a) != a) px(x, s->h - 1) = px(x, s->h - 2);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+// The rasteriser keeps the art's shape, so art laid out in a box of another shape (or whose
+// size in pixels rounds otherwise) comes out smaller than asked, and was drawn stretched to the
+// box. Stretched once, when it is rasterised, every copy of it is one at the raster's own size:
+// a scaled copy costs a software renderer several times as much, every frame. A pixel or two is
+// taken from the nearest pixel, as the scaled copy did (flat colours stay exact); more is
+// filtered. Small art is left alone: its size is asked for in steps (see RasterStep), larger
+// than it is drawn, so it is a scaled copy anyway.
+SDL_Surface* ToSize(SDL_Surface* s, int w, int h) {
+    if (!s || (s->w == w && s->h == h) || w < kExactRaster || h < kExactRaster || s->format->BytesPerPixel != 4)
+        return s;
+    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format);
+    const bool near = std::abs(s->w - w) <= 2 && std::abs(s->h - h) <= 2;
+    if (!sized || (near ? SDL_SoftStretch(s, nullptr, sized, nullptr) : SDL_SoftStretchLinear(s, nullptr, sized, nullptr)) != 0) {
+        if (sized) SDL_FreeSurface(sized);
+        return s; // drawn scaled, as before
+    }
+    SDL_FreeSurface(s);
+    return sized;
 }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
@@ -375,7 +399,7 @@ SDL_Surface* RasterisePlain(const std::string& svg, const SdlVideo::RasterReques
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, r.w, r.h);
     SDL_RWclose(rw);
     FillCutEdge(s);
-    return s;
+    return ToSize(s, r.w, r.h);
 }
 
 // The plain raster mirrored, in its look and with its tint as the request asks: a new surface
@@ -563,12 +587,55 @@ void SdlVideo::StopAhead() {
 SDL_Texture* SdlVideo::KeepRaster(const std::string& key, SDL_Surface* s) {
     if (!s) return nullptr;
     const bool opaque = IsOpaque(s);
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(_renderer, s);
+    SDL_Texture* tex = MakeTexture(s);
     if (!tex) return nullptr;
     // Opaque art (the field's tiles) is copied, not blended: a lot cheaper on a software renderer.
     SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Keep(key, tex);
     return tex;
+}
+
+SDL_Texture* SdlVideo::MakeTexture(SDL_Surface* s) {
+    if (_surface && s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
+        SDL_Texture* tex = SDL_CreateTexture(_renderer, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (tex && SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) == 0) return tex;
+        if (tex) SDL_DestroyTexture(tex);
+    }
+    return SDL_CreateTextureFromSurface(_renderer, s);
+}
+
+bool SdlVideo::CopyModulated(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod) {
+    if (!ownBlend || !_surface || SDL_GetRenderTarget(_renderer) != nullptr) return false;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING || w != at.w ||
+        h != at.h || SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND)
+        return false;
+    SDL_RenderFlush(_renderer); // what was drawn before is in the image
+    void* pixels = nullptr;
+    int pitch = 0;
+    // A software texture's lock hands out its own pixels, as they were uploaded.
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+    bool done = false;
+    if (SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format)) {
+        // The copy lands in the viewport, inside the clip when one is set (relative to the viewport).
+        SDL_Rect view{};
+        SDL_RenderGetViewport(_renderer, &view);
+        SDL_Rect clip = view;
+        if (SDL_RenderIsClipEnabled(_renderer)) {
+            SDL_Rect c{};
+            SDL_RenderGetClipRect(_renderer, &c);
+            c.x += view.x;
+            c.y += view.y;
+            if (!SDL_IntersectRect(&clip, &c, &clip)) clip = {0, 0, 0, 0};
+        }
+        done = BlendModulated(src, _surface, view.x + at.x, view.y + at.y, clip, mod);
+        if (done) ++_stats.ownBlends;
+        SDL_FreeSurface(src);
+    }
+    SDL_UnlockTexture(tex);
+    return done;
 }
 
 SDL_Texture* SdlVideo::FinishAndKeep(const std::string& key, SDL_Surface* plain, const RasterRequest& r) {
@@ -679,7 +746,7 @@ SDL_Texture* SdlVideo::LineTexture(const std::string& fontPath, int pxHeight, co
     if (!font) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(_renderer, s);
+    SDL_Texture* tex = MakeTexture(s);
     SDL_FreeSurface(s);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -767,9 +834,11 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             SDL_SetTextureColorMod(p.tex, p.mod.r, p.mod.g, p.mod.b);
             SDL_SetTextureAlphaMod(p.tex, p.mod.a);
             if (!p.turned) {
-                if (p.exact)
-                    SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect); // the raster's own size: no scaling
-                else SDL_RenderCopyF(_renderer, p.tex, nullptr, &p.dst);
+                if (p.exact) {
+                    // The raster's own size: no scaling.
+                    if (!Modulates(p.mod) || !CopyModulated(p.tex, p.exactRect, p.mod))
+                        SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect);
+                } else SDL_RenderCopyF(_renderer, p.tex, nullptr, &p.dst);
             } else {
                 // A turned copy has transparent corners even when the art is opaque.
                 SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -1271,7 +1340,7 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             // (a size a hair off the raster's would send every pixel through the scaler).
             const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW,
                                  texH};
-            SDL_RenderCopy(_renderer, tex, nullptr, &exact);
+            if (!Modulates(c) || !CopyModulated(tex, exact, c)) SDL_RenderCopy(_renderer, tex, nullptr, &exact);
         } else if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         else
             SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr,
@@ -1324,7 +1393,10 @@ void SdlVideo::DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH) 
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         if (turned) SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
-        else SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+        else if (!(kx == 1 && ky == 1 && Modulates(c) &&
+                   // whole pixels as SDL's software renderer takes them from a float rect
+                   CopyModulated(tex, SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), tw, th}, c)))
+            SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         // Links: underlined just below the baseline.
         const float thick = std::max(1.0f, static_cast<float>(px) / 14);
         const float under = top + static_cast<float>(TTF_FontAscent(font)) + thick;

@@ -85,6 +85,9 @@ public:
     // Image mode: a rolled camera's picture is turned in the image itself (true), or through
     // two pictures of the view's size, as in a window (false: for comparing the two).
     bool rollInPlace = true;
+    // Image mode: copies with a colour or alpha modulation at their raster's own size are blended
+    // by our own loop (true), or by SDL's (false: for comparing the two).
+    bool ownBlend = true;
 
     // What the last Draw did.
     struct DrawStats {
@@ -94,6 +97,7 @@ public:
         int rastersMade = 0;   // rasters and text lines made
         int artRasterised = 0; // of those, art rasterised from its file in this frame (not made ahead or kept)
         bool covered = false;  // an opaque curtain hid the field
+        int ownBlends = 0;     // modulated copies blended by our own loop (image mode)
     };
     const DrawStats& lastDraw() const { return _stats; }
     // Waits until the art asked for ahead (DrawList::uiAhead) is made and kept.
@@ -149,6 +153,14 @@ private:
     // The same for the field drawn level in the image itself (image mode), turned where it lies.
     void RollInPlace(float degrees, const Viewport& v, SDL_Color background);
     SDL_Texture* SpriteTexture(const RasterRequest& r);
+    // A texture of `s` (which stays the caller's). In image mode its pixels can be read back
+    // (a streaming texture: for CopyModulated), elsewhere it is what SDL makes of the surface.
+    SDL_Texture* MakeTexture(SDL_Surface* s);
+    // `tex` copied at its own size to `at` (in the viewport's pixels) with the modulation `mod`,
+    // blended as SDL blends it, into the image itself: false, drawing nothing, when that cannot be
+    // done here (no image of our own, a picture as the target, a texture not blended or not
+    // readable, or ownBlend off). The caller then asks SDL.
+    bool CopyModulated(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod);
     // Rasterises the art of `wanted` not rasterised yet, several at once (the textures are
     // made as they are drawn).
     void MakeRasters(const std::vector<RasterRequest>& wanted);

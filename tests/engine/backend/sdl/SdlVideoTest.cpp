@@ -447,3 +447,58 @@ TEST(SdlVideo, ARolledFrameOwesNothingToTheFramesBeforeIt) {
     EXPECT_EQ(corner[0], 230);
     EXPECT_EQ(corner[1], 26);
 }
+
+TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
+    // Fades and tints not baked yet, on the field and in the interface, in a column narrower than
+    // the image (a viewport with an offset) and under a mask's clip: the same picture whichever
+    // loop blends them.
+    Scene s;
+    const int w = kW + 41, h = kH; // wider than 9:16: the view is a column in the middle
+    engine::DrawList l = Scene::List();
+    for (int row = 0; row < 4; ++row)
+        l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+    // Large enough (70 pixels) to be rasterised at the size they are drawn: copies at that size.
+    l.items.push_back(Scene::Sprite("blob", {1.5f, 4}, {7, 7}, {1, 1, 1, 0.55f}));       // a fade
+    l.items.push_back(Scene::Sprite("blob", {-2.5f, -1}, {7, 7}, {1, 0.5f, 0.25f, 0.8f})); // a tint, and a fade
+    l.items.push_back(Scene::Sprite("blob", {4, -6.5f}, {7, 7}, {0.2f, 1, 1, 1}));       // partly out of the view
+    l.uiScreen = {static_cast<float>(kW), static_cast<float>(kH)};
+    engine::UiDrawItem image;
+    image.sprite = "blob";
+    image.centre = {40, 115};
+    image.size = image.baseSize = {70, 70};
+    image.color = {0.3f, 0.6f, 1, 0.7f};
+    engine::UiDrawItem masked = image;
+    masked.centre = {60, 50};
+    masked.color = {1, 1, 1, 0.5f};
+    masked.clipped = true;
+    masked.clip = {40, 25, 35, 40};
+    engine::UiDrawItem text;
+    text.kind = engine::UiDrawItem::Kind::Text;
+    text.centre = {45, 80};
+    text.size = text.baseSize = {80, 20};
+    text.fontSize = 14;
+    text.lineHeight = 20;
+    text.color = {1, 0.78f, 0.24f, 0.9f};
+    text.lines = {{"Coins 50", 0, 60, {}}};
+    l.ui = {image, masked, text};
+
+    Pixels drawn[2];
+    engine::sdl::SdlVideo::DrawStats ours;
+    for (const bool own : {true, false}) {
+        engine::sdl::SdlVideo video;
+        video.ownBlend = own;
+        std::string error;
+        ASSERT_TRUE(video.OpenImage(w, h, error)) << error;
+        video.Draw(l, s.sprites);
+        if (own) ours = video.lastDraw();
+        Pixels& p = drawn[own ? 0 : 1];
+        ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+    }
+    EXPECT_GE(ours.ownBlends, 6) << "the fades and tints went through our own loop";
+    EXPECT_EQ(MaxDifference(drawn[0], drawn[1]), 0);
+    // And they were drawn: without them the picture is another.
+    engine::DrawList bare = l;
+    bare.items.resize(4);
+    bare.ui.clear();
+    EXPECT_GT(MaxDifference(drawn[0], Draw(bare, s.sprites, 1, nullptr, w, h)), 50);
+}

@@ -1,0 +1,79 @@
+#include "engine/backend/sdl/SoftBlend.h"
+
+#include <SDL_surface.h>
+
+#include <cstdint>
+
+// The blend is made twice on x86-64, for the processors with AVX2 (eight pixels a step) and for
+// the rest, and the loader picks one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TL_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TL_BLEND_CLONES
+#endif
+
+namespace engine::sdl {
+
+namespace {
+
+bool EightBitChannels(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && f->Rshift % 8 == 0 &&
+           f->Gshift % 8 == 0 && f->Bshift % 8 == 0 && (f->Amask == 0 || (f->Aloss == 0 && f->Ashift % 8 == 0));
+}
+
+// x / 255, rounded down, for x up to 255 * 255 (a product of two channels), without a division.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+} // namespace
+
+TL_BLEND_CLONES bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, int y, const SDL_Rect& clip, SDL_Color mod) {
+    if (!src || !dst || !EightBitChannels(src->format) || !EightBitChannels(dst->format) || src->format->Amask == 0)
+        return false;
+    SDL_Rect area{x, y, src->w, src->h};
+    const SDL_Rect whole{0, 0, dst->w, dst->h};
+    if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &whole, &area)) return true;
+    const bool lockSrc = SDL_MUSTLOCK(src), lockDst = SDL_MUSTLOCK(dst);
+    if (lockSrc && SDL_LockSurface(src) != 0) return false;
+    if (lockDst && SDL_LockSurface(dst) != 0) {
+        if (lockSrc) SDL_UnlockSurface(src);
+        return false;
+    }
+    const SDL_PixelFormat &sf = *src->format, &df = *dst->format;
+    const unsigned sr = sf.Rshift, sg = sf.Gshift, sb = sf.Bshift, sa = sf.Ashift;
+    const unsigned dr = df.Rshift, dg = df.Gshift, db = df.Bshift, da = df.Ashift;
+    const uint32_t alphaMask = df.Amask != 0 ? 0xff : 0; // a target without alpha keeps none
+    const uint32_t keep = ~(df.Rmask | df.Gmask | df.Bmask | df.Amask); // a padding byte stays as it is
+    const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    auto blend = [=](uint32_t sp, uint32_t dp) {
+        // SDL's order: the modulation, then the source's own alpha, then source over.
+        const uint32_t a = Div255(((sp >> sa) & 0xff) * ma), back = 255 - a;
+        const uint32_t r = Div255(Div255(((sp >> sr) & 0xff) * mr) * a),
+                       g = Div255(Div255(((sp >> sg) & 0xff) * mg) * a),
+                       b = Div255(Div255(((sp >> sb) & 0xff) * mb) * a);
+        const uint32_t outR = r + Div255(back * ((dp >> dr) & 0xff)), outG = g + Div255(back * ((dp >> dg) & 0xff)),
+                       outB = b + Div255(back * ((dp >> db) & 0xff)),
+                       outA = (a + Div255(back * ((dp >> da) & 0xff))) & alphaMask;
+        return (dp & keep) | outR << dr | outG << dg | outB << db | outA << da;
+    };
+    const int width = area.w, height = area.h; // not read through `area` in the loop: its stores could alias it
+    for (int row = 0; row < height; ++row) {
+        const auto* __restrict s = reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(src->pixels) +
+                                                          static_cast<ptrdiff_t>(area.y - y + row) * src->pitch) +
+                        (area.x - x);
+        auto* __restrict d = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(dst->pixels) +
+                                              static_cast<ptrdiff_t>(area.y + row) * dst->pitch) +
+                  area.x;
+        // No branches, so that the loop is vectorised: a fully see-through pixel comes out as the
+        // one below it and an opaque one as the source, from the same arithmetic. Runs of eight
+        // (a count the compiler sees) are vectorised even where only cheap vectorising is done.
+        int i = 0;
+        for (; i + 8 <= width; i += 8)
+            for (int k = 0; k < 8; ++k) d[i + k] = blend(s[i + k], d[i + k]);
+        for (; i < width; ++i) d[i] = blend(s[i], d[i]);
+    }
+    if (lockDst) SDL_UnlockSurface(dst);
+    if (lockSrc) SDL_UnlockSurface(src);
+    return true;
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,21 @@
+// A modulated blend for drawing into a surface of our own. SDL's software renderer sends every
+// copy whose colour or alpha is modulated (a fading sprite, a coloured text, a tint not baked
+// yet) through its slowest blitter, several times the cost of a plain blended copy; this does
+// the same arithmetic, pixel for pixel, in a loop the compiler can make fast.
+#pragma once
+
+#include <SDL_pixels.h>
+#include <SDL_rect.h>
+
+struct SDL_Surface;
+
+namespace engine::sdl {
+
+// Blends all of `src` over `dst` with its top left corner at (x, y) of `dst`, changing only the
+// pixels inside `clip` (in dst's pixels). The source's colours are first scaled by mod's and its
+// alpha by mod's alpha, as SDL scales them for a copy with a colour and alpha modulation and
+// SDL_BLENDMODE_BLEND. Both surfaces 32-bit with 8-bit channels (the source with alpha); false,
+// touching nothing, when they are not.
+bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, int y, const SDL_Rect& clip, SDL_Color mod);
+
+} // namespace engine::sdl
