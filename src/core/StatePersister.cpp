@@ -33,6 +33,10 @@ bool StatePersister::GetBool(const char* key, bool def) const {
 void StatePersister::SetInt(const char* key, int v) { Prefs().SetInt(key, v); }
 void StatePersister::SetBool(const char* key, bool v) { Prefs().SetBool(key, v); }
 void StatePersister::Flush() {
+    if (_flushesHeld > 0) {
+        _flushWanted = true;
+        return;
+    }
     if (!Prefs().Save()) engine().log.Error("SP: could not write the player state");
 }
 int StatePersister::Today() const { return localDayOfMonth ? localDayOfMonth() : DeviceLocalDayOfMonth(); }
@@ -286,6 +290,18 @@ void StatePersister::OnDisable() {
 }
 
 void StatePersister::Start() {
+    // What starting sets is saved once, at the end, not as each value is set: a first start set
+    // five, and made five encrypted, flushed saves in the game's first frame. Killed before the
+    // end, the game finds the state of its last run and starts as it did then.
+    ++_flushesHeld;
+    StartSettings();
+    if (--_flushesHeld == 0 && _flushWanted) {
+        _flushWanted = false;
+        Flush();
+    }
+}
+
+void StatePersister::StartSettings() {
     if (startTrustedClock) startTrustedClock();
     OpenDefaultOpenedChars();
     SetAllCharsUnlocked(AllCharsUnlocked());

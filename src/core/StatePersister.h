@@ -154,6 +154,10 @@ private:
     void SetInt(const char* key, int v);
     void SetBool(const char* key, bool v);
     void Flush();
+    void StartSettings(); // what Start sets, its saves held
+    // While held (Start), Flush only notes that the store has changed; the last release saves it once.
+    int _flushesHeld = 0;
+    bool _flushWanted = false;
     int Today() const;
     bool ValidRow(int i) const { return i >= 0 && i < static_cast<int>(chars.size()); }
 

@@ -153,7 +153,10 @@ TEST_F(StatePersisterTest, ScoreAndLevelAreReportedToTheirBoards) {
 
 TEST_F(StatePersisterTest, FirstStartOpensDefaultsCountsTheSessionAndSaves) {
     StatePersister& s = MakeStore();
+    int saves = 0;
+    e.prefs().SetOnSaved([&saves] { ++saves; });
     e.Step(0.016f);
+    EXPECT_EQ(saves, 1) << "what starting sets is saved together, once";
     EXPECT_FALSE(s.FirstStart());
     EXPECT_TRUE(s.firstStartDontShowUI);
     EXPECT_EQ(s.SessionCounter(), 1);
