@@ -8,6 +8,7 @@ packages=(
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
   xdg-utils help2man desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev # the fuzz targets (scripts/fuzz.sh, run by CI): clang with libFuzzer
 )
 missing=()
 for p in "${packages[@]}"; do

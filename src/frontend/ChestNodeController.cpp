@@ -1,5 +1,7 @@
 #include "frontend/ChestNodeController.h"
 
+#include <algorithm>
+
 #include "core/MyDebug.h"
 #include "core/StatePersister.h"
 #include "core/Toolbox.h"
@@ -169,6 +171,13 @@ void ChestNodeController::SwitchToShowGift() {
         Show(_coinsBlock, true);
         Show(_boomParticle, true);
     }
+    // A video has been watched for it: the prize is the player's now, claimed or not. (A free
+    // gift not claimed stays ready, and is drawn again.)
+    if (_drawnForVideo) {
+        const bool row = _currentCharGiftIndex >= 0 && _currentCharGiftIndex < static_cast<int>(sp->chars.size());
+        sp->KeepUnclaimedPrize(std::max(_currentGift, 0),
+                               _currentGift < 0 && row ? sp->chars[static_cast<size_t>(_currentCharGiftIndex)].name : "");
+    }
     Enter(State::ShowGift);
 }
 
@@ -185,7 +194,8 @@ void ChestNodeController::OnGiftReady() {
 
 // ---- opening, claiming, closing ----------------------------------------------------------------
 
-void ChestNodeController::ShowGift() {
+void ChestNodeController::ShowGift(bool forVideo) {
+    _drawnForVideo = forVideo;
     // Once opening, a second press would draw a second prize.
     if (auto* b = _continueButton.Get()) b->SetInteractable(false);
     if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlayChestSound();
@@ -221,7 +231,7 @@ void ChestNodeController::OnVideoEnded(bool viewed) {
     if (viewed) {
         MyDebug::Log("Chest: Video viewed");
         if (StatePersister* sp = _sp.Get()) sp->IncreaseTodayVideosCounter();
-        ShowGift();
+        ShowGift(true);
     } else {
         MyDebug::Log("Chest: Video not viewed");
         if (auto* b = _continueButton.Get()) b->SetInteractable(true);
@@ -234,6 +244,7 @@ void ChestNodeController::ClaimButtonPressed() {
     StatePersister* sp = _sp.Get();
     ChestHost* ui = _uiController.Get();
     if (!sp || !ui || _state != State::ShowGift) return;
+    sp->ForgetUnclaimedPrize(); // saved with the grant below
     if (_currentGift < 0) {
         if (_currentCharGiftIndex >= 0 && _currentCharGiftIndex < static_cast<int>(sp->chars.size())) {
             const CharInfo& c = sp->chars[static_cast<size_t>(_currentCharGiftIndex)];

@@ -64,7 +64,7 @@ public:
     void SwitchToShowGift();
     void SwitchOffAll();
     void SetTimerTo(int time);
-    void ShowGift();
+    void ShowGift(bool forVideo = false); // opens the chest: its reveal draws the prize
     void ContinueButtonPressed();
     void ClaimButtonPressed();
     void CloseChestNodeButtonPressed();
@@ -102,6 +102,7 @@ private:
     engine::Ref<StatePersister> _sp;
     State _state = State::Closed;
     bool _openedForRunEnd = false;
+    bool _drawnForVideo = false; // the prize being drawn was paid for with a video
     int _tokTimer = 0;
     int _tokReady = 0;
 };

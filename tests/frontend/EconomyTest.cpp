@@ -568,6 +568,44 @@ TEST_F(EconomyTest, TheFreeGiftsCoinsFlyFromTheGiftButtonAndTheRunEndsFromTheCen
     EXPECT_EQ(sp->VideosShowedToday(), 1) << "the chest counts a watched video";
 }
 
+TEST_F(EconomyTest, APrizeDrawnForAVideoIsOnTheDiskUntilItIsClaimed) {
+    // A game killed between the video and the claim finds it there at its next start.
+    Build();
+    e.remote().Set("GiftValues", "[30, 30]");
+    ui->GiftButtonPressed(); // the free gift: left unclaimed it stays ready, so nothing is kept
+    ASSERT_TRUE(Press("ContinueButton"));
+    Seconds(1.0f);
+    ASSERT_EQ(chest->state(), ChestNodeController::State::ShowGift);
+    EXPECT_FALSE(OnDisk().HasKey("UnclaimedPrizeCoins"));
+    ASSERT_TRUE(Press("ClaimButton"));
+
+    struct Round {
+        const char* gifts;
+        bool character;
+    };
+    for (const Round& r : {Round{"[30, 30]", false}, Round{"[-1, 25]", true}}) {
+        SCOPED_TRACE(r.gifts);
+        e.remote().Set("GiftValues", r.gifts);
+        WaitForVideo();
+        ui->ShowChestAfterGame();
+        ASSERT_TRUE(Press("ContinueButton"));
+        EndVideo(true);
+        Seconds(1.0f);
+        ASSERT_EQ(chest->state(), ChestNodeController::State::ShowGift);
+        while (r.character && chest->_currentGift >= 0) chest->SwitchToShowGift(); // drawn again until a character
+        const engine::PrefsStore kept = OnDisk();
+        const std::string won =
+            r.character ? sp->chars[static_cast<size_t>(chest->_currentCharGiftIndex)].name : std::string();
+        EXPECT_EQ(kept.GetInt("UnclaimedPrizeCoins", 0), r.character ? 0 : 30);
+        EXPECT_EQ(kept.GetString("UnclaimedPrizeChar", ""), won);
+        ASSERT_TRUE(Press("ClaimButton"));
+        const engine::PrefsStore claimed = OnDisk();
+        EXPECT_FALSE(claimed.HasKey("UnclaimedPrizeCoins") || claimed.HasKey("UnclaimedPrizeChar"));
+        if (r.character) EXPECT_TRUE(claimed.GetBool(won, false));
+    }
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", 0), 60);
+}
+
 TEST_F(EconomyTest, TheEndOfGameChestIsOfferedOnlyWithAVideoForToday) {
     Build();
     sp->canContinueShowEndGameScreen = false;
