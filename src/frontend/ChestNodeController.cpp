@@ -176,7 +176,8 @@ void ChestNodeController::SwitchToShowGift() {
     if (_drawnForVideo) {
         const bool row = _currentCharGiftIndex >= 0 && _currentCharGiftIndex < static_cast<int>(sp->chars.size());
         sp->KeepUnclaimedPrize(std::max(_currentGift, 0),
-                               _currentGift < 0 && row ? sp->chars[static_cast<size_t>(_currentCharGiftIndex)].name : "");
+                               _currentGift < 0 && row ? sp->chars[static_cast<size_t>(_currentCharGiftIndex)].name
+                                                       : "");
     }
     Enter(State::ShowGift);
 }

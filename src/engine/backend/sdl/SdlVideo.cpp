@@ -56,7 +56,8 @@ std::string FirstReadable(const char* const* first, const char* const* last) {
 // Raster sizes come in steps of about 19 %, so that a sprite whose scale is animated is not
 // rasterised again every frame.
 int RasterStep(float px) {
-    if (px >= kExactRaster) return std::min(kMaxRaster, static_cast<int>(std::lround(px))); // big art is rarely animated
+    if (px >= kExactRaster)
+        return std::min(kMaxRaster, static_cast<int>(std::lround(px))); // big art is rarely animated
     if (px <= 8) return 8;
     const float steps = std::ceil(std::log2(px / 8.0f) * 4.0f - 1e-4f);
     return std::min(kMaxRaster, static_cast<int>(std::ceil(8.0f * std::exp2(steps / 4.0f))));
@@ -152,7 +153,8 @@ SDL_Surface* ToSize(SDL_Surface* s, int w, int h) {
         return s;
     SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format);
     const bool near = std::abs(s->w - w) <= 2 && std::abs(s->h - h) <= 2;
-    if (!sized || (near ? SDL_SoftStretch(s, nullptr, sized, nullptr) : SDL_SoftStretchLinear(s, nullptr, sized, nullptr)) != 0) {
+    if (!sized ||
+        (near ? SDL_SoftStretch(s, nullptr, sized, nullptr) : SDL_SoftStretchLinear(s, nullptr, sized, nullptr)) != 0) {
         if (sized) SDL_FreeSurface(sized);
         return s; // drawn scaled, as before
     }

@@ -26,7 +26,8 @@ inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
 } // namespace
 
-TL_BLEND_CLONES bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, int y, const SDL_Rect& clip, SDL_Color mod) {
+TL_BLEND_CLONES bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, int y, const SDL_Rect& clip,
+                                    SDL_Color mod) {
     if (!src || !dst || !EightBitChannels(src->format) || !EightBitChannels(dst->format) || src->format->Amask == 0)
         return false;
     SDL_Rect area{x, y, src->w, src->h};
@@ -41,7 +42,7 @@ TL_BLEND_CLONES bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, i
     const SDL_PixelFormat &sf = *src->format, &df = *dst->format;
     const unsigned sr = sf.Rshift, sg = sf.Gshift, sb = sf.Bshift, sa = sf.Ashift;
     const unsigned dr = df.Rshift, dg = df.Gshift, db = df.Bshift, da = df.Ashift;
-    const uint32_t alphaMask = df.Amask != 0 ? 0xff : 0; // a target without alpha keeps none
+    const uint32_t alphaMask = df.Amask != 0 ? 0xff : 0;                // a target without alpha keeps none
     const uint32_t keep = ~(df.Rmask | df.Gmask | df.Bmask | df.Amask); // a padding byte stays as it is
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
     auto blend = [=](uint32_t sp, uint32_t dp) {
@@ -57,12 +58,13 @@ TL_BLEND_CLONES bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, i
     };
     const int width = area.w, height = area.h; // not read through `area` in the loop: its stores could alias it
     for (int row = 0; row < height; ++row) {
-        const auto* __restrict s = reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(src->pixels) +
-                                                          static_cast<ptrdiff_t>(area.y - y + row) * src->pitch) +
-                        (area.x - x);
+        const auto* __restrict s =
+            reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(src->pixels) +
+                                              static_cast<ptrdiff_t>(area.y - y + row) * src->pitch) +
+            (area.x - x);
         auto* __restrict d = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(dst->pixels) +
-                                              static_cast<ptrdiff_t>(area.y + row) * dst->pitch) +
-                  area.x;
+                                                         static_cast<ptrdiff_t>(area.y + row) * dst->pitch) +
+                             area.x;
         // No branches, so that the loop is vectorised: a fully see-through pixel comes out as the
         // one below it and an opaque one as the source, from the same arithmetic. Runs of eight
         // (a count the compiler sees) are vectorised even where only cheap vectorising is done.

@@ -458,9 +458,9 @@ TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
     for (int row = 0; row < 4; ++row)
         l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
     // Large enough (70 pixels) to be rasterised at the size they are drawn: copies at that size.
-    l.items.push_back(Scene::Sprite("blob", {1.5f, 4}, {7, 7}, {1, 1, 1, 0.55f}));       // a fade
+    l.items.push_back(Scene::Sprite("blob", {1.5f, 4}, {7, 7}, {1, 1, 1, 0.55f}));         // a fade
     l.items.push_back(Scene::Sprite("blob", {-2.5f, -1}, {7, 7}, {1, 0.5f, 0.25f, 0.8f})); // a tint, and a fade
-    l.items.push_back(Scene::Sprite("blob", {4, -6.5f}, {7, 7}, {0.2f, 1, 1, 1}));       // partly out of the view
+    l.items.push_back(Scene::Sprite("blob", {4, -6.5f}, {7, 7}, {0.2f, 1, 1, 1}));         // partly out of the view
     l.uiScreen = {static_cast<float>(kW), static_cast<float>(kH)};
     engine::UiDrawItem image;
     image.sprite = "blob";

@@ -15,7 +15,8 @@ using engine::sdl::BlendModulated;
 
 struct Surface {
     SDL_Surface* s;
-    Surface(int w, int h, Uint32 format, uint32_t seed) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {
+    Surface(int w, int h, Uint32 format, uint32_t seed)
+        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {
         std::mt19937 draw(seed);
         auto* p = static_cast<uint32_t*>(s->pixels);
         for (int i = 0; i < w * h; ++i) {
@@ -52,9 +53,9 @@ TEST(SoftBlend, EveryModulationGivesSdlsPixels) {
     for (Uint32 sf : sources)
         for (Uint32 df : targets)
             for (const SDL_Color& m : mods) {
-                SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(sf) << " over " << SDL_GetPixelFormatName(df)
-                                                << " mod " << int(m.r) << "," << int(m.g) << "," << int(m.b) << ","
-                                                << int(m.a));
+                SCOPED_TRACE(testing::Message()
+                             << SDL_GetPixelFormatName(sf) << " over " << SDL_GetPixelFormatName(df) << " mod "
+                             << int(m.r) << "," << int(m.g) << "," << int(m.b) << "," << int(m.a));
                 Surface src(61, 37, sf, 1), back(80, 50, df, 2);
                 SDL_Surface* sdl = Copy(back.s);
                 SDL_Surface* ours = Copy(back.s);
@@ -81,11 +82,11 @@ TEST(SoftBlend, OnlyPixelsInsideTheClipAndTheTargetChange) {
         SDL_Rect clip;
     };
     const Case cases[] = {
-        {-11, -7, {0, 0, 50, 40}},   // over the top left corner
-        {25, 20, {0, 0, 50, 40}},    // over the bottom right corner
-        {5, 5, {12, 9, 20, 11}},     // a mask's clip inside the copy
-        {5, 5, {60, 0, 10, 10}},     // a clip beside the target: nothing changes
-        {-50, 0, {0, 0, 50, 40}},    // wholly outside
+        {-11, -7, {0, 0, 50, 40}}, // over the top left corner
+        {25, 20, {0, 0, 50, 40}},  // over the bottom right corner
+        {5, 5, {12, 9, 20, 11}},   // a mask's clip inside the copy
+        {5, 5, {60, 0, 10, 10}},   // a clip beside the target: nothing changes
+        {-50, 0, {0, 0, 50, 40}},  // wholly outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << " clip " << c.clip.x << "," << c.clip.y);
