@@ -601,7 +601,9 @@ TEST_F(EconomyTest, APrizeDrawnForAVideoIsOnTheDiskUntilItIsClaimed) {
         ASSERT_TRUE(Press("ClaimButton"));
         const engine::PrefsStore claimed = OnDisk();
         EXPECT_FALSE(claimed.HasKey("UnclaimedPrizeCoins") || claimed.HasKey("UnclaimedPrizeChar"));
-        if (r.character) EXPECT_TRUE(claimed.GetBool(won, false));
+        if (r.character) {
+            EXPECT_TRUE(claimed.GetBool(won, false));
+        }
     }
     EXPECT_EQ(OnDisk().GetInt("TotalScore", 0), 60);
 }
