@@ -196,24 +196,10 @@ void StatePersister::ForgetUnclaimedPrize() {
     Prefs().DeleteKey(kUnclaimedCharKey);
 }
 
-void StatePersister::GiveUnclaimedPrize() {
-    const int coins = GetInt(kUnclaimedCoinsKey, 0);
-    const std::string name = Prefs().GetString(kUnclaimedCharKey, "");
-    if (coins <= 0 && name.empty()) return;
-    ForgetUnclaimedPrize(); // saved with the grant: given once
-    if (coins > 0) {
-        engine().log.Info("SP: " + std::to_string(coins) + " coins of a chest opened for a video and not claimed");
-        GrantCoins(coins);
-    }
-    const bool known = std::any_of(chars.begin(), chars.end(), [&name](const CharInfo& c) { return c.name == name; });
-    if (!name.empty() && known && !IfCharOpened(name)) {
-        engine().log.Info("SP: " + name + " of a chest opened for a video and not claimed");
-        OpenChar(name);
-        SetMustShowKlichnikForChar(true);
-    } else if (!name.empty() && !known) {
-        engine().log.Warning("SP: the unclaimed prize " + name + " is no character of this game; dropped");
-    }
-    Flush();
+bool StatePersister::UnclaimedPrize(int& coins, std::string& charName) const {
+    coins = std::max(GetInt(kUnclaimedCoinsKey, 0), 0);
+    charName = Prefs().GetString(kUnclaimedCharKey, "");
+    return coins > 0 || !charName.empty();
 }
 
 void StatePersister::OpenChar(const std::string& name) { Prefs().SetBool(name, true); }
@@ -345,7 +331,6 @@ void StatePersister::StartSettings() {
     SetAllCharsUnlocked(AllCharsUnlocked());
     // Whatever was left scheduled when the game last went away is moot now that it is back.
     ClearNotifications();
-    GiveUnclaimedPrize();
     if (FirstStart()) {
         MyDebug::Log("SP: First start detected");
         firstStartDontShowUI = true;

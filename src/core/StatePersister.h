@@ -106,10 +106,12 @@ public:
     static int SaturatedCoins(long long balance, long long amount);
     void ClearAllSave();
     // A chest's prize drawn for a watched video is kept on the disk until it is claimed (coins,
-    // or a character's name): a game killed in between gives it at its next start. Keep saves at
-    // once; Forget only writes (the claim that follows saves).
+    // or a character's name): a game killed in between claims it at its next start (the start
+    // screen does). Keep saves at once; Forget only writes (the grant that follows saves).
     void KeepUnclaimedPrize(int coins, const std::string& charName);
     void ForgetUnclaimedPrize();
+    // The prize kept, if there is one.
+    bool UnclaimedPrize(int& coins, std::string& charName) const;
     void OpenChar(const std::string& name);
     void OpenAllChars();
     void OpenDefaultOpenedChars();
@@ -160,7 +162,6 @@ private:
     void SetBool(const char* key, bool v);
     void Flush();
     void StartSettings(); // what Start sets, its saves held
-    void GiveUnclaimedPrize();
     // While held (Start), Flush only notes that the store has changed; the last release saves it once.
     int _flushesHeld = 0;
     bool _flushWanted = false;

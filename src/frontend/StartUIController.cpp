@@ -59,6 +59,7 @@ void StartUIController::Start() {
         SetActive(_debugPlusLevelButton, false);
     }
     if (sp) sp->uiController = this;
+    ClaimPrizeLeftUnclaimed();
     // The screen's variables: the skin button, the counter, the free gift, the badge, haptics.
     UpdateSkinButtonAfterSelect();
     SetupSkins();

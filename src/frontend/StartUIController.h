@@ -221,6 +221,9 @@ public:
     void GiftReady();
     void GiftButtonPressed();
     void GiftClaimed(bool resetTimer) override;
+    // A prize a video paid for, drawn but not claimed when the game last closed: claimed now, as
+    // its Claim button would have (without the flight), once.
+    void ClaimPrizeLeftUnclaimed();
     void GetCoinsFromGift(int ammount, bool fromCenter) override;
     void ShowChest(); // the popup, in whatever state it is
     // The whole seconds the countdown shows for a time left: t + 0.5 to the nearest, halves even.

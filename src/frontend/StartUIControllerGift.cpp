@@ -6,7 +6,9 @@
 // after start), and when the game comes back from the background; in between the countdown
 // runs down every frame. While the gift waits, going to the background schedules two chest
 // reminders: when it becomes ready, and one period later.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/Constants.h"
 #include "core/MyDebug.h"
@@ -130,6 +132,31 @@ void StartUIController::GiftClaimed(bool resetTimer) {
         sp->SetNotificationsAsked(true);
         sp->SaveSettings();
     }
+}
+
+void StartUIController::ClaimPrizeLeftUnclaimed() {
+    StatePersister* sp = _sp.Get();
+    int coins = 0;
+    std::string name;
+    if (!sp || !sp->UnclaimedPrize(coins, name)) return;
+    sp->ForgetUnclaimedPrize(); // saved with the grant: given once
+    if (coins > 0) {
+        engine().log.Info("UI: " + std::to_string(coins) + " coins of a chest opened for a video and not claimed");
+        sp->GrantCoins(coins);
+    }
+    if (!name.empty()) {
+        const bool known =
+            std::any_of(sp->chars.begin(), sp->chars.end(), [&name](const CharInfo& c) { return c.name == name; });
+        if (!known) {
+            engine().log.Warning("UI: the unclaimed prize " + name + " is no character of this game; dropped");
+        } else if (!sp->IfCharOpened(name)) {
+            engine().log.Info("UI: " + name + " of a chest opened for a video and not claimed");
+            sp->OpenChar(name);
+            sp->SetMustShowKlichnikForChar(true);
+        }
+    }
+    GiftClaimed(true); // as the claim does: the free gift's countdown starts again
+    sp->SaveSettings();
 }
 
 void StartUIController::GetCoinsFromGift(int ammount, bool fromCenter) {

@@ -171,38 +171,6 @@ TEST_F(StatePersisterTest, FirstStartOpensDefaultsCountsTheSessionAndSaves) {
     EXPECT_TRUE(disk.HasKey("AllCharsUnlocked"));
 }
 
-TEST_F(StatePersisterTest, AChestPrizeLeftUnclaimedIsGivenOnceAtTheNextStart) {
-    // The game was killed between a chest's video and the claim of its prize.
-    struct Case {
-        const char* label;
-        int coins;
-        const char* character;
-        int wantCoins;
-        bool wantChest; // the chest character is open
-    };
-    const Case cases[] = {
-        {"coins", 40, "", 45, false},
-        {"a character", 0, "Chest", 5, true},
-        {"no character of this game", 0, "Gone", 5, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        e.prefs().DeleteAll();
-        e.prefs().SetInt("TotalScore", 5);
-        if (c.coins > 0) e.prefs().SetInt("UnclaimedPrizeCoins", c.coins);
-        if (*c.character) e.prefs().SetString("UnclaimedPrizeChar", c.character);
-        if (sp) e.Destroy(&sp->gameObject());
-        Frames(1);
-        MakeStore();
-        Frames(1);
-        EXPECT_EQ(sp->TotalCoins(), c.wantCoins);
-        EXPECT_EQ(sp->IfCharOpened("Chest"), c.wantChest);
-        const engine::PrefsStore disk = OnDisk();
-        EXPECT_EQ(disk.GetInt("TotalScore", 0), c.wantCoins) << "saved at once";
-        EXPECT_FALSE(disk.HasKey("UnclaimedPrizeCoins") || disk.HasKey("UnclaimedPrizeChar")) << "given only once";
-    }
-}
-
 TEST_F(StatePersisterTest, SecondStartDoesNotReopenAnExplicitlyClosedCharacter) {
     e.prefs().SetBool("Chest2", false);
     e.prefs().SetBool("FirstStart", false);

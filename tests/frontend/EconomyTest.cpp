@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -64,8 +65,10 @@ protected:
         ads->onTrackEvent.Subscribe([this](const std::string& name) { tracked.push_back(name); });
         scene.sound->onPlayed.Subscribe([this](const std::string& op) { sounds.push_back({e.time.unscaledTime, op}); });
         chest = ui->_chestNodeController.Get();
+        if (beforeFirstFrame) beforeFirstFrame();
         Frames(1, kDt);
     }
+    std::function<void()> beforeFirstFrame; // what the disk held when the game last closed
     void Seconds(float s) { Frames(static_cast<int>(s / kDt + 0.5f), kDt); }
     bool Press(const std::string& name) { return engine::ui::Press(e, name); }
     bool Shown(const std::string& name) const {
@@ -606,6 +609,39 @@ TEST_F(EconomyTest, APrizeDrawnForAVideoIsOnTheDiskUntilItIsClaimed) {
         }
     }
     EXPECT_EQ(OnDisk().GetInt("TotalScore", 0), 60);
+}
+
+// The game was killed between a chest's video and the claim of its prize: the next start claims
+// it as the Claim button would have, once.
+TEST_F(EconomyTest, CoinsLeftUnclaimedWhenTheGameClosedAreClaimedAtTheNextStart) {
+    beforeFirstFrame = [this] {
+        e.prefs().SetInt("TotalScore", 5);
+        e.prefs().SetInt("UnclaimedPrizeCoins", 40);
+    };
+    Build();
+    EXPECT_EQ(sp->TotalCoins(), 45);
+    EXPECT_EQ(Counter(), 45);
+    EXPECT_FALSE(ui->_giftReady) << "a claim starts the free gift's countdown again";
+    const engine::PrefsStore disk = OnDisk();
+    EXPECT_EQ(disk.GetInt("TotalScore", 0), 45) << "saved at once";
+    EXPECT_FALSE(disk.HasKey("UnclaimedPrizeCoins")) << "given only once";
+}
+
+TEST_F(EconomyTest, ACharacterLeftUnclaimedWhenTheGameClosedIsOpenedAtTheNextStart) {
+    std::string won;
+    beforeFirstFrame = [this, &won] {
+        for (const CharInfo& c : sp->chars)
+            if (c.howToGet == HowToGet::FromChest && !sp->IfCharOpened(c.name)) won = c.name;
+        e.prefs().SetString("UnclaimedPrizeChar", won);
+    };
+    Build();
+    ASSERT_FALSE(won.empty());
+    EXPECT_TRUE(sp->IfCharOpened(won));
+    EXPECT_TRUE(sp->MustShowKlichnikForChar());
+    EXPECT_TRUE(ui->skinNotifNode->activeSelf());
+    const engine::PrefsStore disk = OnDisk();
+    EXPECT_TRUE(disk.GetBool(won, false));
+    EXPECT_FALSE(disk.HasKey("UnclaimedPrizeChar"));
 }
 
 TEST_F(EconomyTest, TheEndOfGameChestIsOfferedOnlyWithAVideoForToday) {
