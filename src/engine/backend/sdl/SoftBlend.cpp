@@ -66,12 +66,8 @@ TL_BLEND_CLONES bool BlendModulated(SDL_Surface* src, SDL_Surface* dst, int x, i
                                                          static_cast<ptrdiff_t>(area.y + row) * dst->pitch) +
                              area.x;
         // No branches, so that the loop is vectorised: a fully see-through pixel comes out as the
-        // one below it and an opaque one as the source, from the same arithmetic. Runs of eight
-        // (a count the compiler sees) are vectorised even where only cheap vectorising is done.
-        int i = 0;
-        for (; i + 8 <= width; i += 8)
-            for (int k = 0; k < 8; ++k) d[i + k] = blend(s[i + k], d[i + k]);
-        for (; i < width; ++i) d[i] = blend(s[i], d[i]);
+        // one below it and an opaque one as the source, from the same arithmetic.
+        for (int i = 0; i < width; ++i) d[i] = blend(s[i], d[i]);
     }
     if (lockDst) SDL_UnlockSurface(dst);
     if (lockSrc) SDL_UnlockSurface(src);
