@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the game and the tests need. Safe to run again.
+# Usage: scripts/setup.sh [--package]   (--package: also what scripts/package.sh needs)
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
@@ -10,6 +11,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # the fuzz targets (scripts/fuzz.sh, run by CI): clang with libFuzzer
 )
+if [ "${1:-}" = --package ]; then
+  # CPack finds the package's dependencies with dpkg-shlibdeps, which needs file; lintian checks it.
+  packages+=(file dpkg-dev lintian)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -205,7 +205,8 @@ void StartUIController::OnApplicationPause(bool paused) {
         return;
     }
     StatePersister* sp = _sp.Get();
-    if (!sp || _giftReady) return;
+    // Until the clock has told the gift's state the countdown reads -1: nothing to remind of yet.
+    if (!sp || _giftReady || _timeToGiftInt < 0) return;
     sp->SetChestNotification(_timeToGiftInt);
     sp->SetChestNotification(_timeToGiftInt + sp->Tunables().TimeToGift());
 }

@@ -430,6 +430,21 @@ TEST_F(EconomyTest, PausingSchedulesTheTwoChestRemindersOnlyWhileTheGiftWaits) {
     EXPECT_EQ(chestDelays, (std::vector<std::int64_t>{600, 600 + 14400}));
 }
 
+// A window opening is away and back before the clock has said how long the gift has to go: a
+// pause then has no countdown to remind of (it once scheduled reminders at -1 s and 14399 s).
+TEST_F(EconomyTest, APauseBeforeTheCountdownIsKnownSchedulesNoChestReminder) {
+    Build();
+    int scheduled = 0;
+    APLNotifications::OnNotify().Subscribe([&](const std::string& op, const std::string& text, std::int64_t) {
+        for (const char* phrase : Constants::kChestPhrases)
+            if (op == "schedule" && text == phrase) ++scheduled;
+    });
+    ui->_giftReady = false;
+    ui->_timeToGiftInt = -1; // as the start screen is until the gift's state is known
+    e.SendApplicationPause(true);
+    EXPECT_EQ(scheduled, 0);
+}
+
 TEST_F(EconomyTest, TheFirstClaimRegistersTheRemindersOnce) {
     Build();
     ASSERT_FALSE(sp->NotificationsAsked());
