@@ -323,6 +323,8 @@ void StartUIController::CheckCoinAllowance() {
 void StartUIController::GiveAllowanceCoins(int coins) {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
+    // The coins and the period's new start in one save: never paid twice for one period.
+    const StatePersister::Change change(*sp);
     sp->GrantCoins(coins);
     AnimateAllowanceCoins(coins);
     // The part of a period already gone is not carried over.

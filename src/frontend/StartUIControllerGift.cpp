@@ -139,7 +139,8 @@ void StartUIController::ClaimPrizeLeftUnclaimed() {
     int coins = 0;
     std::string name;
     if (!sp || !sp->UnclaimedPrize(coins, name)) return;
-    sp->ForgetUnclaimedPrize(); // saved with the grant: given once
+    const StatePersister::Change change(*sp); // given once: forgotten in the save that grants it
+    sp->ForgetUnclaimedPrize();
     if (coins > 0) {
         engine().log.Info("UI: " + std::to_string(coins) + " coins of a chest opened for a video and not claimed");
         sp->GrantCoins(coins);

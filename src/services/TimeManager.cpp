@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/RSettings.h"
+#include "core/StatePersister.h"
+#include "core/Toolbox.h"
 #include "engine/storage/PrefsStore.h"
 #include "platform/HttpTime.h"
 #include "platform/Ntp.h"
@@ -14,6 +16,14 @@ namespace QB {
 namespace {} // namespace
 
 engine::PrefsStore& TimeManager::Prefs() const { return engine().prefs(); }
+
+// The stamps belong to the player's state: a stamp set by an action (a claim that starts the
+// countdown again) reaches the disk in that action's one save, not in one of its own.
+void TimeManager::SaveStamps() {
+    Toolbox* tb = Toolbox::Instance();
+    if (StatePersister* sp = tb ? tb->statePersister.Get() : nullptr) sp->Save();
+    else Prefs().Save();
+}
 
 void TimeManager::RegisterDefaults() {
     RSettings::SetDefault(kUseServerTime, USE_SERVER_TIME);
@@ -124,7 +134,7 @@ void TimeManager::InitTimeManagerWithServerTimeValue(std::int64_t serverTimestam
     const std::int64_t now = TimeIntervalSince1970() + _serverTimeDelta;
     for (const auto& name : _delayedResetKeys) WriteStoredTime(GetKeyForDeviceTimeStamp(name), now);
     _delayedResetKeys.clear();
-    Prefs().Save();
+    SaveStamps();
     _timeManagerUpdated = true;
     _timeManagerUpdating = false;
     if (serverTimestamp < 0) _answeredServer.clear();
@@ -179,7 +189,7 @@ void TimeManager::ResetTimeStampForKey(const std::string& name, std::int64_t cor
     }
     WriteStoredTime(GetKeyForDeviceTimeStamp(name),
                     TimeIntervalSince1970() + std::min<std::int64_t>(correction, 0) + _serverTimeDelta);
-    Prefs().Save();
+    SaveStamps();
 }
 
 std::int64_t TimeManager::ElapsedTimeForKey(const std::string& name) const {

@@ -131,6 +131,7 @@ private:
     engine::Routine NtpRoutine();
     engine::Routine HttpTimeRoutine(std::shared_ptr<platform::HttpTimeRequest> request);
     engine::PrefsStore& Prefs() const;
+    void SaveStamps();
     std::int64_t ReadStoredTime(const std::string& key, std::int64_t missing) const;
     void WriteStoredTime(const std::string& key, std::int64_t value);
     static void RegisterDefaults();
