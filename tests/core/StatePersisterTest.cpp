@@ -122,10 +122,14 @@ TEST_F(StatePersisterTest, EveryPropertyHasItsKeyDefaultAndFlushRule) {
         e.prefs().DeleteAll();
         e.prefs().Save();
     }
-    // Coins caught while a run is going wait for the run's end to be written.
+    // Coins caught while a run is going wait for the run's end to be written; coins granted
+    // while it goes (a prize, a purchase) are on the disk at once, the caught ones with them.
     s.gameState = GameState::GameRunning;
     s.SetTotalCoins(41);
     EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), -1);
+    EXPECT_EQ(s.GrantCoins(25), 41);
+    EXPECT_EQ(s.gameState, GameState::GameRunning);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), 66);
 }
 
 TEST_F(StatePersisterTest, LastDayVideoShowedDefaultsToToday) {
