@@ -311,6 +311,7 @@ void StartUIController::CheckCoinAllowance() {
     // examination back once it is ready.
     if (!clock->IsReady()) return;
     _allowanceExamined = true;
+    clock->ResetStampIfAhead(key, kSubscriptionCoinsPeriodTime);
     const std::int64_t s = clock->ElapsedTimeForKey(key);
     std::int64_t p = s / kSubscriptionCoinsPeriodTime;
     if (p <= 0) return;

@@ -30,6 +30,7 @@ void StartUIController::CheckFreeGift() {
     StatePersister* sp = _sp.Get();
     QB::TimeManager* clock = QB::TimeManager::Instance();
     if (!sp || !clock) return;
+    clock->ResetStampIfAhead(Constants::kTMLocalFreeGiftKey, sp->Tunables().TimeToGift());
     _timeToGift = static_cast<float>(
         clock->FireTimeWithTimeInterval(sp->Tunables().TimeToGift(), Constants::kTMLocalFreeGiftKey));
     if (_timeToGift <= 0) GiftReady();
