@@ -5,8 +5,11 @@
 
 TL_FUZZ_TARGET {
     const std::span<const std::uint8_t> reply(data, size);
+    // The origin the reply carries, so that the checks after it are reached too.
+    std::uint64_t origin = 0;
+    for (std::size_t i = 24; i < 32 && i < size; ++i) origin = origin << 8 | data[i];
     for (bool fromServer : {false, true}) {
-        const platform::NtpReplyFault fault = platform::CheckNtpReply(reply, fromServer);
+        const platform::NtpReplyFault fault = platform::CheckNtpReply(reply, fromServer, origin);
         if (fault == platform::NtpReplyFault::None) {
             fuzz::Check(fromServer && size >= platform::kNtpPacketSize, "only a full reply from the server passes");
             const std::uint64_t ms = platform::NtpTransmitMilliseconds(reply);

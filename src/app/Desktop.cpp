@@ -97,6 +97,10 @@ std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height, eng
     };
 }
 
+engine::FixedStep WindowStepper(double dt) {
+    return engine::FixedStep(dt, static_cast<int>(std::ceil(kMaxCatchUp / dt - 1e-6)));
+}
+
 int RunDesktop(const Options& given) {
     Options o = given;
     o.headless = false;
@@ -142,7 +146,7 @@ int RunDesktop(const Options& given) {
     Controllers pads;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     // The same fixed steps as a headless run: the window only decides how many are due.
-    engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
+    engine::FixedStep clock = WindowStepper(o.dt);
     bool running = true, paused = false, shotFailed = false;
     WindowPresence presence;
     while (running && !session.finished()) {

@@ -6,6 +6,7 @@
 
 #include "app/FrameStats.h"
 #include "app/Options.h"
+#include "engine/FixedStep.h"
 
 namespace engine {
 class Engine;
@@ -18,6 +19,10 @@ namespace app {
 
 // Plays in a window until it is closed. Returns the exit code.
 int RunDesktop(const Options& options);
+
+// The clock the window's loop steps the game with: steps of `dt` seconds, and after a stall at
+// most a tenth of a second of them, the rest dropped.
+engine::FixedStep WindowStepper(double dt);
 
 // Draws the current frame of `engine` into a PNG of `width` × `height` pixels.
 bool WriteScreenshot(engine::Engine& engine, const std::string& path, int width, int height, std::string& error);

@@ -52,7 +52,8 @@ std::vector<uint8_t> ClipCache::Get(const std::string& clip, std::string& note) 
         const std::string path = PathOf(clip);
         switch (engine::ReadWholeFile(path, kMaxClipFile, bytes, &why)) {
         case engine::ReadStatus::Ok:
-            if (engine::synth::IsWav16(bytes)) return bytes;
+            // Only the rate the folder is named after: anything else is not a clip of this cache.
+            if (engine::synth::IsWav16(bytes, engine::synth::kDefaultSampleRate)) return bytes;
             Add(note, "Sounds: " + path + " is not a whole clip; made again");
             break;
         case engine::ReadStatus::Failed: Add(note, "Sounds: cannot read " + path + ": " + why + "; made again"); break;

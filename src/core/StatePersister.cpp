@@ -32,12 +32,12 @@ bool StatePersister::GetBool(const char* key, bool def) const {
 }
 void StatePersister::SetInt(const char* key, int v) { Prefs().SetInt(key, v); }
 void StatePersister::SetBool(const char* key, bool v) { Prefs().SetBool(key, v); }
-void StatePersister::Flush() {
-    if (_flushesHeld > 0) {
-        _flushWanted = true;
-        return;
-    }
+void StatePersister::Save() {
+    if (_savesHeld > 0) return; // the Change's end saves it
     if (!Prefs().Save()) engine().log.Error("SP: could not write the player state");
+}
+void StatePersister::ReleaseHeldSave() {
+    if (--_savesHeld == 0) Save();
 }
 int StatePersister::Today() const { return localDayOfMonth ? localDayOfMonth() : DeviceLocalDayOfMonth(); }
 
@@ -49,14 +49,26 @@ void StatePersister::SetSessionCounter(int v) {
     Flush();
 }
 bool StatePersister::SoundEnabled() const { return GetBool("SoundEnabled", true); }
-void StatePersister::SetSoundEnabled(bool v) { SetBool("SoundEnabled", v); }
+// A switch the player presses is kept at once, not at the next save (it may never come).
+void StatePersister::SetSoundEnabled(bool v) {
+    SetBool("SoundEnabled", v);
+    Flush();
+}
 bool StatePersister::MusicEnabled() const { return GetBool("MusicEnabled", true); }
-void StatePersister::SetMusicEnabled(bool v) { SetBool("MusicEnabled", v); }
+void StatePersister::SetMusicEnabled(bool v) {
+    SetBool("MusicEnabled", v);
+    Flush();
+}
 int StatePersister::BestScore() const { return GetInt("BestScore", 0); }
 void StatePersister::SetBestScore(int v) {
     SetInt("BestScore", v);
     Flush();
     ReportScoreToLeaderboard(v);
+}
+bool StatePersister::RecordScore(int score) {
+    if (score <= BestScore()) return false;
+    SetBestScore(score);
+    return true;
 }
 int StatePersister::TotalCoins() const { return GetInt("TotalScore", 0); }
 // Coins granted or spent are written at once; the coins caught while a run is going are written
@@ -87,7 +99,10 @@ void StatePersister::SetAllCharsUnlocked(bool v) {
 bool StatePersister::NotificationsAsked() const { return GetBool("NotificationsAsked", false); }
 void StatePersister::SetNotificationsAsked(bool v) { SetBool("NotificationsAsked", v); }
 bool StatePersister::HapticsEnabled() const { return GetBool("VibroEnabled", false); }
-void StatePersister::SetHapticsEnabled(bool v) { SetBool("VibroEnabled", v); }
+void StatePersister::SetHapticsEnabled(bool v) {
+    SetBool("VibroEnabled", v);
+    Flush();
+}
 bool StatePersister::KlichnikShowedForCoins() const { return GetBool("KlichnikShowedForCoins", false); }
 void StatePersister::SetKlichnikShowedForCoins(bool v) { SetBool("KlichnikShowedForCoins", v); }
 bool StatePersister::MustShowKlichnikForChar() const { return GetBool("MustShowKlichnikForChar", false); }
@@ -317,12 +332,8 @@ void StatePersister::Start() {
     // What starting sets is saved once, at the end, not as each value is set: a first start set
     // five, and made five encrypted, flushed saves in the game's first frame. Killed before the
     // end, the game finds the state of its last run and starts as it did then.
-    ++_flushesHeld;
+    const Change change(*this);
     StartSettings();
-    if (--_flushesHeld == 0 && _flushWanted) {
-        _flushWanted = false;
-        Flush();
-    }
 }
 
 void StatePersister::StartSettings() {

@@ -3,7 +3,7 @@
 // Two halves: in-memory run fields that live while the process runs (game state, mode, run
 // counters, the hand-over flags between the run end and the popups), and persisted values, each
 // a property over one key of the encrypted preferences store with a default for a missing key.
-// Some setters flush the store at once; the rest reach the disk at the next flush. It also owns
+// Some setters save the store at once; the rest reach the disk with the next save. It also owns
 // the character table with the operations that open characters and count the videos watched
 // for them, the daily video counter, and the typed view of the remote tunables (read on every
 // access, never cached).
@@ -23,8 +23,46 @@ namespace engine {
 class PrefsStore;
 }
 
+// One action, one save. Everything one action of the player changes (a purchase, a claim, the end
+// of a run, a revive, a switch) reaches the disk in one atomic save of the whole store, or not
+// at all: a game killed in the middle finds all of it or none of it at its next start.
+//
+// An action opens a Change where it starts and keeps it to its end:
+//
+//     StatePersister::Change change(*sp);
+//     sp->SetTotalCoins(sp->TotalCoins() - price);
+//     sp->OpenChar(name);
+//     sp->SetCurrentCharIndex(row); // a setter that saves waits for the end of the Change in here
+//
+// Inside it every save (a setter that saves at once, SaveSettings, the trusted clock's stamps)
+// waits, and whatever the action wrote, saved by its setter or not, is written when the
+// outermost Change ends: once, through PrefsStore::Save, the one write of the whole file. An
+// action's Change always ends in that save, so open one only for an action. Changes nest: an action
+// made of smaller ones (a claim that grants coins and starts a countdown again) saves once, at
+// its own end. A new action hooks in the same way: open a Change around all of it, and call
+// the setters and operations below as if each saved by itself. Outside a Change a setter that
+// saves writes at once, as before.
 class StatePersister : public engine::Component {
 public:
+    class Change {
+    public:
+        explicit Change(StatePersister& sp)
+            : _sp(&sp) {
+            ++_sp->_savesHeld;
+        }
+        ~Change() { _sp->ReleaseHeldSave(); }
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        StatePersister* _sp;
+    };
+
+    // Saves the store now, or, inside a Change, at its end.
+    void Save();
+    // Whether a Change is open (its saves wait for its end).
+    bool InChange() const { return _savesHeld > 0; }
+
     // ---- in-memory fields ------------------------------------------------------------------
     Observed<GameState> gameState{GameState::GameStartScreen};
     int gameInDay = 0;                           // runs started since launch, both modes
@@ -40,6 +78,7 @@ public:
     bool canContinueShowEndGameScreen = true;
     bool canContinueAfterRevive = false;
     bool reviveSuccessful = false;
+    bool runSetNewBest = false; // the endless run that just ended beat the best score (its end screen says so)
 
     // Called at the start to have the trusted clock set itself (the game hands over the clock's
     // Initialize; component tests that build a scene leave it empty, so that they never reach
@@ -58,6 +97,8 @@ public:
     void SetMusicEnabled(bool v);
     int BestScore() const;
     void SetBestScore(int v);
+    // Keeps `score` as the best score when it beats it; true when it did.
+    bool RecordScore(int score);
     int TotalCoins() const;
     void SetTotalCoins(int v);
     int MatchesCount() const;
@@ -160,11 +201,11 @@ private:
     bool GetBool(const char* key, bool def) const;
     void SetInt(const char* key, int v);
     void SetBool(const char* key, bool v);
-    void Flush();
+    void Flush() { Save(); }
     void StartSettings(); // what Start sets, its saves held
-    // While held (Start), Flush only notes that the store has changed; the last release saves it once.
-    int _flushesHeld = 0;
-    bool _flushWanted = false;
+    void ReleaseHeldSave();
+    // While a Change is open a save waits; the end of the outermost one saves, once.
+    int _savesHeld = 0;
     int Today() const;
     bool ValidRow(int i) const { return i >= 0 && i < static_cast<int>(chars.size()); }
 

@@ -245,7 +245,10 @@ void ChestNodeController::ClaimButtonPressed() {
     StatePersister* sp = _sp.Get();
     ChestHost* ui = _uiController.Get();
     if (!sp || !ui || _state != State::ShowGift) return;
-    sp->ForgetUnclaimedPrize(); // saved with the grant below
+    // The prize, the countdown started again and the kept prize forgotten: one save, so that a
+    // game killed now has either claimed it or not, never paid it with the gift still ready.
+    const StatePersister::Change change(*sp);
+    sp->ForgetUnclaimedPrize();
     if (_currentGift < 0) {
         if (_currentCharGiftIndex >= 0 && _currentCharGiftIndex < static_cast<int>(sp->chars.size())) {
             const CharInfo& c = sp->chars[static_cast<size_t>(_currentCharGiftIndex)];
@@ -267,7 +270,7 @@ void ChestNodeController::ClaimButtonPressed() {
         ui->GetCoinsFromGift(_currentGift, _openedForRunEnd);
     }
     ui->GiftClaimed(true);
-    sp->SaveSettings(); // the prize is kept even if the game is killed now
+    sp->SaveSettings();
     Show(_boomParticle, false);
     CloseChestNodeButtonPressed();
 }

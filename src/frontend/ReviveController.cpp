@@ -138,7 +138,13 @@ void ReviveController::OnCoinsShopClosed() {
 
 void ReviveController::SpendCoinsToReviveAndClose() {
     // Saved at once, held at 0 whatever the price setting says.
-    if (StatePersister* sp = _sp.Get()) sp->GrantCoins(-static_cast<long long>(Price()));
+    StatePersister* sp = _sp.Get();
+    if (!sp) {
+        Close(true);
+        return;
+    }
+    const StatePersister::Change change(*sp);
+    sp->GrantCoins(-static_cast<long long>(Price()));
     Close(true);
 }
 

@@ -337,9 +337,10 @@ void SkinsShopController::BuyCoinsButtonPressed() {
         return;
     }
     if (SoundManager* sm = Toolbox::Sound()) sm->PlayButtonSound();
+    const StatePersister::Change change(*sp); // the coins paid and the character opened, saved together
     sp->SetTotalCoins(sp->TotalCoins() - price);
     sp->OpenChar(sp->chars[static_cast<size_t>(row)].name);
-    sp->SetCurrentCharIndex(row); // saves: the coins paid and the character opened reach the disk together
+    sp->SetCurrentCharIndex(row);
     MarkAllOpenedChestChars();
     UpdateShopUnits(false);
     if (ui) {
@@ -367,8 +368,11 @@ void SkinsShopController::OnVideoViewed(bool viewed) {
     _videoRow = -1;
     if (!viewed || !sp || row < 0 || row >= RowCount()) return;
     // Not counted toward the day's video limit, and an opened character is not selected.
-    const bool opened = sp->VideoViewedForChar(row);
-    sp->SaveSettings(); // a watched video is kept even if the game is killed now
+    bool opened = false;
+    {
+        const StatePersister::Change change(*sp); // a watched video is kept even if the game is killed now
+        opened = sp->VideoViewedForChar(row);
+    }
     if (opened) UpdateShopUnits(false);
     else UpdateBuyButtons();
     Report({"video", row, -1, -1, sp->GetVideosForCharIndex(row)});

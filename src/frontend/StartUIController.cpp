@@ -218,8 +218,10 @@ void StartUIController::ShowEndGameNode(bool storyVictory) {
         if (auto* img = _endGameNodeImage.Get()) img->color = _endGameNodeVictoryColor;
         SetActive(_scorePongNode, true);
         if (sound) sound->PlayScoresSound();
-        if (sp->BestScore() < score) {
-            sp->SetBestScore(score);
+        // The run's end has kept a new best already; a score shown without one is kept here.
+        const bool record = sp->runSetNewBest || sp->RecordScore(score);
+        sp->runSetNewBest = false;
+        if (record) {
             if (sound) sound->PlayNewRecordSound();
             SetActive(scoreBackBestLabel, true);
             if (auto* gc = GameCenterManager::Instance()) gc->ReportScore("COINS_LEADERBOARD", score);

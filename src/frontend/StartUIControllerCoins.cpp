@@ -311,6 +311,7 @@ void StartUIController::CheckCoinAllowance() {
     // examination back once it is ready.
     if (!clock->IsReady()) return;
     _allowanceExamined = true;
+    clock->ResetStampIfAhead(key, kSubscriptionCoinsPeriodTime);
     const std::int64_t s = clock->ElapsedTimeForKey(key);
     std::int64_t p = s / kSubscriptionCoinsPeriodTime;
     if (p <= 0) return;
@@ -323,6 +324,8 @@ void StartUIController::CheckCoinAllowance() {
 void StartUIController::GiveAllowanceCoins(int coins) {
     StatePersister* sp = _sp.Get();
     if (!sp) return;
+    // The coins and the period's new start in one save: never paid twice for one period.
+    const StatePersister::Change change(*sp);
     sp->GrantCoins(coins);
     AnimateAllowanceCoins(coins);
     // The part of a period already gone is not carried over.

@@ -30,6 +30,7 @@ void StartUIController::CheckFreeGift() {
     StatePersister* sp = _sp.Get();
     QB::TimeManager* clock = QB::TimeManager::Instance();
     if (!sp || !clock) return;
+    clock->ResetStampIfAhead(Constants::kTMLocalFreeGiftKey, sp->Tunables().TimeToGift());
     _timeToGift = static_cast<float>(
         clock->FireTimeWithTimeInterval(sp->Tunables().TimeToGift(), Constants::kTMLocalFreeGiftKey));
     if (_timeToGift <= 0) GiftReady();
@@ -139,7 +140,8 @@ void StartUIController::ClaimPrizeLeftUnclaimed() {
     int coins = 0;
     std::string name;
     if (!sp || !sp->UnclaimedPrize(coins, name)) return;
-    sp->ForgetUnclaimedPrize(); // saved with the grant: given once
+    const StatePersister::Change change(*sp); // given once: forgotten in the save that grants it
+    sp->ForgetUnclaimedPrize();
     if (coins > 0) {
         engine().log.Info("UI: " + std::to_string(coins) + " coins of a chest opened for a video and not claimed");
         sp->GrantCoins(coins);

@@ -309,9 +309,14 @@ engine::Routine MainGameManager::AfterDieActions() {
     // Step A: the bang, the death count, the character gone.
     MyDebug::Log("[MGM] AfterDieActions");
     if (auto* c = _charController.Get()) ShowBang(c->gameObject().position());
-    sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
-    if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
-    sp->SaveSettings(); // the run is over: its coins and the death are kept whatever comes next
+    {
+        // The run is over: its coins, the death and a new best are kept together whatever comes next.
+        const StatePersister::Change change(*sp);
+        sp->SetDeathsCounter(engine::AddSaturated(sp->DeathsCounter(), 1));
+        if (sp->DeathsCounter() >= 3 && !sp->TutorialFinished()) sp->SetTutorialFinished(true);
+        if (sp->gameType == GameType::Pong) sp->runSetNewBest = sp->RecordScore(currentScore);
+        sp->SaveSettings();
+    }
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics)
         _haptics->WarningPulse();
     MyDebug::Log("[MGM] DieAndHideChar");

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace platform {
@@ -36,16 +37,26 @@ const char* NtpReplyFaultText(NtpReplyFault fault) {
     case NtpReplyFault::Mode: return "the reply is not in server mode";
     case NtpReplyFault::Leap: return "the server's clock is not synchronised (leap indicator 3)";
     case NtpReplyFault::Stratum: return "the reply's stratum is not 1 to 15";
+    case NtpReplyFault::Origin: return "the reply does not answer the request sent (its origin time differs)";
     case NtpReplyFault::ZeroTransmit: return "the reply's transmit time is zero";
     case NtpReplyFault::BeforeUnix: return "the reply's time is before 1970";
     }
     return "unknown";
 }
 
-std::array<std::uint8_t, kNtpPacketSize> NtpRequest() {
+std::array<std::uint8_t, kNtpPacketSize> NtpRequest(std::uint64_t transmit) {
     std::array<std::uint8_t, kNtpPacketSize> packet{};
     packet[0] = 0x1B;
+    for (int i = 0; i < 8; ++i)
+        packet[40 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(transmit >> (56 - 8 * i));
     return packet;
+}
+
+std::uint64_t NtpRandomTransmit() {
+    std::random_device source; // the system's random source
+    std::uint64_t v = 0;
+    while (v == 0) v = (std::uint64_t{source()} << 32) | source();
+    return v;
 }
 
 std::uint64_t NtpTransmitMilliseconds(std::span<const std::uint8_t> reply) {
@@ -55,7 +66,7 @@ std::uint64_t NtpTransmitMilliseconds(std::span<const std::uint8_t> reply) {
     return seconds * 1000 + ((fraction * 1000) >> 32);
 }
 
-NtpReplyFault CheckNtpReply(std::span<const std::uint8_t> reply, bool fromServerAsked) {
+NtpReplyFault CheckNtpReply(std::span<const std::uint8_t> reply, bool fromServerAsked, std::uint64_t origin) {
     if (!fromServerAsked) return NtpReplyFault::Source;
     if (reply.size() < kNtpPacketSize) return NtpReplyFault::Length;
     const std::uint8_t leap = reply[0] >> 6;
@@ -64,6 +75,8 @@ NtpReplyFault CheckNtpReply(std::span<const std::uint8_t> reply, bool fromServer
     if (mode != 4) return NtpReplyFault::Mode;
     if (leap == 3) return NtpReplyFault::Leap;
     if (stratum < 1 || stratum > 15) return NtpReplyFault::Stratum;
+    if ((std::uint64_t{ReadBigEndian32(reply, 24)} << 32 | ReadBigEndian32(reply, 28)) != origin)
+        return NtpReplyFault::Origin;
     if (ReadBigEndian32(reply, 40) == 0 && ReadBigEndian32(reply, 44) == 0) return NtpReplyFault::ZeroTransmit;
     const auto ms = static_cast<std::int64_t>(NtpTransmitMilliseconds(reply));
     if (ms < kNtpEpochToUnixSeconds * 1000) return NtpReplyFault::BeforeUnix;
@@ -285,7 +298,8 @@ std::optional<NtpResult> NtpClient::Send(const NtpPeer& peer) {
     if (_fd < 0) return Fail(ErrnoText("socket"));
     if (::connect(_fd, reinterpret_cast<const sockaddr*>(&peer.address), peer.length) != 0)
         return Fail(ErrnoText("connect"));
-    const auto request = NtpRequest();
+    _origin = NtpRandomTransmit();
+    const auto request = NtpRequest(_origin);
     if (::send(_fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size()))
         return Fail(ErrnoText("send"));
     _deadline = Clock::now() + std::chrono::milliseconds(_timeoutMs);
@@ -311,7 +325,7 @@ std::optional<NtpResult> NtpClient::Receive() {
         }
         if (!SamePeer(from, fromLen, _peer)) continue; // a stray datagram; keep waiting for the server's own
         const std::span<const std::uint8_t> reply(buffer.data(), static_cast<std::size_t>(n));
-        if (const NtpReplyFault fault = CheckNtpReply(reply, true); fault != NtpReplyFault::None)
+        if (const NtpReplyFault fault = CheckNtpReply(reply, true, _origin); fault != NtpReplyFault::None)
             return Fail(std::string("unusable reply from ") + _entry + ": " + NtpReplyFaultText(fault));
         NtpResult r;
         r.ok = true;

@@ -9,6 +9,11 @@
 // server, and a datagram from any other address or port is ignored (the kernel already drops
 // most of them; the check is kept for the ones it does not).
 //
+// The request carries a random transmit time, and only a reply that echoes it as its origin time
+// is taken: someone off the path between the game and the server cannot guess it, so cannot
+// slip a time of their own in. (Someone on the path, or the server itself, still can: the game
+// compares servers and bounds what it believes, in the clock service.)
+//
 // Time stamps: NTP seconds are unsigned 32-bit and wrap in February 2036. A value with the top
 // bit clear is read as the next era (2036-2104), one with it set as the first (1968-2036), so
 // the client keeps working past 2036; the result is kept in 64-bit milliseconds, and a reply
@@ -42,13 +47,17 @@ enum class NtpReplyFault {
     Mode,         // not mode 4 (server)
     Leap,         // leap indicator 3: the server's clock is not synchronised
     Stratum,      // not 1 to 15 (0 is a refusal, 16 unsynchronised)
+    Origin,       // the origin time stamp is not the request's transmit time
     ZeroTransmit, // the transmit time stamp is zero
     BeforeUnix,   // the transmit time reads before 1970
 };
 const char* NtpReplyFaultText(NtpReplyFault fault);
 
-// The client request: all zero but byte 0 = 0x1B (leap 0, version 3, mode 3 client).
-std::array<std::uint8_t, kNtpPacketSize> NtpRequest();
+// The client request: all zero but byte 0 = 0x1B (leap 0, version 3, mode 3 client) and the
+// transmit time stamp (bytes 40-47, big-endian), which the server echoes as the origin time.
+std::array<std::uint8_t, kNtpPacketSize> NtpRequest(std::uint64_t transmit);
+// A random transmit time stamp for a request (never zero).
+std::uint64_t NtpRandomTransmit();
 
 // The transmit time stamp of a reply (bytes 40-47, big-endian seconds and fraction) as
 // milliseconds since 1900, with the era rule above: s × 1000 + ((f × 1000) >> 32).
@@ -56,8 +65,8 @@ std::array<std::uint8_t, kNtpPacketSize> NtpRequest();
 std::uint64_t NtpTransmitMilliseconds(std::span<const std::uint8_t> reply);
 
 // Checks a received datagram; `fromServerAsked` says whether it came from the address and
-// port the request went to.
-NtpReplyFault CheckNtpReply(std::span<const std::uint8_t> reply, bool fromServerAsked);
+// port the request went to, `origin` is the transmit time stamp the request carried.
+NtpReplyFault CheckNtpReply(std::span<const std::uint8_t> reply, bool fromServerAsked, std::uint64_t origin);
 
 constexpr int kNtpResolveTimeoutMs = 2000; // a name not resolved by then is skipped
 
@@ -118,6 +127,7 @@ private:
     Clock::time_point _deadline;
     std::shared_ptr<Lookup> _lookup; // shared with the resolving thread
     NtpPeer _peer;
+    std::uint64_t _origin = 0; // the transmit time stamp of the request sent
     int _fd = -1;
 };
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 #include "core/RSettings.h"
+#include "core/StatePersister.h"
+#include "core/Toolbox.h"
 #include "engine/storage/PrefsStore.h"
 #include "platform/HttpTime.h"
 #include "platform/Ntp.h"
@@ -14,6 +17,32 @@ namespace QB {
 namespace {} // namespace
 
 engine::PrefsStore& TimeManager::Prefs() const { return engine().prefs(); }
+
+// The stamps belong to the player's state: a stamp set by an action (a claim that starts the
+// countdown again) reaches the disk in that action's one save, not in one of its own.
+void TimeManager::SaveStamps() {
+    Toolbox* tb = Toolbox::Instance();
+    if (StatePersister* sp = tb ? tb->statePersister.Get() : nullptr) sp->Save();
+    else Prefs().Save();
+}
+
+#ifndef TL_SOURCE_EPOCH
+#define TL_SOURCE_EPOCH 1798761600 // 2027-01-01, when the build knows no better
+#endif
+
+std::int64_t TimeManager::SourceTime() { return TL_SOURCE_EPOCH; }
+
+bool TimeManager::BelievableNetworkTime(std::int64_t t, std::string& why) const {
+    if (t < earliestNetworkTime) {
+        why = "before this game was written (" + std::to_string(earliestNetworkTime) + ")";
+        return false;
+    }
+    if (t > latestNetworkTime) {
+        why = "too far ahead (after " + std::to_string(latestNetworkTime) + ")";
+        return false;
+    }
+    return true;
+}
 
 void TimeManager::RegisterDefaults() {
     RSettings::SetDefault(kUseServerTime, USE_SERVER_TIME);
@@ -38,11 +67,23 @@ void TimeManager::ReadServerTime() {
     _ntpRoutine = StartCoroutine(NtpRoutine());
 }
 
+namespace {
+// One server's answer: its time, and the device time it went with.
+struct NtpAnswer {
+    std::int64_t network = 0;
+    std::int64_t device = 0;
+    std::string server;
+    std::int64_t Delta() const { return network - device; }
+};
+} // namespace
+
 engine::Routine TimeManager::NtpRoutine() {
     std::int64_t networkTime = -1;
     std::int64_t deviceTimeAtReply = -1;
     bool done = false;
     std::string answered;
+    std::vector<NtpAnswer> answers;
+    int agreed = -1; // the answer another one agreed with
     const auto servers = RSettings::GetStringsArray(kNtpServersA);
     if (!servers) {
         InitTimeManagerWithServerTimeValue(-1, -1);
@@ -65,10 +106,18 @@ engine::Routine TimeManager::NtpRoutine() {
         }
         const platform::NtpResult& r = *polled;
         if (r.ok) {
-            networkTime = UnixTimeStamp(Clock::time_point(std::chrono::milliseconds(r.unixMilliseconds)));
-            deviceTimeAtReply = TimeIntervalSince1970();
-            done = true;
-            answered = server;
+            const std::int64_t t = UnixTimeStamp(Clock::time_point(std::chrono::milliseconds(r.unixMilliseconds)));
+            std::string why;
+            if (!BelievableNetworkTime(t, why)) {
+                engine().log.Warning("TM: " + server + " answered " + std::to_string(t) + ", " + why + "; not used");
+            } else {
+                const NtpAnswer answer{t, TimeIntervalSince1970(), server};
+                for (std::size_t k = 0; k < answers.size() && agreed < 0; ++k)
+                    if (std::llabs(answers[k].Delta() - answer.Delta()) <= kServersAgreeWithin)
+                        agreed = static_cast<int>(k);
+                answers.push_back(answer);
+                done = agreed >= 0;
+            }
         } else {
             DebugLog("TM: GetNtpTime exception: " + r.error);
         }
@@ -76,6 +125,23 @@ engine::Routine TimeManager::NtpRoutine() {
         if (!waited) co_await engine::NextFrame();
     }
     _ntp.reset();
+    // One answer alone is taken (there is nothing to hold it against); of several, one that
+    // another agrees with; several that all disagree are none of them believed.
+    const NtpAnswer* used = agreed >= 0           ? &answers[static_cast<std::size_t>(agreed)]
+                            : answers.size() == 1 ? &answers[0]
+                                                  : nullptr;
+    for (const NtpAnswer& a : answers)
+        if (used && std::llabs(a.Delta() - used->Delta()) > kServersAgreeWithin)
+            engine().log.Warning("TM: " + a.server + " disagrees with the other servers by " +
+                                 std::to_string(a.Delta() - used->Delta()) + " s; not used");
+    if (!used && !answers.empty())
+        engine().log.Warning("TM: the " + std::to_string(answers.size()) +
+                             " servers that answered disagree with each other; using the device's clock");
+    if (used) {
+        networkTime = used->network;
+        deviceTimeAtReply = used->device;
+        answered = used->server;
+    }
     if (!_timeManagerUpdated) _answeredServer = answered;
     InitTimeManagerWithServerTimeValue(networkTime, deviceTimeAtReply);
 }
@@ -104,6 +170,11 @@ engine::Routine TimeManager::HttpTimeRoutine(std::shared_ptr<platform::HttpTimeR
             DebugLog("TM: Got server time: " + result->body);
             serverTime = result->unixSeconds > 0 ? result->unixSeconds : -1;
             deviceTime = TimeIntervalSince1970();
+            if (std::string why; serverTime > 0 && !BelievableNetworkTime(serverTime, why)) {
+                engine().log.Warning("TM: " + serverAddress + " answered " + std::to_string(serverTime) + ", " + why +
+                                     "; not used");
+                serverTime = -1;
+            }
         } else {
             DebugLog("TM: Canot get server time, error: " + result->error);
         }
@@ -124,7 +195,7 @@ void TimeManager::InitTimeManagerWithServerTimeValue(std::int64_t serverTimestam
     const std::int64_t now = TimeIntervalSince1970() + _serverTimeDelta;
     for (const auto& name : _delayedResetKeys) WriteStoredTime(GetKeyForDeviceTimeStamp(name), now);
     _delayedResetKeys.clear();
-    Prefs().Save();
+    SaveStamps();
     _timeManagerUpdated = true;
     _timeManagerUpdating = false;
     if (serverTimestamp < 0) _answeredServer.clear();
@@ -179,7 +250,7 @@ void TimeManager::ResetTimeStampForKey(const std::string& name, std::int64_t cor
     }
     WriteStoredTime(GetKeyForDeviceTimeStamp(name),
                     TimeIntervalSince1970() + std::min<std::int64_t>(correction, 0) + _serverTimeDelta);
-    Prefs().Save();
+    SaveStamps();
 }
 
 std::int64_t TimeManager::ElapsedTimeForKey(const std::string& name) const {
@@ -194,6 +265,20 @@ void TimeManager::ShiftTimestampForKey(std::int64_t interval, const std::string&
     const std::string key = GetKeyForDeviceTimeStamp(name);
     if (!Prefs().HasKey(key)) return;
     WriteStoredTime(key, ReadStoredTime(key, 0) + interval);
+}
+
+bool TimeManager::ResetStampIfAhead(const std::string& name, std::int64_t interval) {
+    if (!_timeManagerUpdated || !HasKey(name)) return false;
+    const std::string key = GetKeyForDeviceTimeStamp(name);
+    const std::int64_t now = CurrentTime();
+    const std::int64_t stamp = ReadStoredTime(key, now);
+    if (stamp - now <= std::max<std::int64_t>(interval, 0)) return false;
+    engine().log.Warning("TM: the stamp " + name + " reads " + std::to_string(stamp) + ", " +
+                         std::to_string(stamp - now) + " s ahead of now (more than its " + std::to_string(interval) +
+                         " s); set to now");
+    WriteStoredTime(key, now);
+    SaveStamps();
+    return true;
 }
 
 std::int64_t TimeManager::FireTimeWithTimeInterval(std::int64_t interval, const std::string& name) const {

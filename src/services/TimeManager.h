@@ -7,6 +7,14 @@
 // device clock reads earlier than that, trusted time lags network time by the difference, so a
 // clock set forward and back again gains nothing.
 //
+// Time from a server the player may control can never be fully trusted, so the clock believes
+// it only within bounds. A time before this source was written, or further ahead than the game
+// can live, is refused. Once one server has answered the next one is asked as well: two that
+// disagree are not believed unless a third agrees with one of them (none agreeing: device
+// time). A stamp found further ahead of now than its interval (left by a clock that was wrong)
+// is set to trusted now, so one bad clock never locks a timer for years, and the reset never
+// pays sooner than waiting would.
+//
 // Until it is ready, elapsed times read -1 (a timer shows its whole length) and stamp resets
 // are held back and written with the trusted time of the moment it becomes ready.
 //
@@ -51,7 +59,12 @@ public:
     static constexpr bool USE_SERVER_TIME = Constants::kUseServerTimeDefaultValue;
     static constexpr const char* IOS_NTP_LIST = Constants::kNtpServersIDefaultValue;
     static constexpr const char* ANDROID_NTP_LIST = Constants::kNtpServersADefaultValue;
-    static constexpr int SERVER_TIMEOUT = 200; // ms, receive time-out of one NTP exchange
+    static constexpr int SERVER_TIMEOUT = 200;                           // ms, receive time-out of one NTP exchange
+    static constexpr std::int64_t kServersAgreeWithin = 10;              // seconds between two servers' times
+    static constexpr std::int64_t kNetworkTimeSpan = 20LL * 365 * 86400; // seconds after the source's time
+    static constexpr std::int64_t kSourceTimeSlack = 2 * 86400;          // seconds: a commit's clock may run fast
+    // The time this source was written (its commit time), or a floor of the clock's own.
+    static std::int64_t SourceTime();
     static constexpr const char* kUseServerTime = Constants::kUseServerTimeParseKey;
     static constexpr const char* kNtpServersI = Constants::kNtpServersIParseKey;
     static constexpr const char* kNtpServersA = Constants::kNtpServersAParseKey; // the one this build reads
@@ -76,6 +89,12 @@ public:
     // tests (a name server that never answers), and how long a name may take.
     platform::NtpResolveFn resolveName = platform::ResolveNtpHost;
     int resolveTimeoutMs = platform::kNtpResolveTimeoutMs;
+    // Network time outside these bounds (seconds since 1970) is not believed; replaceable for
+    // tests whose clocks are set in other years.
+    std::int64_t earliestNetworkTime = SourceTime() - kSourceTimeSlack;
+    std::int64_t latestNetworkTime = SourceTime() + kNetworkTimeSpan;
+    // Whether a network time falls inside the bounds; `why` says how it does not.
+    bool BelievableNetworkTime(std::int64_t unixSeconds, std::string& why) const;
     // Address GetServerTime fetches.
     std::string serverAddress = kServerAddress;
     // Browsers cannot send NTP: there the clock asks `serverAddress` over HTTP instead (the
@@ -103,6 +122,10 @@ public:
     std::int64_t ElapsedTimeForKey(const std::string& name) const;
     // Adds the interval to an existing stamp; does not flush the store.
     void ShiftTimestampForKey(std::int64_t interval, const std::string& name);
+    // A stamp further ahead of trusted now than `interval` cannot have been set by a right
+    // clock: it is set to trusted now (a whole interval to wait), saved and logged. Nothing
+    // before the clock is ready. Returns whether it was reset.
+    bool ResetStampIfAhead(const std::string& name, std::int64_t interval);
     // Seconds left until `interval` since the stamp is over; the whole interval before ready.
     std::int64_t FireTimeWithTimeInterval(std::int64_t interval, const std::string& name) const;
     static std::uint32_t SwapEndianness(std::uint32_t x);
@@ -131,6 +154,7 @@ private:
     engine::Routine NtpRoutine();
     engine::Routine HttpTimeRoutine(std::shared_ptr<platform::HttpTimeRequest> request);
     engine::PrefsStore& Prefs() const;
+    void SaveStamps();
     std::int64_t ReadStoredTime(const std::string& key, std::int64_t missing) const;
     void WriteStoredTime(const std::string& key, std::int64_t value);
     static void RegisterDefaults();

@@ -64,6 +64,18 @@ TEST(ClipCache, ABrokenFileIsMadeAgainAndReplaced) {
         {"empty", ""},
         {"foreign", "RIFF not a clip of ours at all, but long enough to hold a header"},
         {"a longer data size", whole + "xx"},
+        {"a whole clip at a rate of 1",
+         [&] {
+             std::string at1 = whole;
+             at1[24] = 1, at1[25] = 0, at1[26] = 0, at1[27] = 0; // the rate
+             at1[28] = 2, at1[29] = 0, at1[30] = 0, at1[31] = 0; // the byte rate that goes with it
+             return at1;
+         }()},
+        {"a whole clip at another rate",
+         [] {
+             const auto other = engine::synth::EncodeWav16({22050, {0.0f, 0.5f, -0.5f, 0.25f}});
+             return std::string(other.begin(), other.end());
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -82,12 +82,12 @@ const std::vector<IntProp> kIntProps = {
 };
 
 const std::vector<BoolProp> kBoolProps = {
-    TL_BOOL(SoundEnabled, "SoundEnabled", true, Nothing),
-    TL_BOOL(MusicEnabled, "MusicEnabled", true, Nothing),
+    TL_BOOL(SoundEnabled, "SoundEnabled", true, Flushes),
+    TL_BOOL(MusicEnabled, "MusicEnabled", true, Flushes),
     TL_BOOL(NotificationsEnabledByUser, "NotificationsEnabled", true, Saves),
     TL_BOOL(AllCharsUnlocked, "AllCharsUnlocked", false, Saves),
     TL_BOOL(NotificationsAsked, "NotificationsAsked", false, Nothing),
-    TL_BOOL(HapticsEnabled, "VibroEnabled", false, Nothing),
+    TL_BOOL(HapticsEnabled, "VibroEnabled", false, Flushes),
     TL_BOOL(KlichnikShowedForCoins, "KlichnikShowedForCoins", false, Nothing),
     TL_BOOL(MustShowKlichnikForChar, "MustShowKlichnikForChar", false, Nothing),
     TL_BOOL(WasFirstStart, "WasFirstStart", false, Nothing),
@@ -122,10 +122,14 @@ TEST_F(StatePersisterTest, EveryPropertyHasItsKeyDefaultAndFlushRule) {
         e.prefs().DeleteAll();
         e.prefs().Save();
     }
-    // Coins caught while a run is going wait for the run's end to be written.
+    // Coins caught while a run is going wait for the run's end to be written; coins granted
+    // while it goes (a prize, a purchase) are on the disk at once, the caught ones with them.
     s.gameState = GameState::GameRunning;
     s.SetTotalCoins(41);
     EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), -1);
+    EXPECT_EQ(s.GrantCoins(25), 41);
+    EXPECT_EQ(s.gameState, GameState::GameRunning);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), 66);
 }
 
 TEST_F(StatePersisterTest, LastDayVideoShowedDefaultsToToday) {
@@ -305,14 +309,14 @@ TEST_F(StatePersisterTest, GoingToTheBackgroundOrQuittingSavesWhatWasOnlyWritten
         sp->SetTotalCoins(100 + round);
         sp->SetMatchesCount(30 + round);
         sp->SetDeathsCounter(7 + round);
-        sp->SetSoundEnabled(round % 2 == 0);
+        sp->SetNotificationsAsked(round % 2 == 0);
         ASSERT_NE(OnDisk().GetInt("TotalScore", -1), 100 + round) << "only written, not yet saved";
         c.send(e);
         const engine::PrefsStore disk = OnDisk();
         EXPECT_EQ(disk.GetInt("TotalScore", -1), 100 + round);
         EXPECT_EQ(disk.GetInt("MatchesCount", -1), 30 + round);
         EXPECT_EQ(disk.GetInt("DeathsCounter", -1), 7 + round);
-        EXPECT_EQ(disk.GetBool("SoundEnabled", round % 2 != 0), round % 2 == 0);
+        EXPECT_EQ(disk.GetBool("NotificationsAsked", round % 2 != 0), round % 2 == 0);
     }
 }
 

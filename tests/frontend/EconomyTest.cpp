@@ -360,6 +360,28 @@ TEST_F(EconomyTest, TheAllowanceWaitsForTheClockAndIsExaminedOncePerLaunch) {
     EXPECT_EQ(sp->TotalCoins(), 1000) << "once per launch";
 }
 
+// Stamps a wrong clock left decades ahead lock nothing: each is set to now when read, so the gift
+// and the allowance wait one whole interval from now, and pay no sooner.
+TEST_F(EconomyTest, StampsLeftFarAheadByAWrongClockWaitOneIntervalFromNow) {
+    const std::string far = std::to_string(kNow + 30LL * 365 * 86400);
+    Build(/*clockReady=*/false);
+    e.prefs().SetString(QB::TimeManager::GetKeyForDeviceTimeStamp(Constants::kTMLocalFreeGiftKey), far);
+    e.prefs().SetString(QB::TimeManager::GetKeyForDeviceTimeStamp(Constants::kTMCheckSubcriptionLastTimeKey), far);
+    sp->SetTotalCoins(10);
+    clock->Initialize(); // the trusted clock becomes ready and the timers are read
+    Frames(1, kDt);
+    EXPECT_FALSE(ui->_giftReady);
+    EXPECT_EQ(Text(ui->_giftButtonTimeText), "04:00:00") << "a whole interval from now";
+    EXPECT_EQ(sp->TotalCoins(), 10) << "no allowance paid early";
+    EXPECT_EQ(clock->ElapsedTimeForKey(Constants::kTMCheckSubcriptionLastTimeKey), 0);
+    EXPECT_TRUE(Logged("set to now"));
+    now += 86400 + 5;
+    ui->CheckFreeGift();
+    EXPECT_TRUE(ui->_giftReady) << "ready once its interval is over";
+    EXPECT_EQ(clock->ElapsedTimeForKey(Constants::kTMCheckSubcriptionLastTimeKey), 86405)
+        << "the allowance counts its day from now";
+}
+
 // ---- the free gift ------------------------------------------------------------------------------
 
 TEST(GiftCountdown, TextAndRounding) {

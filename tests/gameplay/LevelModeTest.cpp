@@ -1,5 +1,6 @@
 // The level mode on the real game scene, with small packs written for each test: building a
 // level from its map, the finish, the run end with its revive offer, and the tutorial.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -213,6 +214,32 @@ TEST_F(LevelModeTest, TheChaserNeverOvertakesTheCharacterWhateverTheDistance) {
             << d << ": the character runs on above it";
         ASSERT_EQ(scene.sp->gameState, GameState::GameRunning) << d;
     }
+}
+
+// However close the character is above it, the chaser climbs no faster than the character runs:
+// its speed curve, read past its near end, would have it climb faster there.
+TEST_F(LevelModeTest, TheChaserJustBelowTheCharacterClimbsNoFasterThanTheCharacterRuns) {
+    std::string pack = "[[";
+    for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]"; // a long, empty level
+    Build(pack + "]]");
+    StartLevel();
+    BigRedGuyController* chaser = gm->_bigRedGuy.Get();
+    engine::GameObject& cg = chaser->gameObject();
+    const float limit = scene.character->moveSpeed * kDt;
+    float fastest = 0;
+    // From just outside the contact band to where it runs at full speed (less the character's
+    // own step of the frame; further behind it may run faster to catch up), a hundredth apart.
+    for (float d = chaser->_contactDistance + 0.01f; d < chaser->_maxDistance - 2 * limit; d += 0.01f) {
+        if (scene.character->movingDirection() != 1) scene.character->ChangeDirection();
+        cg.SetPosition({0, CharY() - d, 0}); // the character held just above it
+        const float before = cg.position().y;
+        Frames(1, kDt);
+        const float climb = cg.position().y - before;
+        EXPECT_LE(climb, limit + 1e-4f) << "at " << d << " below the character";
+        fastest = std::max(fastest, climb);
+        ASSERT_EQ(scene.sp->gameState, GameState::GameRunning) << d;
+    }
+    EXPECT_GT(fastest, 0.5f * limit) << "the chaser climbed at all";
 }
 
 // Running up and down through a level coin, again and again, pays it once.
@@ -438,6 +465,26 @@ TEST_F(LevelRunEndTest, NoThanksOnlyAfterThreeSecondsThenTheLevelGoesAway) {
     EXPECT_FLOAT_EQ(gm->_bigRedGuy->gameObject().position().y, gm->_bigRedGuy->_startPosition->position().y);
     EXPECT_TRUE(scene.ui->uiShown());
     EXPECT_EQ(scene.sp->gameState, GameState::GameDead);
+}
+
+// Too few coins open the coins window; topped up there to exactly the price, its close pays
+// for the revive.
+TEST_F(LevelRunEndTest, CoinsToppedUpToExactlyThePriceReviveWhenTheCoinsWindowCloses) {
+    const int price = scene.sp->Tunables().CoinsForRevive();
+    scene.sp->SetTotalCoins(0);
+    Seconds(0.8f);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    Frames(1, kDt);
+    ASSERT_TRUE(scene.ui->_coinsShopNode->activeSelf());
+    scene.ui->GetCoinsFromVideo(price); // as a watched video pays
+    ASSERT_EQ(scene.sp->TotalCoins(), price);
+    ASSERT_TRUE(Press("CoinsCloseButton"));
+    Frames(1, kDt);
+    EXPECT_TRUE(scene.sp->reviveSuccessful);
+    EXPECT_TRUE(scene.sp->canContinueAfterRevive);
+    EXPECT_EQ(scene.sp->TotalCoins(), 0);
+    EXPECT_EQ(OnDisk().GetInt("TotalScore", -1), 0);
+    EXPECT_FALSE(gm->_revivePopup->activeSelf());
 }
 
 TEST_F(LevelRunEndTest, TheCountdownRunsOutAsADecline) {

@@ -17,11 +17,16 @@ using tltest::NtpResponder;
 
 constexpr std::uint32_t k2024 = 3913056000u; // 2024-01-01 00:00:00 UTC in NTP seconds
 
-TEST(NtpPacket, RequestIsAVersion3ClientPacketOfZeros) {
-    const auto p = platform::NtpRequest();
+TEST(NtpPacket, RequestIsAVersion3ClientPacketCarryingItsTransmitTime) {
+    const auto p = platform::NtpRequest(0x0102030405060708u);
     ASSERT_EQ(p.size(), 48u);
     EXPECT_EQ(p[0], 0x1B);
-    for (std::size_t i = 1; i < p.size(); ++i) EXPECT_EQ(p[i], 0) << "byte " << i;
+    for (std::size_t i = 1; i < 40; ++i) EXPECT_EQ(p[i], 0) << "byte " << i;
+    for (std::size_t i = 40; i < 48; ++i) EXPECT_EQ(p[i], i - 39) << "byte " << i << ": big-endian";
+    // Random each time, so that a reply to another request cannot pass for the answer.
+    const std::uint64_t a = platform::NtpRandomTransmit(), b = platform::NtpRandomTransmit();
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, 0u);
 }
 
 TEST(NtpPacket, TransmitTimeReadsBigEndianSecondsAndFraction) {
@@ -82,8 +87,16 @@ TEST(NtpReplyValidation, RefusesWhatACarefulClientRefuses) {
         {"2040, in the next era", NtpResponder::GoodReply(0x07000000u, 0), true, F::None},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::CheckNtpReply(c.reply, c.fromServer), c.expected)
-            << c.label << ": " << platform::NtpReplyFaultText(platform::CheckNtpReply(c.reply, c.fromServer));
+        EXPECT_EQ(platform::CheckNtpReply(c.reply, c.fromServer, 0), c.expected)
+            << c.label << ": " << platform::NtpReplyFaultText(platform::CheckNtpReply(c.reply, c.fromServer, 0));
+    // The origin time must be the request's own transmit time, to the last bit.
+    auto answer = NtpResponder::GoodReply(k2024, 0);
+    answer[24] = 0x12;
+    answer[31] = 0x34;
+    EXPECT_EQ(platform::CheckNtpReply(answer, true, 0x1200000000000034u), F::None);
+    EXPECT_EQ(platform::CheckNtpReply(answer, true, 0x1200000000000035u), F::Origin);
+    EXPECT_EQ(platform::CheckNtpReply(answer, true, 0x1300000000000034u), F::Origin);
+    EXPECT_EQ(platform::CheckNtpReply(answer, true, 0), F::Origin);
 }
 
 TEST(NtpServerEntry, TakesAHostAndAnOptionalPort) {
@@ -201,6 +214,7 @@ TEST(NtpExchange, AServerThatCannotBeUsedFails) {
         {"stratum 0", NtpResponder::Mode::Malformed, stratum0, "stratum"},
         {"silent", NtpResponder::Mode::Silent, {}, "no reply"},
         {"reply from another port", NtpResponder::Mode::FromOtherPort, {}, "no reply"},
+        {"reply to another request", NtpResponder::Mode::WrongOrigin, {}, "origin time"},
     };
     for (const auto& c : cases) {
         NtpResponder server(c.mode);

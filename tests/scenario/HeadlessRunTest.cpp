@@ -264,6 +264,16 @@ TEST_F(HeadlessRunTest, ATraceThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(r.err.find("cannot write the trace /dev/full: No space left on device"), std::string::npos) << r.err;
 }
 
+// The frame costs draw with a renderer of their own beside the screenshot's; both close their
+// fonts at the end, whichever goes first.
+TEST_F(HeadlessRunTest, FrameStatsWithAScreenshotEndCleanlyWithBoth) {
+    const std::string shot = dir + "/shot.png", stats = dir + "/stats.json";
+    Result r = Run("--headless --frame-stats " + stats + " --screenshot " + shot + " --at 1 --data-dir " + data);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
+    EXPECT_FALSE(nlohmann::json::parse(ReadAll(stats), nullptr, false).is_discarded());
+}
+
 TEST_F(HeadlessRunTest, TheDemoPlaysARunAndReportsIt) {
     Result r = Run("--demo --run-for 20");
     ASSERT_EQ(r.code, 0) << r.err;

@@ -22,6 +22,8 @@ TEST(LevelPack, NamesTheFaultyPlace) {
         {R"([[[{"type":"Coin"},{},null,{"type":"LaserShock","speed":0.5,"offset":2,"offtime":0.5}]]])", ""},
         {R"([[[{"type":"4"},{"type":""},{"type":"Circle4hole","cw":true,"speed":1}]]])", ""},
         {R"([[[{},{},{},{},{},{},{},{},{},{},{"type":"Nonsense"}]]])", ""}, // past the tenth cell: not read
+        {R"([[[{},{},{},{},{},{},{},{},{},{"type":"Nonsense"}]]])",
+         "pack.txt: level 0, segment 0, cell 9: \"type\" is \"Nonsense\", not a kind of obstacle"}, // the last read
         {R"({"levels":[]})", "pack.txt: a level pack must be an array of levels, not object"},
         {R"([[[{}]],{"a":1}])", "pack.txt: level 1: a level must be an array of segments, not object"},
         {R"([[[{}],7]])", "pack.txt: level 0, segment 1: a segment must be an array of cells, not number"},

@@ -61,6 +61,8 @@ public:
         e.prefs().Open(prefsPath, key);
         clock = TimeManager::Instance();
         clock->deviceClock = [this] { return Clock::time_point(std::chrono::seconds(device)); };
+        // The tests' clocks are set in 2023, before this source was written.
+        clock->earliestNetworkTime = kDevice - 365 * 86400;
         _token = TimeManager::OnTimeManagerUpdated().Subscribe([this](TimeManager& tm) {
             ++seen.updated;
             EXPECT_EQ(&tm, clock);
@@ -264,11 +266,12 @@ TEST_F(TimeManagerTest, StampsKeepWorkingPast2038) {
 
 // ---- network time ----------------------------------------------------------------------------
 
-TEST_F(TimeManagerTest, FirstServerAnswersAndTheClockIsReadyOneFrameLater) {
+TEST_F(TimeManagerTest, TheFirstAnswerIsConfirmedByTheNextServerAndTheClockIsReadyThen) {
     const std::int64_t network = kDevice + 3725;
     NtpResponder good;
     good.SetFixedTime(network * 1000);
     NtpResponder second;
+    second.SetFixedTime((network + 1) * 1000); // a second later: agreeing
     auto l = Start(kDevice);
     l->Servers(good.Address() + " " + second.Address());
     l->clock->Initialize();
@@ -289,6 +292,9 @@ TEST_F(TimeManagerTest, FirstServerAnswersAndTheClockIsReadyOneFrameLater) {
     // The reply is read in the next frame, so the device time of that frame goes with it.
     l->device += 2; // time passes on the device before the next frame
     l->Frames(1);
+    EXPECT_FALSE(l->clock->IsReady()) << "the next server is asked to confirm it";
+    EXPECT_EQ(second.Requests(), 1);
+    l->Frames(1);
     ASSERT_TRUE(l->clock->IsReady());
     EXPECT_EQ(l->clock->ServerTimeDelta(), network - (kDevice + 2));
     l->device += 3;
@@ -302,10 +308,104 @@ TEST_F(TimeManagerTest, FirstServerAnswersAndTheClockIsReadyOneFrameLater) {
     EXPECT_TRUE(l->seen.network);
     EXPECT_EQ(l->seen.delta, network - (kDevice + 2));
     EXPECT_EQ(l->seen.server, good.Address());
-    EXPECT_EQ(second.Requests(), 0) << "no server is asked after one answered";
+    EXPECT_EQ(second.Requests(), 1) << "no more servers are asked once two agree";
 
     l->Frames(3);
     EXPECT_EQ(l->seen.updated, 1);
+}
+
+// Network time is believed only inside a sane window, from a reply to the request sent, and
+// from a server the others do not contradict; otherwise the device's clock is used.
+TEST_F(TimeManagerTest, ANetworkTimeIsBelievedOnlyWhenSaneAnsweredAndAgreedWith) {
+    const std::int64_t device = TimeManager::SourceTime() + 40 * 86400;
+    constexpr std::int64_t kDays3 = 3 * 86400;
+    struct Server {
+        std::int64_t offset; // seconds its time is ahead of the device's
+        NtpResponder::Mode mode = NtpResponder::Mode::Answer;
+    };
+    const struct {
+        const char* what;
+        std::vector<Server> servers;
+        bool network; // network time is used
+        std::int64_t delta;
+        const char* logged; // part of a line the log must hold ("" for none)
+    } cases[] = {
+        {"one honest server", {{5}}, true, 5, ""},
+        {"a reply to another request, as sent from off the path",
+         {{kDays3, NtpResponder::Mode::WrongOrigin}},
+         false,
+         0,
+         ""},
+        {"thirty years ahead", {{30LL * 365 * 86400}}, false, 0, "too far ahead"},
+        {"1970", {{-device}}, false, 0, "before this game was written"},
+        {"a year before this source", {{-(40 + 365) * 86400LL}}, false, 0, "before this game was written"},
+        {"three days ahead, then an honest server", {{kDays3}, {0}}, false, 0, "disagree with each other"},
+        {"three days ahead, then two honest servers", {{kDays3}, {2}, {3}}, true, 2, "disagrees"},
+        {"honest, three days ahead, honest", {{1}, {kDays3}, {0}}, true, 1, "disagrees"},
+        {"a sane answer after one out of the window", {{30LL * 365 * 86400}, {7}}, true, 7, "too far ahead"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirReset();
+        std::vector<std::unique_ptr<NtpResponder>> servers;
+        std::string list;
+        for (const Server& s : c.servers) {
+            servers.push_back(std::make_unique<NtpResponder>(s.mode));
+            servers.back()->SetFixedTime((device + s.offset) * 1000);
+            list += (list.empty() ? "" : " ") + servers.back()->Address();
+        }
+        auto l = Start(device);
+        l->clock->earliestNetworkTime = TimeManager::SourceTime() - TimeManager::kSourceTimeSlack;
+        std::vector<std::string> lines;
+        l->e.log.onLine.Subscribe([&lines](engine::LogLevel, const std::string& t) { lines.push_back(t); });
+        l->Servers(list);
+        l->clock->Initialize();
+        for (int i = 0; i < 20 && !l->clock->IsReady(); ++i) l->Frames(1);
+        ASSERT_TRUE(l->clock->IsReady());
+        EXPECT_EQ(l->seen.network, c.network);
+        EXPECT_EQ(l->clock->ServerTimeDelta(), c.delta);
+        if (*c.logged) {
+            bool found = false;
+            for (const auto& line : lines) found |= line.find(c.logged) != std::string::npos;
+            EXPECT_TRUE(found) << c.logged;
+        }
+    }
+}
+
+// A stamp further ahead than its interval was left by a wrong clock: it is set to now, so the
+// timer waits its whole interval again (never less), and the log says so.
+TEST_F(TimeManagerTest, AStampFurtherAheadThanItsIntervalIsSetToNow) {
+    const struct {
+        const char* what;
+        std::int64_t ahead; // seconds the stamp is ahead of now
+        bool reset;
+    } cases[] = {
+        {"thirty years ahead", 30LL * 365 * 86400, true},
+        {"a second more than the interval", 14401, true},
+        {"exactly the interval", 14400, false},
+        {"a little ahead (a clock a bit fast)", 60, false},
+        {"in the past", -5000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirReset();
+        auto l = Start(kDevice);
+        l->Offline();
+        std::vector<std::string> lines;
+        l->e.log.onLine.Subscribe([&lines](engine::LogLevel, const std::string& t) { lines.push_back(t); });
+        EXPECT_FALSE(l->clock->ResetStampIfAhead(kGift, 14400)) << "nothing before the clock is ready";
+        l->clock->Initialize();
+        l->e.prefs().SetString(StampKey(kGift), std::to_string(kDevice + c.ahead));
+        EXPECT_EQ(l->clock->ResetStampIfAhead(kGift, 14400), c.reset);
+        EXPECT_EQ(*l->Stored(StampKey(kGift)), c.reset ? kDevice : kDevice + c.ahead);
+        EXPECT_EQ(l->clock->FireTimeWithTimeInterval(14400, kGift), c.reset ? 14400 : c.ahead < 0 ? 9400 : 14400);
+        bool logged = false;
+        for (const auto& line : lines) logged |= line.find("set to now") != std::string::npos;
+        EXPECT_EQ(logged, c.reset);
+        if (c.reset) {
+            EXPECT_EQ(OnDisk().GetInt(StampKey(kGift), 0), kDevice) << "saved";
+        }
+    }
 }
 
 TEST_F(TimeManagerTest, BadAndSilentServersAreSkippedOnePerFrame) {

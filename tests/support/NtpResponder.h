@@ -1,6 +1,7 @@
 // A tiny NTP server on 127.0.0.1 for tests: a thread that answers every request the way it is
 // told (a good reply with a chosen time, a chosen malformed reply, a reply sent from another
-// port, or nothing at all).
+// port, a reply to some other request, or nothing at all). Replies echo the request's transmit
+// time as their origin time, as a server does, unless told otherwise.
 #pragma once
 
 #include <arpa/inet.h>
@@ -26,6 +27,7 @@ public:
         Malformed,     // the bytes given to SetReply, as they are
         Silent,        // never answers
         FromOtherPort, // a valid reply, but sent from another socket
+        WrongOrigin,   // a valid reply that does not echo the request (as a spoofer off the path sends)
     };
 
     enum class Family { V4, V6 }; // on 127.0.0.1 or on ::1
@@ -136,7 +138,11 @@ private:
             if (n <= 0) continue;
             ++_requests;
             if (_mode == Mode::Silent) continue;
-            const auto reply = NextReply();
+            auto reply = NextReply();
+            // The request's transmit time comes back as the origin time.
+            if (n >= 48 && reply.size() >= 32)
+                for (std::size_t i = 0; i < 8; ++i)
+                    reply[24 + i] = static_cast<std::uint8_t>(buf[40 + i] ^ (_mode == Mode::WrongOrigin ? 0x5A : 0));
             const int out = _mode == Mode::FromOtherPort ? _other : _fd;
             ::sendto(out, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
         }

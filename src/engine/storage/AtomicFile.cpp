@@ -25,6 +25,19 @@ bool StepAllowed(const FileHooks& hooks, FileStep step) {
     return false;
 }
 
+int Sync(const FileHooks& hooks, int fd) { return hooks.sync ? hooks.sync(fd) : ::fsync(fd); }
+
+// The folder's entries flushed, through the hooks.
+bool SyncFolderWith(const FileHooks& hooks, const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = Sync(hooks, fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -59,15 +72,7 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return ok;
-}
+bool SyncFolder(const std::string& folder) { return SyncFolderWith(FileHooks{}, folder); }
 
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& out,
                          std::string* error, Links links) {
@@ -166,7 +171,7 @@ bool Publish(const std::string& path, std::span<const unsigned char> bytes, cons
         if (errno == 0) errno = EIO;
         return fail("cannot write " + temp);
     }
-    if (!StepAllowed(hooks, FileStep::SyncFile) || ::fsync(fd) != 0) return fail("cannot flush " + temp);
+    if (!StepAllowed(hooks, FileStep::SyncFile) || Sync(hooks, fd) != 0) return fail("cannot flush " + temp);
     // close() can report a late write error (e.g. on network file systems).
     const int closed = ::close(fd);
     fd = -1;
@@ -181,7 +186,7 @@ bool Publish(const std::string& path, std::span<const unsigned char> bytes, cons
         }
         return fail("cannot move " + temp + " to " + path);
     }
-    if (!StepAllowed(hooks, FileStep::SyncFolder) || !SyncFolder(FolderOf(path))) {
+    if (!StepAllowed(hooks, FileStep::SyncFolder) || !SyncFolderWith(hooks, FolderOf(path))) {
         // The new file is in place; only its durability across a power cut is in doubt.
         if (error) *error = "saved " + path + " but cannot flush its folder (" + ErrnoText(errno) + ")";
         return false;

@@ -29,6 +29,9 @@ struct FileHooks {
     std::function<bool(int fd, const unsigned char* data, std::size_t size)> write;
     // Runs before each step; returning false fails that step (with errno, or EIO if unset).
     std::function<bool(FileStep step)> beforeStep;
+    // Replaces fsync() of the temporary file and of the folder (same contract: 0, or -1 with
+    // errno), so that a test sees what is flushed and when.
+    std::function<int(int fd)> sync;
     // The clock used to name files kept aside.
     std::function<std::time_t()> now;
 };

@@ -125,6 +125,14 @@ std::string Reason(const std::string& what) {
 namespace {
 
 bool ParseJsonAt(std::string_view text, Json& out, Place* where, std::string* why) {
+    // The library's reader takes a NUL byte for the end of the input, so a document followed by
+    // one and anything at all would pass; JSON text holds no NUL byte anywhere (not even in a
+    // string, where it must be escaped).
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        *where = PlaceOf(text, nul);
+        *why = "a NUL byte, where JSON text has none";
+        return false;
+    }
     Json result;
     TreeBuilder builder(result);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);

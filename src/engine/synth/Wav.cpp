@@ -60,13 +60,14 @@ std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
     return out;
 }
 
-bool IsWav16(const std::vector<uint8_t>& in) {
-    if (in.size() < kWavHeaderBytes) return false;
+bool IsWav16(const std::vector<uint8_t>& in, int sampleRate) {
+    if (in.size() < kWavHeaderBytes || sampleRate <= 0) return false;
     const uint32_t dataBytes = Get(in, 40, 4);
     return TagAt(in, 0, "RIFF") && TagAt(in, 8, "WAVE") && TagAt(in, 12, "fmt ") && TagAt(in, 36, "data") &&
            Get(in, 16, 4) == 16 && Get(in, 20, 2) == 1 && Get(in, 22, 2) == 1 && Get(in, 34, 2) == 16 &&
-           Get(in, 24, 4) > 0 && Get(in, 32, 2) == 2 && Get(in, 28, 4) == Get(in, 24, 4) * 2 &&
-           Get(in, 4, 4) == 36 + dataBytes && in.size() == kWavHeaderBytes + static_cast<size_t>(dataBytes);
+           Get(in, 24, 4) == static_cast<uint32_t>(sampleRate) && Get(in, 32, 2) == 2 &&
+           Get(in, 28, 4) == Get(in, 24, 4) * 2 && Get(in, 4, 4) == 36 + dataBytes &&
+           in.size() == kWavHeaderBytes + static_cast<size_t>(dataBytes);
 }
 
 } // namespace engine::synth

@@ -15,9 +15,11 @@ inline constexpr size_t kWavHeaderBytes = 44; // RIFF header, "fmt " chunk and "
 // to the nearest step of 1/32767.
 std::vector<uint8_t> EncodeWav16(const Pcm& pcm);
 
-// Whether `bytes` is a whole file as EncodeWav16 writes it: the header's fields (PCM, one
-// channel, 16 bits, a sample rate) and both chunk sizes agree with the length. A file cut short
-// or written over by something else reads as false.
-bool IsWav16(const std::vector<uint8_t>& bytes);
+// Whether `bytes` is a whole file as EncodeWav16 writes it at `sampleRate`: the header's fields
+// (PCM, one channel, 16 bits, that rate) and both chunk sizes agree with the length. A file cut
+// short, written over by something else or at another rate reads as false: a clip read at a
+// rate it was not made for would be stretched (a rate of 1 makes a 3 MB clip ask a mixer for
+// gigabytes when it is brought to the device's rate).
+bool IsWav16(const std::vector<uint8_t>& bytes, int sampleRate);
 
 } // namespace engine::synth

@@ -1,6 +1,7 @@
 // A save cut short (a failing disk, a crash, a kill) must leave the last saved state or the
 // new one under the file's name, never a mix, and the next start must read it.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,65 @@ TEST_F(PrefsSaveCrashTest, ACrashAtAnyStepLeavesACompleteState) {
             }
             EXPECT_EQ(moments[i].copy->List().size(), result == PrefsStore::OpenResult::Missing ? 0u : 1u)
                 << "the half-written temporary file is cleared at the next start";
+        }
+    }
+}
+
+// The order that makes a save durable, seen through the file calls: the temporary file is
+// flushed after its last write and before it takes the file's name, and the folder is flushed
+// after the rename, when the new name is in place.
+TEST_F(PrefsSaveCrashTest, TheTemporaryIsFlushedBeforeItsRenameAndTheFolderAfter) {
+    for (const bool replacing : {false, true}) {
+        for (const bool throughStore : {false, true}) {
+            SCOPED_TRACE(std::string(replacing ? "replacing a file" : "a new file") +
+                         (throughStore ? ", saving the store" : ", writing bytes"));
+            TempFolder dir;
+            const std::string path = dir / "prefs";
+            PrefsStore store;
+            store.Open(path, _key);
+            if (replacing) {
+                PutState(store, 1);
+                ASSERT_TRUE(store.Save());
+            }
+            std::vector<unsigned char> before;
+            ReadWholeFile(path, 1 << 20, before, nullptr);
+
+            std::vector<std::string> calls;
+            int writtenFd = -1;
+            FileHooks hooks;
+            hooks.write = [&](int fd, const unsigned char* data, std::size_t size) {
+                calls.push_back("write");
+                writtenFd = fd;
+                return ::write(fd, data, size) == static_cast<ssize_t>(size);
+            };
+            hooks.beforeStep = [&](FileStep step) {
+                if (step == FileStep::Rename) calls.push_back("rename");
+                return true;
+            };
+            hooks.sync = [&](int fd) {
+                struct stat st {};
+                ::fstat(fd, &st);
+                std::vector<unsigned char> now;
+                ReadWholeFile(path, 1 << 20, now, nullptr);
+                if (S_ISDIR(st.st_mode)) {
+                    calls.push_back("sync folder");
+                    EXPECT_NE(now, before) << "the folder is flushed once the new file has the name";
+                } else {
+                    calls.push_back(fd == writtenFd ? "sync temporary" : "sync another file");
+                    EXPECT_EQ(now, before) << "the temporary is flushed before it takes the name";
+                }
+                return ::fsync(fd);
+            };
+            if (throughStore) {
+                store.SetFileHooks(hooks);
+                PutState(store, 2);
+                ASSERT_TRUE(store.Save());
+            } else {
+                const std::vector<unsigned char> bytes = {'n', 'e', 'w'};
+                std::string error;
+                ASSERT_TRUE(WriteFileAtomically(path, bytes, hooks, &error)) << error;
+            }
+            EXPECT_EQ(calls, (std::vector<std::string>{"write", "sync temporary", "rename", "sync folder"}));
         }
     }
 }

@@ -29,6 +29,9 @@ TEST(RemoteSettingsTest, AnUnusableSourceMeansEveryKeyReadsItsDefault) {
          "not valid JSON (line 3, column 1"},
         {"an array, not an object", [](const std::string& path) { test::WriteBytes(path, "[1, 2]"); },
          "the top level is not a JSON object"},
+        {"a NUL byte and junk after the settings",
+         [](const std::string& path) { test::WriteBytes(path, std::string("{\"speed\": 3}\0\x01junk", 18)); },
+         "not valid JSON (line 1, column 13: a NUL byte"},
         {"a folder", [](const std::string& path) { ::mkdir(path.c_str(), 0700); }, "is not a regular file"},
         {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "is not a regular file"},
     };

@@ -54,8 +54,12 @@ TEST(Wav, SamplesRoundTripWithinOneStepAndClamp) {
 
 TEST(Wav, OnlyAWholeFileOfOursReadsAsAClip) {
     const auto wav = EncodeWav16(Pcm{44100, {0.5f, -0.5f, 0.25f}});
-    EXPECT_TRUE(engine::synth::IsWav16(wav));
-    EXPECT_TRUE(engine::synth::IsWav16(EncodeWav16(Pcm{22050, {}})));
+    EXPECT_TRUE(engine::synth::IsWav16(wav, 44100));
+    EXPECT_TRUE(engine::synth::IsWav16(EncodeWav16(Pcm{22050, {}}), 22050));
+    // A whole, consistent file at another rate is not the clip asked for.
+    EXPECT_FALSE(engine::synth::IsWav16(EncodeWav16(Pcm{22050, {0.5f}}), 44100));
+    EXPECT_FALSE(engine::synth::IsWav16(EncodeWav16(Pcm{1, {0.5f}}), 44100));
+    EXPECT_FALSE(engine::synth::IsWav16(wav, 0));
     const struct {
         const char* what;
         size_t at; // byte changed (or the new length when `cut`)
@@ -76,9 +80,9 @@ TEST(Wav, OnlyAWholeFileOfOursReadsAsAClip) {
         auto broken = wav;
         if (b.cut) broken.resize(b.at);
         else broken[b.at] ^= 0x01;
-        EXPECT_FALSE(engine::synth::IsWav16(broken));
+        EXPECT_FALSE(engine::synth::IsWav16(broken, 44100));
     }
     auto longer = wav;
     longer.push_back(0);
-    EXPECT_FALSE(engine::synth::IsWav16(longer));
+    EXPECT_FALSE(engine::synth::IsWav16(longer, 44100));
 }

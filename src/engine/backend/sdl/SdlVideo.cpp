@@ -263,14 +263,20 @@ SdlVideo::~SdlVideo() {
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
     if (_surface) SDL_FreeSurface(_surface);
-    if (TTF_WasInit()) TTF_Quit();
+    // Each video holds its own use of the font library (it counts them): the last one to go
+    // shuts it down, after every font is closed. One quitting for all of them would leave another
+    // video closing its fonts on a library already gone.
+    if (_fontLibraryHeld) TTF_Quit();
 }
 
 bool SdlVideo::InitCommon(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("fonts: ") + TTF_GetError();
-        return false;
+    if (!_fontLibraryHeld) {
+        if (TTF_Init() != 0) {
+            error = std::string("fonts: ") + TTF_GetError();
+            return false;
+        }
+        _fontLibraryHeld = true;
     }
     _fontPath = FirstReadable(std::begin(kFontCandidates), std::end(kFontCandidates));
     _bodyFontPath = FirstReadable(std::begin(kBodyFontCandidates), std::end(kBodyFontCandidates));

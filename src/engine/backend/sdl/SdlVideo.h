@@ -218,6 +218,7 @@ private:
     SDL_Surface* _surface = nullptr; // image mode
     std::unordered_map<std::string, Raster> _textures;
     std::list<std::string> _lru;                         // most recently used first
+    bool _fontLibraryHeld = false;                       // this video has its own TTF_Init to give back
     std::map<std::string, std::string> _svgText;         // file contents by path
     std::unordered_map<std::string, PlainRaster> _plain; // by PlainKey
     std::list<std::string> _plainLru;                    // most recently used first
