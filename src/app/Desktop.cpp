@@ -145,6 +145,7 @@ int RunDesktop(const Options& given) {
     engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
     bool running = true, paused = false, shotFailed = false;
     WindowPresence presence;
+    FrameMeter meter;
     while (running && !session.finished()) {
         SDL_Event ev;
         // Away, the game sleeps on its events instead of spinning through frames nobody sees.
@@ -196,20 +197,16 @@ int RunDesktop(const Options& given) {
             video->Present();
             continue;
         }
-        const Uint64 before = SDL_GetPerformanceCounter();
+        meter.Begin();
         // This turn's input goes to the first step that runs; with none due yet it waits.
         const int stepped = session.StepDue(clock, now);
         if (stepped == 0) {
             SDL_Delay(1); // nothing new to draw before the next step is due
             continue;
         }
-        const Uint64 afterStep = SDL_GetPerformanceCounter();
+        meter.StepDone();
         video->Draw(engine::CollectDrawList(e), e.sprites());
-        if (FrameStats* stats = session.frameStats()) {
-            const double msPerTick = 1000.0 / freq;
-            stats->Add({e.time.frameCount, e.time.unscaledTime, static_cast<double>(afterStep - before) * msPerTick,
-                        static_cast<double>(SDL_GetPerformanceCounter() - afterStep) * msPerTick, DrewOf(*video)});
-        }
+        meter.DrawDone();
         // A picture of the window itself at the moment asked for, then the game closes.
         if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {
             if (!video->SaveWindowPng(o.screenshotPath, error)) {
@@ -222,6 +219,14 @@ int RunDesktop(const Options& given) {
             }
         }
         video->Present();
+        if (FrameStats* stats = session.frameStats()) {
+            FrameCost f = meter.End();
+            f.frame = e.time.frameCount;
+            f.t = e.time.unscaledTime;
+            f.drew = DrewOf(*video);
+            session.StampMoment(f);
+            stats->Add(f);
+        }
         sounds.AfterFrame(running && !session.finished());
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away

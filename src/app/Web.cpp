@@ -193,8 +193,14 @@ void DrawFrame(BrowserGame& g, double before) {
     // The game's own work; the browser draws the canvas after this returns. A minute of
     // frames at most is kept for whoever asks.
     if (g.costs.frames() >= kCostsKept) g.costs = {};
-    g.costs.Add({e.time.frameCount, e.time.unscaledTime, stepped - before, emscripten_get_now() - stepped,
-                 DrewOf(*g.video)});
+    FrameCost f;
+    f.frame = e.time.frameCount;
+    f.t = e.time.unscaledTime;
+    f.stepMs = stepped - before;
+    f.drawMs = emscripten_get_now() - stepped;
+    f.drew = DrewOf(*g.video);
+    g.session.StampMoment(f);
+    g.costs.Add(f);
     if (!g.firstFrameLogged) {
         g.firstFrameLogged = true;
         e.log.Info("Web: first frame drawn");
