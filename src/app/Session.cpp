@@ -256,11 +256,14 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
 }
 
 void Session::WatchMoments() {
-    if (!_frameStats) return;
-    auto note = [this](const char* what) {
-        return [this, what](auto&&...) {
+    // Always watched (it costs nothing): a benchmark keeps frame figures of its own.
+    // The engine by reference: a screen closing as the engine goes away still reports, and
+    // the session's own pointer to it is already empty then.
+    engine::Engine& e = *_engine;
+    auto note = [this, &e](const char* what) {
+        return [this, &e, what](auto&&...) {
             _moment = what;
-            _momentAt = _engine->time.unscaledTime;
+            _momentAt = e.time.unscaledTime;
         };
     };
     if (auto* splash = GlobalSplash::Instance()) splash->onTransition.Subscribe(note("splash"));
@@ -268,10 +271,10 @@ void Session::WatchMoments() {
     gm->onLevelBuilt.Subscribe(note("level start"));
     gm->onDeath.Subscribe(note("death"));
     gm->onReviveOffered.Subscribe(note("revive offer"));
-    gm->onReviveResult.Subscribe([this](bool revived) {
+    gm->onReviveResult.Subscribe([this, &e](bool revived) {
         if (revived) return;
         _moment = "end screen";
-        _momentAt = _engine->time.unscaledTime;
+        _momentAt = e.time.unscaledTime;
     });
     gm->onFinish.Subscribe(note("end screen"));
     if (ChestNodeController* chest = _scene.ui->_chestNodeController.Get()) chest->onChestEvent.Subscribe(note("chest"));

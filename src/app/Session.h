@@ -90,7 +90,7 @@ private:
     int TakeScreenshot();
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
-    // With --frame-stats: remembers the scene changes that the worst frames are named after.
+    // Remembers the scene changes that the worst frames are named after.
     void WatchMoments();
 
     engine::FolderLock _folderLock; // declared first so it is released last, after the scene has saved
