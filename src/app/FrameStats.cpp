@@ -105,6 +105,7 @@ std::string FrameStats::ToJson() const {
                             {"step_ms", ms(f.stepMs)},
                             {"draw_ms", ms(f.drawMs)},
                             {"present_ms", ms(f.presentMs)},
+                            {"after_ms", ms(f.afterMs)},
                             {"interval_ms", ms(f.intervalMs)},
                             {"cpu_ms", ms(f.cpuMs)},
                             {"helpers_cpu_ms", ms(f.helpersCpuMs)},

@@ -30,13 +30,14 @@ struct FrameCost {
     double stepMs = 0;       // the game's step
     double drawMs = 0;       // the drawing
     double presentMs = 0;    // handing the picture to the screen (with vsync, the wait for it too)
+    double afterMs = 0;      // work after the present in the same frame (the browser makes its clips there)
     double intervalMs = 0;   // from the start of the previous frame to the start of this one
     double cpuMs = 0;        // the main thread's own CPU time in the frame
     double helpersCpuMs = 0; // every other thread's CPU time over the same span
     FrameDrew drew;
     std::string moment;     // the last change of scene before the frame ("splash", "death", ...)
     double sinceMoment = 0; // seconds from that change to the frame
-    double ms() const { return stepMs + drawMs + presentMs; } // wall time
+    double ms() const { return stepMs + drawMs + presentMs + afterMs; } // wall time
 };
 
 // Measures one frame at a time: Begin at its start, the marks as its parts end, End after the
