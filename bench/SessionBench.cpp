@@ -6,6 +6,7 @@
 // the whole report, worst frames and what they drew included, to session-frame-stats.json.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,7 @@ private:
 void BM_TenMinuteSession1080(benchmark::State& state) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tl-bench-session";
     app::FrameStats stats;
+    double stepMax = 0; // ms: the longest step, where a save that waited for the disk would show
     for (auto _ : state) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -103,6 +105,7 @@ void BM_TenMinuteSession1080(benchmark::State& state) {
             e.prefs().SetFileHooks(hooks);
         }
         app::FrameMeter meter;
+        stepMax = 0;
         while (e.time.unscaledTime < SessionSeconds() && !session.finished()) {
             player(session);
             meter.Begin();
@@ -115,6 +118,7 @@ void BM_TenMinuteSession1080(benchmark::State& state) {
             f.frame = e.time.frameCount;
             f.t = e.time.unscaledTime;
             session.StampMoment(f);
+            stepMax = std::max(stepMax, f.stepMs);
             stats.Add(f);
         }
         session.Shutdown();
@@ -122,6 +126,7 @@ void BM_TenMinuteSession1080(benchmark::State& state) {
     state.counters["p50_ms"] = stats.Quantile(0.5);
     state.counters["p99_ms"] = stats.Quantile(0.99);
     state.counters["max_ms"] = stats.Max();
+    state.counters["step_max_ms"] = stepMax;
     state.counters["cpu_p50_ms"] = stats.CpuQuantile(0.5);
     state.counters["cpu_p99_ms"] = stats.CpuQuantile(0.99);
     state.counters["cpu_max_ms"] = stats.CpuQuantile(1.0);
