@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/DesktopPlay.h"
+#include "app/FrameRest.h"
 #include "app/SdlInput.h"
 #include "app/Session.h"
 #include "app/Sounds.h"
@@ -149,6 +150,8 @@ int RunDesktop(const Options& given) {
     engine::FixedStep clock = WindowStepper(o.dt);
     bool running = true, paused = false, shotFailed = false;
     WindowPresence presence;
+    FrameMeter meter;
+    FrameRest rest;
     while (running && !session.finished()) {
         SDL_Event ev;
         // Away, the game sleeps on its events instead of spinning through frames nobody sees.
@@ -172,7 +175,12 @@ int RunDesktop(const Options& given) {
                     }
                 } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     FitView(e, video->viewport());
+                    rest.Lost();
                 }
+                // The window's picture may be gone (uncovered, shown again): draw it anew.
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                    rest.Lost();
                 break;
             }
             case SDL_KEYDOWN:
@@ -196,26 +204,36 @@ int RunDesktop(const Options& given) {
         if (paused) {
             // Frozen: no step, no time passes for the run; the window is still repainted.
             clock.Reset();
-            video->Draw(engine::CollectDrawList(e), e.sprites());
-            video->Present();
+            engine::DrawList list = engine::CollectDrawList(e);
+            if (rest.NeedsDrawing(list)) {
+                video->Draw(list, e.sprites());
+                video->Present();
+                rest.Drew(std::move(list));
+            } else {
+                rest.Rested();
+            }
             continue;
         }
-        const Uint64 before = SDL_GetPerformanceCounter();
+        meter.Begin();
         // This turn's input goes to the first step that runs; with none due yet it waits.
         const int stepped = session.StepDue(clock, now);
         if (stepped == 0) {
-            SDL_Delay(1); // nothing new to draw before the next step is due
+            // Nothing new to draw before the next step is due: sleep until then, or until an
+            // event (a press, the window) comes in.
+            const double left = clock.step() - clock.carried();
+            SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(left * 1000.0)));
             continue;
         }
-        const Uint64 afterStep = SDL_GetPerformanceCounter();
-        video->Draw(engine::CollectDrawList(e), e.sprites());
-        if (FrameStats* stats = session.frameStats()) {
-            const double msPerTick = 1000.0 / freq;
-            stats->Add({e.time.frameCount, e.time.unscaledTime, static_cast<double>(afterStep - before) * msPerTick,
-                        static_cast<double>(SDL_GetPerformanceCounter() - afterStep) * msPerTick, DrewOf(*video)});
-        }
+        meter.StepDone();
+        const bool shotDue = !o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt;
+        if (shotDue) rest.Lost(); // the picture is read back from what this frame draws
+        engine::DrawList list = engine::CollectDrawList(e);
+        const bool draw = rest.NeedsDrawing(list);
+        if (draw) video->Draw(list, e.sprites());
+        else video->DrawAheadOnly(list, e.sprites());
+        meter.DrawDone();
         // A picture of the window itself at the moment asked for, then the game closes.
-        if (!o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt) {
+        if (shotDue) {
             if (!video->SaveWindowPng(o.screenshotPath, error)) {
                 std::fprintf(stderr, "tumbolunex: screenshot: %s\n", error.c_str());
                 running = false;
@@ -225,9 +243,24 @@ int RunDesktop(const Options& given) {
                 running = false;
             }
         }
-        video->Present();
+        if (draw) {
+            video->Present();
+            rest.Drew(std::move(list));
+        } else {
+            rest.Rested();
+        }
+        if (FrameStats* stats = session.frameStats()) {
+            FrameCost f = meter.End();
+            f.frame = e.time.frameCount;
+            f.t = e.time.unscaledTime;
+            if (draw) f.drew = DrewOf(*video);
+            session.StampMoment(f);
+            stats->Add(f);
+        }
         sounds.AfterFrame(running && !session.finished());
     }
+    e.log.Info("Video: " + std::to_string(rest.drawn()) + " frames drawn, " + std::to_string(rest.rested()) +
+               " left undrawn (their picture was on the screen already)");
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     const int closed = session.Shutdown();
     const int statsCode = session.WriteFrameStats();

@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
+#include "frontend/ChestNodeController.h"
+#include "frontend/SkinsShopController.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/CharController.h"
 #include "gameplay/MainGameManager.h"
@@ -31,6 +34,7 @@
 #include "services/GetDeeplink.h"
 #include "services/TimeManager.h"
 #include "ui/AdOverlay.h"
+#include "ui/GlobalSplash.h"
 #include "ui/NextSceneLoader.h"
 
 namespace app {
@@ -144,6 +148,9 @@ int Session::Setup(const Options& o) {
     }
     e.prefs().SetLog([&e](const std::string& line) { e.log.Info(line); });
     e.prefs().Open(dir + "/" + kPrefsFile, key);
+    // From here on a save is sealed in the frame that asks for it and written by the engine's
+    // writer, so the disk never holds a frame.
+    e.prefs().SetWriter(&e.writer());
 
     if (!o.remoteSettings.empty()) {
         _remoteSource.Start(e, o.remoteSettings, dir + "/" + kRemoteCacheFile);
@@ -245,6 +252,41 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         _trace.AttachAds(*ads);
     }
     _trace.Attach(e, _scene);
+    WatchMoments();
+}
+
+void Session::WatchMoments() {
+    // Always watched (it costs nothing): a benchmark keeps frame figures of its own.
+    // The engine by reference: a screen closing as the engine goes away still reports, and
+    // the session's own pointer to it is already empty then.
+    engine::Engine& e = *_engine;
+    auto note = [this, &e](const char* what) {
+        return [this, &e, what](auto&&...) {
+            _moment = what;
+            _momentAt = e.time.unscaledTime;
+        };
+    };
+    if (auto* splash = GlobalSplash::Instance()) splash->onTransition.Subscribe(note("splash"));
+    MainGameManager* gm = _scene.gm;
+    gm->onLevelBuilt.Subscribe(note("level start"));
+    gm->onDeath.Subscribe(note("death"));
+    gm->onReviveOffered.Subscribe(note("revive offer"));
+    gm->onReviveResult.Subscribe([this, &e](bool revived) {
+        if (revived) return;
+        _moment = "end screen";
+        _momentAt = e.time.unscaledTime;
+    });
+    gm->onFinish.Subscribe(note("end screen"));
+    if (ChestNodeController* chest = _scene.ui->_chestNodeController.Get()) chest->onChestEvent.Subscribe(note("chest"));
+    engine::GameObject* shopNode = _scene.ui->_skinsShopNode.Get();
+    if (auto* shop = shopNode ? shopNode->GetComponent<SkinsShopController>() : nullptr)
+        shop->onShopEvent.Subscribe(note("shop"));
+}
+
+void Session::StampMoment(FrameCost& f) const {
+    if (_moment.empty()) return;
+    f.moment = _moment;
+    f.sinceMoment = std::max(0.0, static_cast<double>(_engine->time.unscaledTime) - _momentAt);
 }
 
 void Session::Tap(float x, float y) {
@@ -352,22 +394,23 @@ int Session::RunHeadless() {
     bool shotDone = false;
     // With a screenshot and no run length of its own, the run ends with the picture.
     const float runFor = shot && !_options.runForGiven ? _options.screenshotAt : _options.runFor;
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    FrameMeter meter;
     while (!_quit && e.time.unscaledTime + 1e-9 < runFor) {
         // Frames never wait on the network; a headless run waits between them instead, so that
         // it plays the same however fast it steps.
         if (auto* clock = _scene.sp ? QB::TimeManager::Instance() : nullptr) clock->WaitForNetwork();
-        const auto t0 = Clock::now();
+        meter.Begin();
         Frame();
         if (_frameStats) {
-            const auto t1 = Clock::now();
-            FrameCost f;
-            if (drawFrame) f.drew = drawFrame(e);
+            meter.StepDone();
+            FrameDrew drew;
+            if (drawFrame) drew = drawFrame(e);
+            meter.DrawDone();
+            FrameCost f = meter.End(); // nothing to present headless
+            f.drew = drew;
             f.frame = e.time.frameCount;
             f.t = e.time.unscaledTime;
-            f.stepMs = ms(t1 - t0);
-            f.drawMs = ms(Clock::now() - t1);
+            StampMoment(f);
             _frameStats->Add(f);
         }
         if (shot && !shotDone && e.time.unscaledTime + 1e-9 >= _options.screenshotAt) {
@@ -406,6 +449,7 @@ int Session::Shutdown() {
     if (!_engine) return 0;
     _engine->SendApplicationQuit();
     if (_engine->prefs().CanSave()) _engine->prefs().Save();
+    _engine->writer().Wait();
     std::string error;
     if (!_trace.Close(error)) {
         std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());

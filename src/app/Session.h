@@ -57,6 +57,8 @@ public:
     // count its time; the desktop loop adds its frames itself.
     FrameStats* frameStats() { return _frameStats.get(); }
     std::function<FrameDrew(engine::Engine&)> drawFrame;
+    // Names the scene change a measured frame follows (the last one seen, and how long ago).
+    void StampMoment(FrameCost& f) const;
     // Writes the frame costs; returns 0, or 1 with a message on standard error.
     int WriteFrameStats();
 
@@ -88,6 +90,8 @@ private:
     int TakeScreenshot();
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
+    // Remembers the scene changes that the worst frames are named after.
+    void WatchMoments();
 
     engine::FolderLock _folderLock; // declared first so it is released last, after the scene has saved
     std::unique_ptr<platform::FileAnalytics> _analytics;
@@ -113,6 +117,8 @@ private:
     void ShiftClocks(long long offsetSeconds);
     size_t _nextAction = 0;
     uint64_t _seed = 0;
+    std::string _moment;     // the last change of scene seen (see WatchMoments)
+    double _momentAt = 0;    // its unscaled time
     bool _quit = false;
     bool _startDone = false;
 };

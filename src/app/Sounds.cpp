@@ -22,6 +22,12 @@ GameSound::~GameSound() = default;
 void GameSound::Open(engine::Engine& e, const std::string& cacheFolder) {
     auto mixer = std::make_unique<engine::sdl::SdlMixer>();
     std::string error;
+    // Where there is no worker the clips are made on the frame's thread: the 30-second music
+    // then comes in pieces over many frames instead of holding one for a third of a second.
+    auto pieces = std::make_shared<content::ClipCache>(cacheFolder);
+    mixer->SetPieces([pieces](const std::string& clip, std::vector<uint8_t>& out, std::string& note, double budget) {
+        return pieces->GetInPieces(clip, out, note, budget);
+    });
     if (!mixer->Open(CachedClips(cacheFolder), error)) {
         e.log.Warning("No sound: " + error);
         _silent = std::move(mixer);

@@ -33,6 +33,7 @@
 #include <string>
 
 #include "app/Desktop.h"
+#include "app/FrameRest.h"
 #include "app/FrameStats.h"
 #include "app/SdlInput.h"
 #include "app/Session.h"
@@ -134,6 +135,7 @@ struct BrowserGame {
     engine::StorageSync::Done syncDone; // the copy under way reports here
     engine::FixedStep clock;            // the desktop's 1/60 s, at most 0.1 s of steps after a stall
     FrameStats costs;                   // the drawn frames since the page last asked (tl_web_frame_costs)
+    FrameRest rest;                     // the picture on the canvas, not drawn again while it stands
     bool hidden = false;
     bool firstFrameLogged = false;
     // ?step=manual: only tl_web_step steps the game; the level bot says where a level wants a
@@ -179,33 +181,53 @@ void TakeEvents(BrowserGame& g, FrameInput& input) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (input.Take(ev, e, *g.video)) continue;
-        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             FitView(e, g.video->viewport());
+            g.rest.Lost();
+        }
     }
 }
 
-// Draws the game as it stands; `before` is when the frame's steps began (their cost is counted).
-void DrawFrame(BrowserGame& g, double before) {
+// Draws the game as it stands, unless that picture is on the canvas already (the canvas keeps
+// it); `before` is when the frame's steps began. Returns what the frame cost so far.
+FrameCost DrawFrame(BrowserGame& g, double before) {
     engine::Engine& e = g.session.engine();
     const double stepped = emscripten_get_now();
-    g.video->Draw(engine::CollectDrawList(e), e.sprites());
-    g.video->Present();
-    // The game's own work; the browser draws the canvas after this returns. A minute of
-    // frames at most is kept for whoever asks.
-    if (g.costs.frames() >= kCostsKept) g.costs = {};
-    g.costs.Add({e.time.frameCount, e.time.unscaledTime, stepped - before, emscripten_get_now() - stepped,
-                 DrewOf(*g.video)});
+    engine::DrawList list = engine::CollectDrawList(e);
+    FrameCost f;
+    if (g.rest.NeedsDrawing(list)) {
+        g.video->Draw(list, e.sprites());
+        g.video->Present();
+        g.rest.Drew(std::move(list));
+        f.drew = DrewOf(*g.video);
+    } else {
+        g.rest.Rested();
+    }
+    f.frame = e.time.frameCount;
+    f.t = e.time.unscaledTime;
+    f.stepMs = stepped - before;
+    f.drawMs = emscripten_get_now() - stepped;
+    g.session.StampMoment(f);
     if (!g.firstFrameLogged) {
         g.firstFrameLogged = true;
         e.log.Info("Web: first frame drawn");
     }
+    return f;
+}
+
+// Counts a frame's cost with whatever it did after the drawing since `drawn` (the clips made
+// there are the frame's too). A minute of frames at most is kept for whoever asks.
+void AddCost(BrowserGame& g, FrameCost f, double drawn) {
+    f.afterMs = emscripten_get_now() - drawn;
+    if (g.costs.frames() >= kCostsKept) g.costs = {};
+    g.costs.Add(f);
 }
 
 EM_BOOL OnAnimationFrame(double nowMs, void*) {
     BrowserGame& g = *g_game;
     if (g.manualSteps) {
         // The driver steps and draws; the frame only makes sounds (and the first picture).
-        if (!g.firstFrameLogged) DrawFrame(g, emscripten_get_now());
+        if (!g.firstFrameLogged) AddCost(g, DrawFrame(g, emscripten_get_now()), emscripten_get_now());
         g.sounds.AfterFrame(!g.session.finished());
         return g.session.finished() ? EM_FALSE : EM_TRUE;
     }
@@ -215,8 +237,12 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     // The presses wait in the game's input for the first step that runs.
     input.Apply(g.session);
     const double before = emscripten_get_now();
-    if (g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged) DrawFrame(g, before);
+    const bool draw = g.session.StepDue(g.clock, nowMs / 1000.0) > 0 || !g.firstFrameLogged;
+    FrameCost f;
+    if (draw) f = DrawFrame(g, before);
+    const double drawn = emscripten_get_now();
     g.sounds.AfterFrame(!g.session.finished());
+    if (draw) AddCost(g, f, drawn);
     return g.session.finished() ? EM_FALSE : EM_TRUE;
 }
 
@@ -347,8 +373,9 @@ EMSCRIPTEN_KEEPALIVE const char* tl_web_button_point(const char* name) {
     return answer.c_str();
 }
 
-// What the frames drawn since the last call cost the game (step and drawing, in ms: FrameStats's
-// JSON), for tools and tests that measure the page; the count then starts afresh.
+// What the frames since the last call cost the game (step, drawing and the clips made after it,
+// in ms: FrameStats's JSON), for tools and tests that measure the page; the count then starts
+// afresh.
 EMSCRIPTEN_KEEPALIVE const char* tl_web_frame_costs() {
     static std::string answer;
     if (!app::g_game) return "";
@@ -384,7 +411,7 @@ EMSCRIPTEN_KEEPALIVE const char* tl_web_step(int steps) {
         g.session.Frame(dt);
         if (g.coach) g.coach->AfterFrame();
     }
-    app::DrawFrame(g, before);
+    app::AddCost(g, app::DrawFrame(g, before), emscripten_get_now());
     answer = std::to_string(ran) + (tap ? " tap" : "");
     return answer.c_str();
 }

@@ -44,27 +44,51 @@ std::string ClipCache::FolderIn(const std::string& base) { return base + "/" + V
 
 std::string ClipCache::PathOf(const std::string& clip) const { return _folder + "/" + clip + ".wav"; }
 
-std::vector<uint8_t> ClipCache::Get(const std::string& clip, std::string& note) const {
-    const bool cached = !_folder.empty() && PlainName(clip);
-    if (cached) {
-        std::vector<unsigned char> bytes;
-        std::string why;
-        const std::string path = PathOf(clip);
-        switch (engine::ReadWholeFile(path, kMaxClipFile, bytes, &why)) {
-        case engine::ReadStatus::Ok:
-            // Only the rate the folder is named after: anything else is not a clip of this cache.
-            if (engine::synth::IsWav16(bytes, engine::synth::kDefaultSampleRate)) return bytes;
-            Add(note, "Sounds: " + path + " is not a whole clip; made again");
-            break;
-        case engine::ReadStatus::Failed: Add(note, "Sounds: cannot read " + path + ": " + why + "; made again"); break;
-        case engine::ReadStatus::Missing: break;
+bool ClipCache::ReadKept(const std::string& clip, std::vector<uint8_t>& out, std::string& note) const {
+    if (_folder.empty() || !PlainName(clip)) return false;
+    std::vector<unsigned char> bytes;
+    std::string why;
+    const std::string path = PathOf(clip);
+    switch (engine::ReadWholeFile(path, kMaxClipFile, bytes, &why)) {
+    case engine::ReadStatus::Ok:
+        // Only the rate the folder is named after: anything else is not a clip of this cache.
+        if (engine::synth::IsWav16(bytes, engine::synth::kDefaultSampleRate)) {
+            out = std::move(bytes);
+            return true;
         }
+        Add(note, "Sounds: " + path + " is not a whole clip; made again");
+        break;
+    case engine::ReadStatus::Failed: Add(note, "Sounds: cannot read " + path + ": " + why + "; made again"); break;
+    case engine::ReadStatus::Missing: break;
     }
+    return false;
+}
+
+std::vector<uint8_t> ClipCache::Get(const std::string& clip, std::string& note) const {
+    std::vector<uint8_t> kept;
+    if (ReadKept(clip, kept, note)) return kept;
     const engine::synth::Pcm pcm = synthesize(clip);
     if (pcm.samples.empty()) return {};
     std::vector<uint8_t> wav = engine::synth::EncodeWav16(pcm);
-    if (cached) Keep(clip, wav, note);
+    if (!_folder.empty() && PlainName(clip)) Keep(clip, wav, note);
     return wav;
+}
+
+bool ClipCache::GetInPieces(const std::string& clip, std::vector<uint8_t>& out, std::string& note, double budget) {
+    auto it = _making.find(clip);
+    if (it == _making.end()) {
+        if (!IsMusicClip(clip)) {
+            out = Get(clip, note);
+            return true;
+        }
+        if (ReadKept(clip, out, note)) return true;
+        it = _making.emplace(clip, std::make_unique<ClipInPieces>(clip)).first;
+    }
+    if (!it->second->Step(budget)) return false;
+    out = it->second->TakeWav();
+    _making.erase(it);
+    if (!out.empty() && !_folder.empty() && PlainName(clip)) Keep(clip, out, note);
+    return true;
 }
 
 void ClipCache::Keep(const std::string& clip, const std::vector<uint8_t>& wav, std::string& note) const {

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "content/SoundBank.h"
 #include "engine/synth/Pcm.h"
 
 namespace content {
@@ -29,6 +32,10 @@ public:
     // The clip as a WAV file: from the cache, or made (and kept). Empty for an unknown clip.
     // `note` is set to a line for the log when the cache could not be used.
     std::vector<uint8_t> Get(const std::string& clip, std::string& note) const;
+    // The same a piece at a time (ClipMaker::PieceProvider): true once `out` holds the clip.
+    // The music is made from the sound bank in pieces of about `budget` seconds; any other clip
+    // comes whole from Get. For the one thread that makes the clips.
+    bool GetInPieces(const std::string& clip, std::vector<uint8_t>& out, std::string& note, double budget);
 
     const std::string& folder() const { return _folder; }
     // Makes the samples of a clip (the sound bank; tests put their own here).
@@ -36,8 +43,11 @@ public:
 
 private:
     std::string PathOf(const std::string& clip) const;
+    // The clip from the cache; false (with a note when the file was there but unusable) if not.
+    bool ReadKept(const std::string& clip, std::vector<uint8_t>& out, std::string& note) const;
     void Keep(const std::string& clip, const std::vector<uint8_t>& wav, std::string& note) const;
     std::string _folder;
+    std::map<std::string, std::unique_ptr<ClipInPieces>> _making; // clips under way in pieces
 };
 
 } // namespace content

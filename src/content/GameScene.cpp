@@ -124,6 +124,7 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
             std::make_shared<platform::LocalBoards>(platform::LocalBoards::ConfigFrom(e.remote(), e.persistentDataPath),
                                                     [&e](const std::string& line) { e.log.Info(line); });
         boards->Load();
+        boards->SetWriter(&e.writer());
         scene.boards->UseBoards(std::move(boards));
     }
     boardsObj->SetActive(true);

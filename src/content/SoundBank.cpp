@@ -1,7 +1,9 @@
 #include "content/SoundBank.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <span>
 #include <initializer_list>
 
 #include "engine/synth/Synth.h"
@@ -750,7 +752,7 @@ Pcm VoicePingo(int r) { // "kweh": a nasal honk that bends up
 // Twelve bars of A minor, F, C, G at a relaxed 96 beats per minute: exactly 30 seconds. The first
 // four bars are bass, chords and light drums; the lead comes in for bars 5 to 12, and its end
 // leads back into the opening when the loop comes round.
-Pcm Music(int r) {
+Song MusicSong() {
     Song s{.bpm = 96, .lengthBeats = 48, .echoBeats = 0.75f, .echoFeedback = 0.3f, .echoWet = 0.18f};
 
     struct Chord {
@@ -827,8 +829,10 @@ Pcm Music(int r) {
             hat.notes.push_back({at + 0.5f * static_cast<float>(e), 0.05f, 127, e % 2 ? 0.6f : 1.0f});
     }
     s.tracks = {bass, chords, lead, kick, snare, hat};
-    return engine::synth::RenderLoop(s, r);
+    return s;
 }
+
+Pcm Music(int r) { return engine::synth::RenderLoop(MusicSong(), r); }
 
 // ---- the table ----
 
@@ -883,6 +887,14 @@ const Recipe kRecipes[] = {
 
 constexpr float kEndFade = 0.006f; // seconds faded out at the end of every effect
 
+const Recipe* RecipeFor(const std::string& name) {
+    const auto recipe =
+        std::find_if(std::begin(kRecipes), std::end(kRecipes), [&](const Recipe& r) { return name == r.name; });
+    return recipe == std::end(kRecipes) ? nullptr : recipe;
+}
+
+constexpr float kMusicLimit = 0.8f; // of the music's peak: where the soft limit starts to bend
+
 } // namespace
 
 const std::vector<std::string>& SoundClipNames() {
@@ -897,14 +909,13 @@ const std::vector<std::string>& SoundClipNames() {
 bool IsMusicClip(const std::string& name) { return name == "music"; }
 
 Pcm SynthesizeClip(const std::string& name, int sampleRate) {
-    const auto recipe =
-        std::find_if(std::begin(kRecipes), std::end(kRecipes), [&](const Recipe& r) { return name == r.name; });
-    if (recipe == std::end(kRecipes) || sampleRate <= 0) return Pcm{sampleRate, {}};
+    const Recipe* recipe = RecipeFor(name);
+    if (!recipe || sampleRate <= 0) return Pcm{sampleRate, {}};
     Pcm pcm = recipe->make(sampleRate);
     engine::synth::Normalize(pcm, recipe->peak);
     if (IsMusicClip(name)) {
         // Pointwise, so the loop's seam stays seamless; it only rounds off the loudest drum hits.
-        engine::synth::SoftLimit(pcm, 0.8f * recipe->peak);
+        engine::synth::SoftLimit(pcm, kMusicLimit * recipe->peak);
     } else {
         engine::synth::SoftLimit(pcm, 0.9f);
         // Echo and release tails run on far below hearing; stop at -60 dB under the peak.
@@ -912,6 +923,89 @@ Pcm SynthesizeClip(const std::string& name, int sampleRate) {
         engine::synth::FadeOut(pcm, kEndFade);
     }
     return pcm;
+}
+
+// The music goes through the same steps as in SynthesizeClip, each in runs: the song, its peak,
+// the gain to the recipe's level, the soft limit, the WAV file's samples.
+ClipInPieces::ClipInPieces(std::string name, int sampleRate)
+    : _name(std::move(name)),
+      _rate(sampleRate) {
+    const Recipe* recipe = RecipeFor(_name);
+    if (IsMusicClip(_name) && recipe && sampleRate > 0) {
+        _peak = recipe->peak;
+        _song.emplace(MusicSong(), engine::synth::SongRender::As::Loop, sampleRate);
+        _stage = Stage::Song;
+    }
+}
+
+void ClipInPieces::Advance(double budgetSeconds) {
+    constexpr size_t kRun = 16384; // samples between looks at the clock
+    std::vector<float>& s = _pcm.samples;
+    const size_t end = std::min(s.size(), _at + kRun);
+    switch (_stage) {
+    case Stage::Whole: {
+        const Pcm pcm = SynthesizeClip(_name, _rate);
+        if (!pcm.samples.empty()) _wav = engine::synth::EncodeWav16(pcm);
+        _stage = Stage::Done;
+        break;
+    }
+    case Stage::Song:
+        if (_song->Step(budgetSeconds)) {
+            _pcm = _song->Take();
+            _song.reset();
+            _stage = Stage::Peak;
+            _at = 0;
+            _found = 0;
+        }
+        break;
+    case Stage::Peak: // as Peak: a NaN shows up as the peak rather than hiding
+        for (; _at < end; ++_at) {
+            const float a = std::fabs(s[_at]);
+            if (a > _found || std::isnan(a)) _found = a;
+        }
+        if (_at >= s.size()) {
+            _stage = _found > 0 ? Stage::Gain : Stage::Limit;
+            _gain = _found > 0 ? _peak / _found : 1;
+            _at = 0;
+        }
+        break;
+    case Stage::Gain: // as Normalize
+        for (; _at < end; ++_at) s[_at] *= _gain;
+        if (_at >= s.size()) {
+            _stage = Stage::Limit;
+            _at = 0;
+        }
+        break;
+    case Stage::Limit:
+        engine::synth::SoftLimit(std::span<float>(s.data() + _at, end - _at), kMusicLimit * _peak);
+        _at = end;
+        if (_at >= s.size()) {
+            _stage = Stage::Encode;
+            _at = 0;
+            _wav = engine::synth::Wav16Header(_pcm.sampleRate, s.size());
+        }
+        break;
+    case Stage::Encode:
+        engine::synth::AppendWav16Samples(_wav, s.data() + _at, end - _at);
+        _at = end;
+        if (_at >= s.size()) {
+            _pcm = {};
+            _stage = Stage::Done;
+        }
+        break;
+    case Stage::Done: break;
+    }
+}
+
+bool ClipInPieces::Step(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    double left = budgetSeconds;
+    do {
+        Advance(left);
+        left = budgetSeconds - std::chrono::duration<double>(Clock::now() - start).count();
+    } while (_stage != Stage::Done && left > 0);
+    return _stage == Stage::Done;
 }
 
 } // namespace content

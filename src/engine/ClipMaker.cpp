@@ -31,13 +31,17 @@ int ClipMaker::MakeSome(double budget) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     int made = 0;
+    double left = budget;
     do {
-        if (!MakeNext()) {
+        const Made m = MakeNext(left);
+        if (m == Made::Nothing) {
             _finished.store(true);
             break;
         }
+        if (m == Made::Piece) break; // its time is spent; the rest of the clip comes next frame
         ++made;
-    } while (std::chrono::duration<double>(Clock::now() - start).count() < budget);
+        left = budget - std::chrono::duration<double>(Clock::now() - start).count();
+    } while (left > 0);
     return made;
 }
 
@@ -70,25 +74,32 @@ std::vector<std::string> ClipMaker::TakeNotes() {
 }
 
 void ClipMaker::Work() {
-    while (!_stop.load() && MakeNext()) {}
+    while (!_stop.load() && MakeNext(0) == Made::Clip) {}
     _finished.store(true);
 }
 
-bool ClipMaker::MakeNext() {
+ClipMaker::Made ClipMaker::MakeNext(double budget) {
     std::string clip;
+    const bool inPieces = _byCaller && _pieces;
     {
         std::lock_guard<std::mutex> g(_lock);
-        if (_queue.empty()) return false;
-        clip = std::move(_queue.front());
-        _queue.pop_front();
+        if (_queue.empty()) return Made::Nothing;
+        clip = _queue.front();
+        // A clip made in pieces stays in the queue until it is whole, so that asking for it
+        // keeps it in line (or moves another one before it, whose pieces then come first).
+        if (!inPieces) _queue.pop_front();
     }
     std::string note;
-    std::vector<uint8_t> bytes = _provider(clip, note);
+    std::vector<uint8_t> bytes;
+    const bool whole = inPieces ? _pieces(clip, bytes, note, budget) : (bytes = _provider(clip, note), true);
     std::lock_guard<std::mutex> g(_lock);
     if (!note.empty()) _notes.push_back(std::move(note));
+    if (!whole) return Made::Piece;
+    if (inPieces)
+        if (auto q = std::find(_queue.begin(), _queue.end(), clip); q != _queue.end()) _queue.erase(q);
     _ready[clip] = std::move(bytes);
     _state[clip] = State::Ready;
-    return true;
+    return Made::Clip;
 }
 
 } // namespace engine

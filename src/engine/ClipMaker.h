@@ -7,8 +7,9 @@
 //
 // A build without threads (the browser's) makes the clips on the main thread instead, a few at a
 // time: the front end calls MakeSome once a frame with the time it can spare, so the frames go on
-// while the clips come in, in the same order and under the same rules. One clip is never split:
-// a clip longer than the budget (the music) takes its whole time in the frame that makes it.
+// while the clips come in, in the same order and under the same rules. A clip is split only when
+// the maker is given a piece provider (SetPieces): a long clip (the music) is then made a piece
+// in each frame instead of taking a whole frame's time in one.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,11 @@ class ClipMaker {
 public:
     // Makes one clip. Runs on the worker; `note` may be set to a line for the log.
     using Provider = std::function<std::vector<uint8_t>(const std::string& clip, std::string& note)>;
+    // Makes one clip a piece at a time: works on `clip` for about `budget` seconds and returns
+    // true once `out` holds it, false to be called again for the rest (the work done so far is
+    // the provider's to keep). Runs on the caller's thread (Worker::Caller only).
+    using PieceProvider =
+        std::function<bool(const std::string& clip, std::vector<uint8_t>& out, std::string& note, double budget)>;
     enum class State {
         Unknown, // not one of the clips given to Start (or Start not called)
         Pending, // not made yet
@@ -58,6 +64,8 @@ public:
     // while less than `budget` seconds have passed since the call; returns how many it made.
     // Does nothing (0) with a thread or when nothing waits.
     int MakeSome(double budget);
+    // With Worker::Caller, clips are made through `pieces` rather than the provider.
+    void SetPieces(PieceProvider pieces) { _pieces = std::move(pieces); }
     // Never waits for the worker. On Ready moves the clip's bytes into `out`; on Pending moves
     // the clip to the front of the queue.
     State Take(const std::string& clip, std::vector<uint8_t>& out);
@@ -68,10 +76,12 @@ public:
 
 private:
     void Work();
-    // Makes the clip at the front of the queue; false when none waits.
-    bool MakeNext();
+    enum class Made { Clip, Nothing, Piece }; // a clip made, none waiting, a piece of one made
+    // Makes the clip at the front of the queue (with pieces, a piece of it in `budget` seconds).
+    Made MakeNext(double budget);
 
     Provider _provider;
+    PieceProvider _pieces;
     bool _started = false;
     bool _byCaller = false; // Worker::Caller: made in MakeSome
     std::thread _worker;

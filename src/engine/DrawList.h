@@ -36,6 +36,7 @@ struct DrawItem {
     // Text: the line, its height in world units; `centre` is where it is centred.
     std::string text;
     float fontSize = 1;
+    bool operator==(const DrawItem&) const = default;
 };
 
 // One image or text of the interface, in pixels of the screen the list was made for
@@ -66,6 +67,7 @@ struct UiDrawItem {
     float lineHeight = 0;
     ui::TextAlign align = ui::TextAlign::Center;
     Color linkColor;
+    bool operator==(const UiDrawItem&) const = default;
 };
 
 struct DrawList {
@@ -80,6 +82,15 @@ struct DrawList {
     std::vector<UiDrawItem> ui;      // drawn after the items below the overlay layer, bottom first
     std::vector<UiDrawItem> uiAhead; // not drawn: interface that may show soon (DrawAhead), every tenth frame
     std::vector<DrawItem> itemsAhead; // not drawn: sprites of the field that may show soon (DrawAhead), likewise
+
+    // Whether the two give the same picture: everything drawn is equal (what is only asked
+    // for ahead does not count). A front end that drew `other` need not draw this one again.
+    bool SamePicture(const DrawList& other) const {
+        return background == other.background && cameraCentre == other.cameraCentre &&
+               cameraRotation == other.cameraRotation && viewHeight == other.viewHeight && aspect == other.aspect &&
+               firstOverlayItem == other.firstOverlayItem && uiScreen == other.uiScreen && items == other.items &&
+               ui == other.ui;
+    }
 };
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.

@@ -6,6 +6,7 @@
 #include "engine/Camera.h"
 #include "engine/Physics2D.h"
 #include "engine/Sprites.h"
+#include "engine/storage/FileWriter.h"
 #include "engine/storage/PrefsStore.h"
 #include "engine/storage/RemoteSettings.h"
 #include "engine/tween/TweenManager.h"
@@ -16,6 +17,7 @@ namespace engine {
 Engine::Engine()
     : _previous(s_current),
       _tweens(std::make_unique<tween::TweenManager>()),
+      _writer(std::make_unique<FileWriter>()),
       _prefs(std::make_unique<PrefsStore>()),
       _remote(std::make_unique<RemoteSettings>()),
       _physics(std::make_unique<Physics2D>()),
@@ -39,6 +41,8 @@ Engine::~Engine() {
     // What the game attached goes last, while this engine is still the current one.
     auto attached = std::move(_attached);
     attached.clear();
+    // Nothing handed to the writer is lost, and its last reports are heard while the log is whole.
+    _writer->Wait();
     if (s_current == this) s_current = _previous;
 }
 
@@ -163,6 +167,8 @@ void Engine::Step(float dt) {
     time.unscaledTime += dt;
     time.time += time.deltaTime;
     debugLines.clear();
+    // How the writes of earlier frames went, heard on this thread (failures go to the log).
+    _writer->Poll();
     onFrameBegin.Raise();
     // Before any Update, so that the game knows whether this frame's press was meant for a button.
     _ui->Process();
@@ -239,10 +245,12 @@ void Engine::Broadcast(const std::function<void(Component&)>& call) {
 
 void Engine::SendApplicationPause(bool paused) {
     Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
+    if (paused) _writer->Wait();
 }
 
 void Engine::SendApplicationQuit() {
     Broadcast([](Component& c) { c.OnApplicationQuit(); });
+    _writer->Wait();
 }
 
 // ---- destruction ----------------------------------------------------------------------------

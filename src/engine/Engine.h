@@ -33,6 +33,7 @@ namespace ui {
 class UiSystem;
 }
 class PrefsStore;
+class FileWriter;
 class RemoteSettings;
 class SpriteCatalog;
 class Camera;
@@ -109,6 +110,8 @@ public:
     // --- frame -----------------------------------------------------------------------------
     // Steps one frame of `dt` real seconds (the caller caps long frames).
     void Step(float dt);
+    // Going to the background and quitting both end with every file handed to the writer on
+    // the disk: a game in the background may be killed without another word.
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
@@ -138,6 +141,8 @@ public:
 
     tween::TweenManager& tweens() { return *_tweens; }
     PrefsStore& prefs() { return *_prefs; }
+    // Writes the game's files off the frame's thread; each frame delivers its reports.
+    FileWriter& writer() { return *_writer; }
     RemoteSettings& remote() { return *_remote; }
     SpriteCatalog& sprites() { return *_sprites; }
     Physics2D& physics() { return *_physics; }
@@ -235,6 +240,7 @@ private:
     Ref<Camera> _mainCamera;
 
     std::unique_ptr<tween::TweenManager> _tweens;
+    std::unique_ptr<FileWriter> _writer; // before the store, so it outlives the store's saves
     std::unique_ptr<PrefsStore> _prefs;
     std::unique_ptr<RemoteSettings> _remote;
     std::unique_ptr<Physics2D> _physics;

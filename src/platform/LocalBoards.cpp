@@ -199,6 +199,14 @@ bool LocalBoards::Save() {
     const std::string text = doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::string error;
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    if (_writer) {
+        // The report outlives nothing of ours but the log.
+        _writer->Write(_config.path, std::vector<unsigned char>(data, data + text.size()), {},
+                       [log = _log](const engine::FileWriter::Outcome& o) {
+                           if (!o.ok && log) log(std::string(kPrefix) + "could not save the boards: " + o.error);
+                       });
+        return true;
+    }
     if (!engine::WriteFileAtomically(_config.path, {data, text.size()}, {}, &error)) {
         Say(std::string(kPrefix) + "could not save the boards: " + error);
         return false;

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/FileWriter.h"
+
 namespace engine {
 class RemoteSettings;
 }
@@ -71,6 +73,10 @@ public:
     // or the field.
     static bool Parse(std::string_view text, std::vector<Board>& out, std::string* error);
 
+    // Saves go through `writer` from now on (null: written on the spot), so a run's end never
+    // waits for the disk; a write that fails there is logged when the writer reports it.
+    void SetWriter(engine::FileWriter* writer) { _writer = writer; }
+
     // The service's own chatter about each call; the game switches it off.
     void SetDebugLog(bool on) { _debugLog = on; }
 
@@ -97,6 +103,7 @@ private:
 
     Config _config;
     LogFn _log;
+    engine::FileWriter* _writer = nullptr;
     std::vector<Board> _boards; // in the order they were first reported to
     bool _signedIn = false;
     bool _debugLog = true;

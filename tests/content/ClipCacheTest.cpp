@@ -129,3 +129,28 @@ TEST(ClipCache, TheDefaultFolderIsInTheUsersCacheAndNamesTheVersion) {
     if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     else unsetenv("XDG_CACHE_HOME");
 }
+
+TEST(ClipCache, TheMusicMadeInPiecesIsKeptAndReadBackWhole) {
+    TempFolder dir;
+    const std::string folder = dir / "sounds-v1-44100";
+    std::string note;
+    ClipCache first(folder);
+    std::vector<uint8_t> made;
+    int calls = 1;
+    while (!first.GetInPieces("music", made, note, 0)) ++calls;
+    EXPECT_GT(calls, 1) << "the music comes in pieces";
+    EXPECT_TRUE(engine::synth::IsWav16(made));
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(engine::test::ReadBytes(folder + "/music.wav"), std::string(made.begin(), made.end())) << "kept whole";
+
+    // The next start reads it in one call; an effect comes whole from the cache's own way.
+    ClipCache second(folder);
+    std::vector<uint8_t> read;
+    EXPECT_TRUE(second.GetInPieces("music", read, note, 0));
+    EXPECT_TRUE(read == made);
+    CountingCache effects(folder);
+    std::vector<uint8_t> coin;
+    EXPECT_TRUE(effects.cache.GetInPieces("coin", coin, note, 0));
+    EXPECT_EQ(coin, Expected());
+    EXPECT_EQ(effects.made, 1);
+}

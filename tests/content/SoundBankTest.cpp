@@ -10,6 +10,7 @@
 #include "content/CharacterTable.h"
 #include "content/SoundBank.h"
 #include "engine/synth/Pcm.h"
+#include "engine/synth/Wav.h"
 
 using engine::synth::Pcm;
 
@@ -96,3 +97,25 @@ TEST_P(SoundBankClip, IsAUsableSound) {
 
 INSTANTIATE_TEST_SUITE_P(SoundBank, SoundBankClip, ::testing::ValuesIn(content::SoundClipNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(SoundBank, AClipMadeInPiecesIsTheSameFileAsOneMadeWhole) {
+    const struct {
+        const char* clip;
+        bool split; // made over many steps
+    } cases[] = {{"music", true}, {"coin", false}, {"no_such_sound", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const Pcm whole = content::SynthesizeClip(c.clip);
+        const std::vector<uint8_t> expected =
+            whole.samples.empty() ? std::vector<uint8_t>{} : engine::synth::EncodeWav16(whole);
+        content::ClipInPieces pieces(c.clip);
+        int steps = 1;
+        while (!pieces.Step(0)) ++steps; // no time to spare: one piece a step
+        EXPECT_TRUE(pieces.TakeWav() == expected) << "the same bytes";
+        if (c.split) {
+            EXPECT_GT(steps, 100) << "the long clip comes in many short pieces";
+        } else {
+            EXPECT_EQ(steps, 1);
+        }
+    }
+}

@@ -130,3 +130,33 @@ TEST(ClipMaker, WithAThreadTheCallerHasNothingToMake) {
     std::vector<uint8_t> out;
     EXPECT_EQ(WaitWhilePending(maker, "b", out), ClipMaker::State::Ready);
 }
+
+TEST(ClipMaker, WithPiecesALongClipComesOverSeveralCallsAndAWantedOneGoesBeforeIt) {
+    // "long" takes three pieces, every other clip one; the log says what each call worked on.
+    std::vector<std::string> worked;
+    int longPieces = 0;
+    ClipMaker maker;
+    maker.SetPieces([&](const std::string& clip, std::vector<uint8_t>& out, std::string& note, double) {
+        worked.push_back(clip);
+        if (clip == "long" && ++longPieces < 3) return false;
+        if (clip == "long") note = "long: made in pieces";
+        out.assign(clip.begin(), clip.end());
+        return true;
+    });
+    maker.Start([](const std::string&, std::string&) { return std::vector<uint8_t>{}; }, {"long", "a", "b"},
+                ClipMaker::Worker::Caller);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(maker.MakeSome(3600), 0) << "a piece ends the call, whatever time is left";
+    EXPECT_EQ(maker.Take("long", out), ClipMaker::State::Pending);
+    EXPECT_EQ(maker.Take("b", out), ClipMaker::State::Pending); // wanted now: goes before the long clip
+    EXPECT_EQ(maker.MakeSome(0), 1);
+    EXPECT_EQ(maker.Take("b", out), ClipMaker::State::Ready);
+    EXPECT_EQ(maker.MakeSome(0), 0);
+    EXPECT_EQ(maker.MakeSome(0), 1);
+    ASSERT_EQ(maker.Take("long", out), ClipMaker::State::Ready);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "long");
+    EXPECT_EQ(maker.MakeSome(3600), 1);
+    EXPECT_TRUE(maker.finished());
+    EXPECT_EQ(worked, (std::vector<std::string>{"long", "b", "long", "long", "a"}));
+    EXPECT_EQ(maker.TakeNotes(), std::vector<std::string>{"long: made in pieces"});
+}

@@ -40,6 +40,9 @@ PrefsStore::OpenResult PrefsStore::Open(const std::string& path, const PrefsKey&
         return OpenResult::Failed;
     }
 
+    // What this store handed over must be on the disk before the file is read back, and the
+    // writer must not be making a temporary file that the next line would take for a stray.
+    if (_writer) _writer->Wait();
     // Only ever partial copies of something saved later or earlier; nothing is lost.
     RemoveStaleTemporaries(path);
 
@@ -69,6 +72,7 @@ PrefsStore::OpenResult PrefsStore::Open(const std::string& path, const PrefsKey&
 }
 
 PrefsStore::OpenResult PrefsStore::OpenReadOnly(const std::string& path, const PrefsKey& key) {
+    if (_writer) _writer->Wait();
     _readOnly = true;
     if (!key.IsValid()) {
         Reset(path, key);
@@ -106,17 +110,23 @@ bool PrefsStore::Save() {
         Say("Preferences " + _path + ": save failed: cannot encrypt (no secure random source)");
         return false;
     }
-    // Which step the write reached: from the folder flush on, the new file is in place.
-    FileStep reached = FileStep::Write;
-    FileHooks hooks = _hooks;
-    hooks.beforeStep = [&reached, outer = _hooks.beforeStep](FileStep step) {
-        reached = step;
-        return outer ? outer(step) : true;
-    };
-    const bool saved = WriteFileAtomically(_path, file, hooks, &why);
-    if (!saved) Say("Preferences " + _path + ": save failed: " + why);
-    if ((saved || reached == FileStep::SyncFolder) && _onSaved) _onSaved();
+    if (_writer) {
+        _writer->Write(_path, std::move(file), _hooks,
+                       [this, path = _path](const FileWriter::Outcome& outcome) { Saved(outcome, path); });
+        return true;
+    }
+    FileWriter here(FileWriter::Mode::Inline);
+    bool saved = false;
+    here.Write(_path, std::move(file), _hooks, [&](const FileWriter::Outcome& outcome) {
+        saved = outcome.ok;
+        Saved(outcome, _path);
+    });
     return saved;
+}
+
+void PrefsStore::Saved(const FileWriter::Outcome& outcome, const std::string& path) {
+    if (!outcome.ok) Say("Preferences " + path + ": save failed: " + outcome.error);
+    if (outcome.inPlace && _onSaved) _onSaved();
 }
 
 std::vector<std::string> PrefsStore::Keys() const {

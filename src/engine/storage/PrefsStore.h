@@ -1,6 +1,7 @@
 // The game's preferences: typed key-value pairs (int, float, bool, string) kept encrypted in one
 // file of the data folder (layout in PrefsFormat.h). Sets and deletes only change memory;
-// Save() writes the whole store crash-safely (AtomicFile.h).
+// Save() writes the whole store crash-safely (AtomicFile.h), on the spot or, given a writer,
+// by handing the sealed bytes to it (FileWriter.h) so the disk never holds the caller's frame.
 //
 // Reading a key with a getter of another type than it was stored with gives the default, as
 // for a missing key: GetInt on a float never rounds, GetBool on an int never guesses.
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileWriter.h"
 #include "engine/storage/PrefsFormat.h"
 #include "engine/storage/PrefsKey.h"
 
@@ -43,9 +45,20 @@ public:
 
     explicit PrefsStore(LogFn log = nullptr)
         : _log(std::move(log)) {}
+    // Waits for the saves it handed to a writer, whose reports call back into the store.
+    ~PrefsStore() {
+        if (_writer) _writer->Wait();
+    }
+    PrefsStore(const PrefsStore&) = default; // tests read a store back from the disk by value
+    PrefsStore& operator=(const PrefsStore&) = default;
 
     void SetLog(LogFn log) { _log = std::move(log); }
     void SetFileHooks(FileHooks hooks) { _hooks = std::move(hooks); }
+    // Saves go through `writer` from now on (null: written on the spot). The writer must
+    // outlive the store's saves; its reports (a failure logged, SetOnSaved's call) come from
+    // its Poll and Wait.
+    void SetWriter(FileWriter* writer) { _writer = writer; }
+    FileWriter* writer() const { return _writer; }
     // Called after every save that put the new file in place (also when only the folder's
     // flush failed). Storage that lives in memory until
     // it is copied out (the browser's) persists itself from here.
@@ -60,6 +73,8 @@ public:
     // Writes everything to the file. False (and logged) when the save did not complete; the
     // file then still holds the last saved state, except when only the final flush of the
     // folder failed: the new file is in place but might not survive a power cut.
+    // With a writer, the whole file is made here and handed over: true means it is in the
+    // writer's line, and a write that fails there is logged when the writer reports it.
     bool Save();
 
     // Setters return false, changing nothing, when the key or text is not valid UTF-8.
@@ -88,6 +103,7 @@ public:
 
 private:
     void Reset(const std::string& path, const PrefsKey& key); // forgets everything, saving off
+    void Saved(const FileWriter::Outcome& outcome, const std::string& path); // a write's report
     // What reading the file found: Loaded and Missing as in OpenResult, anything else an
     // unusable file, with `reason` saying why.
     OpenResult Read(const std::string& path, const PrefsKey& key, std::string& reason);
@@ -106,6 +122,7 @@ private:
     LogFn _log;
     FileHooks _hooks;
     std::function<void()> _onSaved;
+    FileWriter* _writer = nullptr;
     std::string _path;
     PrefsKey _key;
     PrefsValues _values;

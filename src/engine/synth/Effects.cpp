@@ -32,36 +32,52 @@ void Normalize(Pcm& pcm, float peak) {
 }
 
 void Echo(Pcm& pcm, float delaySeconds, float feedback, float wet, float damping) {
-    const int delay = SamplesFor(delaySeconds, pcm.sampleRate);
-    if (delay <= 0 || pcm.samples.empty() || wet == 0) return;
-    feedback = std::clamp(feedback, 0.0f, 0.95f);
-    // Repeats needed to fall below -60 dB, counting the first at full `wet`.
-    const float repeats = feedback > 0 ? std::ceil(std::log(0.001f) / std::log(feedback)) : 1.0f;
-    const int maxTail = SamplesFor(4.0f, pcm.sampleRate);
-    const int tail = std::min(static_cast<int>(repeats) * delay, maxTail);
-    const size_t dryLength = pcm.samples.size();
-    pcm.samples.resize(dryLength + static_cast<size_t>(tail), 0.0f);
-
-    // The delay line carries the echo signal alone; each pass through it is damped once.
-    std::vector<float> line(static_cast<size_t>(delay), 0.0f);
-    OnePole damp;
-    damp.SetCutoff(20000.0f * (1.0f - 0.9f * std::clamp(damping, 0.0f, 1.0f)), pcm.sampleRate);
-    size_t head = 0;
-    for (size_t i = 0; i < pcm.samples.size(); ++i) {
-        const float dry = i < dryLength ? pcm.samples[i] : 0.0f;
-        const float echoed = line[head];
-        line[head] = damp.LowPass(dry + feedback * echoed);
-        pcm.samples[i] = dry + wet * echoed;
-        head = (head + 1) % line.size();
-    }
-    // The cut at the end of the tail is far below hearing, but make it exactly silent.
-    FadeOut(pcm, std::min(0.05f, static_cast<float>(tail) / static_cast<float>(pcm.sampleRate)));
+    EchoPass pass(pcm, delaySeconds, feedback, wet, damping);
+    pass.Run(pcm, pcm.samples.size());
 }
 
-void SoftLimit(Pcm& pcm, float threshold) {
+EchoPass::EchoPass(Pcm& pcm, float delaySeconds, float feedback, float wet, float damping) {
+    const int delay = SamplesFor(delaySeconds, pcm.sampleRate);
+    if (delay <= 0 || pcm.samples.empty() || wet == 0) {
+        _done = true;
+        return;
+    }
+    _feedback = std::clamp(feedback, 0.0f, 0.95f);
+    _wet = wet;
+    // Repeats needed to fall below -60 dB, counting the first at full `wet`.
+    const float repeats = _feedback > 0 ? std::ceil(std::log(0.001f) / std::log(_feedback)) : 1.0f;
+    const int maxTail = SamplesFor(4.0f, pcm.sampleRate);
+    _tail = static_cast<size_t>(std::min(static_cast<int>(repeats) * delay, maxTail));
+    _dryLength = pcm.samples.size();
+    pcm.samples.resize(_dryLength + _tail, 0.0f);
+    // The delay line carries the echo signal alone; each pass through it is damped once.
+    _line.assign(static_cast<size_t>(delay), 0.0f);
+    _damp.SetCutoff(20000.0f * (1.0f - 0.9f * std::clamp(damping, 0.0f, 1.0f)), pcm.sampleRate);
+}
+
+bool EchoPass::Run(Pcm& pcm, size_t samples) {
+    if (_done) return true;
+    const size_t end = std::min(pcm.samples.size(), _at + samples);
+    for (; _at < end; ++_at) {
+        const float dry = _at < _dryLength ? pcm.samples[_at] : 0.0f;
+        const float echoed = _line[_head];
+        _line[_head] = _damp.LowPass(dry + _feedback * echoed);
+        pcm.samples[_at] = dry + _wet * echoed;
+        _head = (_head + 1) % _line.size();
+    }
+    if (_at < pcm.samples.size()) return false;
+    // The cut at the end of the tail is far below hearing, but make it exactly silent.
+    FadeOut(pcm, std::min(0.05f, static_cast<float>(_tail) / static_cast<float>(pcm.sampleRate)));
+    _done = true;
+    return true;
+}
+
+void SoftLimit(Pcm& pcm, float threshold) { SoftLimit(std::span<float>(pcm.samples), threshold); }
+
+void SoftLimit(std::span<float> samples, float threshold) {
     threshold = std::clamp(threshold, 0.0f, 0.99f);
     const float room = 1.0f - threshold;
-    for (float& s : pcm.samples) {
+    for (float& s : samples) {
         const float a = std::fabs(s);
         if (a <= threshold) continue;
         // tanh has slope 1 at 0, so the bend joins the straight part without a corner.

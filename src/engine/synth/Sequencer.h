@@ -6,8 +6,11 @@
 // exactly as any two neighbouring samples do and a looping player hears no seam.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "engine/synth/Effects.h"
 #include "engine/synth/Pcm.h"
 #include "engine/synth/Voice.h"
 
@@ -54,5 +57,34 @@ Pcm RenderLoop(const Song& song, int sampleRate = kDefaultSampleRate);
 // The song played once, for jingles: it lasts until the last note and echo have died away, and
 // lengthBeats is ignored. Not limited either.
 Pcm RenderPhrase(const Song& song, int sampleRate = kDefaultSampleRate);
+
+// A song rendered a little at a time, for a caller without a thread to spare (the browser's
+// page): each Step does notes, then runs of the echo and of the loop's fold, until its time is
+// up. Done, it holds exactly what RenderLoop (or RenderPhrase) makes of the song.
+class SongRender {
+public:
+    enum class As { Loop, Phrase };
+    SongRender(Song song, As as, int sampleRate = kDefaultSampleRate);
+    // Works for about `budgetSeconds` (at least one note or run); true once the song is whole.
+    bool Step(double budgetSeconds);
+    bool done() const { return _stage == Stage::Done; }
+    // The samples, once done.
+    Pcm Take() { return std::move(_mix); }
+
+private:
+    enum class Stage { Notes, Echo, Fold, Done };
+    void NextNote();  // mixes one note in, or moves on to the echo
+    void Advance();   // one piece of work in the current stage
+    Song _song;
+    size_t _loop = 0; // samples of the loop (0: a phrase)
+    float _spb = 0;   // seconds per beat
+    Pcm _mix;
+    Stage _stage = Stage::Notes;
+    size_t _track = 0, _note = 0;
+    Voice _voice;          // the current track's instrument
+    uint64_t _baseSeed = 0;
+    std::optional<EchoPass> _echo;
+    size_t _folded = 0; // samples past the loop's end folded back so far
+};
 
 } // namespace engine::synth

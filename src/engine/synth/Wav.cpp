@@ -30,12 +30,12 @@ bool TagAt(const std::vector<uint8_t>& in, size_t at, const char (&tag)[5]) {
 
 } // namespace
 
-std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
+std::vector<uint8_t> Wav16Header(int sampleRate, size_t samples) {
     constexpr uint16_t kChannels = 1;
     constexpr uint16_t kBitsPerSample = 16;
     constexpr uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
-    const uint32_t rate = static_cast<uint32_t>(std::max(pcm.sampleRate, 1));
-    const uint32_t dataBytes = static_cast<uint32_t>(pcm.samples.size()) * kBlockAlign;
+    const uint32_t rate = static_cast<uint32_t>(std::max(sampleRate, 1));
+    const uint32_t dataBytes = static_cast<uint32_t>(samples) * kBlockAlign;
 
     std::vector<uint8_t> out;
     out.reserve(kWavHeaderBytes + dataBytes);
@@ -52,11 +52,21 @@ std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
     Put16(out, kBitsPerSample);
     PutTag(out, "data");
     Put32(out, dataBytes);
-    for (float s : pcm.samples) {
+    return out;
+}
+
+void AppendWav16Samples(std::vector<uint8_t>& out, const float* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const float s = samples[i];
         const float clamped = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
         const auto value = static_cast<int16_t>(std::lround(clamped * 32767.0f));
         Put16(out, static_cast<uint16_t>(value));
     }
+}
+
+std::vector<uint8_t> EncodeWav16(const Pcm& pcm) {
+    std::vector<uint8_t> out = Wav16Header(pcm.sampleRate, pcm.samples.size());
+    AppendWav16Samples(out, pcm.samples.data(), pcm.samples.size());
     return out;
 }
 

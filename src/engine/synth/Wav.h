@@ -14,6 +14,10 @@ inline constexpr size_t kWavHeaderBytes = 44; // RIFF header, "fmt " chunk and "
 // A RIFF/WAVE file, PCM 16-bit mono, little-endian. Samples are clamped to [-1, 1] and rounded
 // to the nearest step of 1/32767.
 std::vector<uint8_t> EncodeWav16(const Pcm& pcm);
+// The same in parts, for a caller that spreads the work: the header for `samples` samples,
+// then the samples appended a run at a time. Together they give EncodeWav16's bytes.
+std::vector<uint8_t> Wav16Header(int sampleRate, size_t samples);
+void AppendWav16Samples(std::vector<uint8_t>& out, const float* samples, size_t count);
 
 // Whether `bytes` is a whole file as EncodeWav16 writes it at `sampleRate`: the header's fields
 // (PCM, one channel, 16 bits, that rate) and both chunk sizes agree with the length. A file cut

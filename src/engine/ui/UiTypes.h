@@ -55,6 +55,7 @@ struct LinkSpan {
     int link = -1;    // index into the text's links
     size_t begin = 0; // byte offset into the line's text
     size_t end = 0;   // one past the last byte
+    bool operator==(const LinkSpan&) const = default;
 };
 
 // One line of a laid-out text.
@@ -63,6 +64,7 @@ struct TextLine {
     float top = 0;   // distance from the top of the text's rect to the top of the line box
     float width = 0; // estimated width (see TextLayout)
     std::vector<LinkSpan> links;
+    bool operator==(const TextLine&) const = default;
 };
 
 } // namespace engine::ui

@@ -72,3 +72,33 @@ TEST(Sequencer, PhrasePlaysOnceUntilEverythingHasRungOut) {
     EXPECT_EQ(phrase.samples.back(), 0.0f);
     EXPECT_LT(std::abs(phrase.samples[10]), 0.05f); // nothing folded onto the start
 }
+
+TEST(Sequencer, ASongRenderedInPiecesIsTheSameSampleForSample) {
+    Song silentEcho = Crossing(2);
+    silentEcho.echoBeats = 0;
+    const struct {
+        const char* what;
+        Song song;
+        engine::synth::SongRender::As as;
+    } cases[] = {
+        {"a loop with an echo across its end", Crossing(3), engine::synth::SongRender::As::Loop},
+        {"a loop without an echo", silentEcho, engine::synth::SongRender::As::Loop},
+        {"a phrase", Crossing(2), engine::synth::SongRender::As::Phrase},
+        {"a loop of no length", Song{.lengthBeats = 0}, engine::synth::SongRender::As::Loop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool loop = c.as == engine::synth::SongRender::As::Loop;
+        const Pcm whole = loop ? engine::synth::RenderLoop(c.song, 44100) : engine::synth::RenderPhrase(c.song, 44100);
+        engine::synth::SongRender render(c.song, c.as, 44100);
+        int steps = 0;
+        while (!render.Step(0)) ++steps; // no time to spare: one piece a step
+        const Pcm pieces = render.Take();
+        EXPECT_EQ(pieces.sampleRate, whole.sampleRate);
+        ASSERT_EQ(pieces.samples.size(), whole.samples.size());
+        EXPECT_TRUE(pieces.samples == whole.samples) << "the pieces add up to the same samples, bit for bit";
+        if (!whole.samples.empty()) {
+            EXPECT_GT(steps, static_cast<int>(c.song.tracks[0].notes.size())) << "a note or a run at a time";
+        }
+    }
+}

@@ -33,6 +33,8 @@ public:
     bool Open(ClipProvider provider, std::string& error);
     // Starts making these clips, in this order (once): on the worker, or from Poll.
     void MakeInBackground(std::vector<std::string> clips, ClipMaker::Worker worker = ClipMaker::kDefaultWorker);
+    // Without a worker, clips come through `pieces`, a piece in each Poll (see ClipMaker).
+    void SetPieces(ClipMaker::PieceProvider pieces) { _maker.SetPieces(std::move(pieces)); }
     // Once a frame on the main thread: makes clips for up to `makeBudget` when there is no
     // worker, starts music that was waiting for its clip, and passes the provider's notes to
     // `onNote`.

@@ -69,6 +69,12 @@ public:
     bool WindowToView(int x, int y, Vec2& out) const;
 
     void Draw(const DrawList& list, const SpriteCatalog& sprites);
+    // For a frame that is not drawn (its picture is on the screen already): what it asks for
+    // ahead is still made, and what the workers made is still taken in.
+    void DrawAheadOnly(const DrawList& list, const SpriteCatalog& sprites) {
+        TakeAhead();
+        QueueAhead(list, sprites, viewport());
+    }
     void Present();
     // Writes the image (screenshot mode) as PNG.
     bool SavePng(const std::string& path, std::string& error) const;
