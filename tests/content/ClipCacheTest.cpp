@@ -139,7 +139,7 @@ TEST(ClipCache, TheMusicMadeInPiecesIsKeptAndReadBackWhole) {
     int calls = 1;
     while (!first.GetInPieces("music", made, note, 0)) ++calls;
     EXPECT_GT(calls, 1) << "the music comes in pieces";
-    EXPECT_TRUE(engine::synth::IsWav16(made));
+    EXPECT_TRUE(engine::synth::IsWav16(made, engine::synth::kDefaultSampleRate));
     EXPECT_EQ(note, "");
     EXPECT_EQ(engine::test::ReadBytes(folder + "/music.wav"), std::string(made.begin(), made.end())) << "kept whole";
 
