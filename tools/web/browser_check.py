@@ -433,6 +433,31 @@ def main():
             seen = colours(shot("web-upright"))
             assert len(seen) >= 12, "the start screen is gone after turning back"
 
+        def haptics_switch():
+            # The settings panel offers vibration on a touch phone, and not on a desktop browser
+            # (which has the Vibration interface with no motor behind it).
+            desktop = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
+            try:
+                for what, metrics, touch, offered in (("a touch phone", PHONE, True, True),
+                                                      ("a desktop browser", desktop, False, False)):
+                    browser.call("Emulation.setDeviceMetricsOverride", metrics)
+                    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+                    load()
+                    if touch:
+                        game.touch(*game.button("SettingsButton", 15))
+                    else:  # a click, as a mouse would
+                        x, y = game.button("SettingsButton", 15)
+                        for kind in ("mousePressed", "mouseReleased"):
+                            browser.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+                    game.button("SoundButton", 10)  # the panel is open
+                    shown = bool(browser.evaluate("Module.ccall('tl_web_button_point','string',['string'],['HapticsButton'])"))
+                    if touch:
+                        shot("web-settings")
+                    assert shown == offered, f"on {what} the vibration switch is {'shown' if shown else 'not there'}"
+            finally:
+                browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+                browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
         def transferred():
             total = 0
             for m in browser.events:
@@ -811,6 +836,7 @@ def main():
         check("the tutorial and two levels are won by touch; after a reload Play starts the third", won_by_touch)
         check("the endless mode runs", endless)
         check("the endless run's result shares its score", share)
+        check("the vibration switch is offered on a touch phone only", haptics_switch)
         check("with the network cut, a reload starts the game and a level is won by touch", offline)
         check("a second tab waits while the first one holds the store", second_tab)
         check("a new build reaches the player on the next visit, not during a run", new_build)
