@@ -1,6 +1,8 @@
-# The browser build of the game: index.html (our page), index.js, index.wasm and index.data
-# (the art, the level pack and the two faces of the look, packed into the page's file system).
-set_target_properties(tumbolunex PROPERTIES OUTPUT_NAME "index" SUFFIX ".html")
+# The browser build of the game: game.html (our page), game.js, game.wasm and game.data (the art,
+# the level pack and the two faces of the look, packed into the page's file system), which
+# tools/web/finish.py then turns into what is served: index.html, the three under hashed names,
+# the icons, the manifest and the service worker.
+set_target_properties(tumbolunex PROPERTIES OUTPUT_NAME "game" SUFFIX ".html")
 set(tl_web_fonts
   /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf
   /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf)
@@ -23,7 +25,14 @@ target_link_options(tumbolunex PRIVATE
   # SDL2's audio resumes the browser's sound on the first touch with the first of these
   # (read from a file: a '$' does not survive the link command's quoting).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${tl_web_funcs}")
-set_property(TARGET tumbolunex APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_property(TARGET tumbolunex APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html
+             ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/tools/web/finish.py
+             ${CMAKE_SOURCE_DIR}/assets/icon/io.github.tumbolunex.TumboLunex.svg)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET tumbolunex POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/web/finish.py ${CMAKE_BINARY_DIR}
+  COMMENT "Finishing the page: hashed names, icons, manifest, service worker, compressed copies"
+  VERBATIM)
 # The level bot, for a driver that steps the page itself (?step=manual) and touches where a
 # level wants a tap.
 target_sources(tl_app PRIVATE ${CMAKE_SOURCE_DIR}/tools/levelcheck/LevelBot.cpp

@@ -56,7 +56,9 @@ if [ "${1:-}" = "--prefix" ]; then
   exit 0
 fi
 
+# rsvg-convert draws the page's icons, brotli makes its .br copies (tools/web/finish.py).
 need_packages emscripten chromium dpkg-dev cmake make pkg-config python3 autoconf automake libtool nlohmann-json3-dev \
+  librsvg2-bin brotli \
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
 
 key="$(cache_key)"

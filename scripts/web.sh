@@ -22,11 +22,7 @@ cmake --build "$build" -j "${TL_WEB_JOBS:-4}" --target tumbolunex
 [ -f "$build/remote-settings.json" ] || echo '{}' >"$build/remote-settings.json"
 # The web-time path: empty, so the trusted clock takes the time from the reply's Date header.
 mkdir -p "$build/cgi-bin" && : >"$build/cgi-bin/time1.cgi"
-for f in index.wasm index.js index.data; do
-  gzip -9 -c "$build/$f" >"$build/$f.gz"
-done
-bytes=$(cat "$build"/index.{wasm,js,data}.gz | wc -c)
-echo "web: built $build/index.html; the page's files come to $((bytes / 1024)) KiB compressed"
+echo "web: built $build/index.html"
 [ "${1:-}" = "--build" ] && exit 0
 port="${TL_WEB_PORT:-8080}"
 echo "web: serving on http://127.0.0.1:$port/ (Ctrl-C stops)"

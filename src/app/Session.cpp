@@ -190,7 +190,7 @@ int Session::Setup(const Options& o) {
 }
 
 void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
-    _scene = content::BuildGameScene(e, &_haptics, _analytics.get());
+    _scene = content::BuildGameScene(e, haptics ? haptics : &_haptics, _analytics.get());
     StartUIController* ui = _scene.ui;
     ui->shareSheet = &_shareSheet;
     ui->encodeJpeg = [&e](const std::string& art) {

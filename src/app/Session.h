@@ -81,6 +81,8 @@ public:
     std::function<bool(const platform::ShareRequest&)> systemShare;
     // Opens a web page (the desktop sets the system's opener; headless runs only trace it).
     std::function<bool(const std::string&)> webOpener;
+    // The device's haptics, set before Setup (none: the device has none). Outlives the session.
+    platform::Haptics* haptics = nullptr;
 
     // A primary-pointer press this frame at a normalised screen position (traced).
     void Tap(float x, float y);

@@ -40,6 +40,7 @@
 #include "app/Sounds.h"
 #include "content/ClipCache.h"
 #include "core/StatePersister.h"
+#include "engine/Audio.h"
 #include "engine/DrawList.h"
 #include "engine/Engine.h"
 #include "engine/FixedStep.h"
@@ -52,6 +53,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "levelcheck/LevelBot.h"
+#include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
 #include "services/TimeManager.h"
 
@@ -61,14 +63,33 @@
 // clang-format off
 
 // Mounts the persistent file system at `dir` and reads its copy back; calls
-// tl_web_storage_ready(ok) when done.
+// tl_web_storage_ready(ok) when done. Two pages of the game (two tabs, the installed app and a
+// tab) would overwrite each other's saves, as two games on one folder would on the desktop: the
+// page holds the store's lock for as long as it lives, and a second one waits for it, saying so.
 EM_JS(void, tl_js_mount_storage, (const char* dir), {
     const path = UTF8ToString(dir);
-    try { FS.mkdirTree(path); } catch (e) {}
-    try { FS.mount(IDBFS, {}, path); } catch (e) { console.warn("Storage: " + e); }
-    FS.syncfs(true, function(err) {
-        if (err) console.warn("Storage: could not read the kept data: " + err);
-        Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
+    function mount() {
+        try { FS.mkdirTree(path); } catch (e) {}
+        try { FS.mount(IDBFS, {}, path); } catch (e) { console.warn("Storage: " + e); }
+        FS.syncfs(true, function(err) {
+            if (err) console.warn("Storage: could not read the kept data: " + err);
+            Module.ccall("tl_web_storage_ready", null, ["number"], [err ? 0 : 1]);
+        });
+    }
+    if (!navigator.locks) { mount(); return; }
+    const name = "tumbolunex-store:" + path;
+    const held = function(lock) { mount(); return new Promise(function() {}); };
+    navigator.locks.request(name, {ifAvailable: true}, function(lock) {
+        if (lock) return held(lock);
+        const status = document.getElementById("status");
+        if (status) status.textContent = "TumboLunex is open in another tab or window. Close it to play here.";
+        const bar = document.getElementById("progress");
+        if (bar) bar.style.display = "none";
+        navigator.locks.request(name, function(lock) {
+            if (status) status.textContent = "";
+            if (bar) bar.style.display = "";
+            return held(lock);
+        });
     });
 });
 
@@ -113,6 +134,30 @@ EM_JS(void, tl_js_show_reminders, (const char* json), {
     if (typeof Module.onReminders === "function") Module.onReminders(UTF8ToString(json));
 });
 
+// The page's hooks: the first picture is up (the loading bar goes, the frame watch starts), a run
+// started or ended (the screen is kept on during one).
+EM_JS(void, tl_js_first_frame, (), {
+    if (typeof Module.tlFirstFrame === "function") Module.tlFirstFrame();
+});
+EM_JS(void, tl_js_running, (int on), {
+    if (typeof Module.tlRunning === "function") Module.tlRunning(!!on);
+});
+
+// The browser has seen a touch's end, a click or a key: a sound device made now may play.
+EM_JS(int, tl_js_may_sound, (), {
+    return Module.tlMaySound || (navigator.userActivation && navigator.userActivation.hasBeenActive) ? 1 : 0;
+});
+
+// The Vibration interface is there on desktop browsers too, with no motor behind it: a device
+// vibrates when it also has a touch screen for its main pointer.
+EM_JS(int, tl_js_can_vibrate, (), {
+    return typeof navigator.vibrate === "function" && navigator.maxTouchPoints > 0 &&
+        window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0;
+});
+EM_JS(void, tl_js_vibrate, (int on1, int off, int on2), {
+    try { navigator.vibrate(off > 0 ? [on1, off, on2] : on1); } catch (e) {}
+});
+
 // ?step=manual: the page's driver steps the game itself (tl_web_step).
 EM_JS(int, tl_js_manual_steps, (), {
     return new URLSearchParams(window.location.search).get("step") === "manual" ? 1 : 0;
@@ -126,11 +171,31 @@ namespace {
 constexpr const char* kDataDir = "/data"; // the persistent folder in the browser's file system
 constexpr size_t kCostsKept = 3600;       // frames of costs kept for tl_web_frame_costs
 
+// A phone's motor through the Vibration interface: a short tick for a turn, two pulses at a death.
+class WebHaptics : public platform::Haptics {
+public:
+    WebHaptics()
+        : _supported(tl_js_can_vibrate() != 0) {}
+    bool Supported() const override { return _supported; }
+    void LightImpact() override {
+        if (_supported) tl_js_vibrate(10, 0, 0);
+    }
+    void WarningPulse() override {
+        if (_supported) tl_js_vibrate(40, 60, 40);
+    }
+
+private:
+    bool _supported;
+};
+
 struct BrowserGame {
     Options options;
     Session session;
     std::unique_ptr<engine::sdl::SdlVideo> video;
     GameSound sounds;
+    bool soundOpened = false; // made after the first touch: browsers start no sound before one
+    WebHaptics haptics;
+    bool running = false; // a run goes on (the page keeps the screen on)
     std::unique_ptr<engine::StorageSync> storage;
     engine::StorageSync::Done syncDone; // the copy under way reports here
     engine::FixedStep clock;            // the desktop's 1/60 s, at most 0.1 s of steps after a stall
@@ -211,6 +276,7 @@ FrameCost DrawFrame(BrowserGame& g, double before) {
     if (!g.firstFrameLogged) {
         g.firstFrameLogged = true;
         e.log.Info("Web: first frame drawn");
+        tl_js_first_frame();
     }
     return f;
 }
@@ -223,12 +289,41 @@ void AddCost(BrowserGame& g, FrameCost f, double drawn) {
     g.costs.Add(f);
 }
 
+// Between frames: the sound device once the browser allows it, the page told when a run starts
+// or ends, the sound's frame of work.
+void AfterFrame(BrowserGame& g) {
+    engine::Engine& e = g.session.engine();
+    if (!g.soundOpened && tl_js_may_sound()) {
+        g.soundOpened = true;
+        g.sounds.Open(e, content::ClipCache::FolderIn(std::string(kDataDir) + "/cache"));
+        // The music the game started before there was a device starts now (once it is made).
+        if (g.sounds.mixer())
+            for (const auto& o : e.objects())
+                if (auto* source = o->GetComponent<engine::AudioSource>();
+                    source && source->isMusic && source->isPlaying() && !o->isDestroyed())
+                    g.sounds.mixer()->PlayMusic(source->clip, source->loop);
+    }
+    const content::GameScene& scene = g.session.scene();
+    const bool running = scene.sp && scene.sp->gameState == GameState::GameRunning && !g.hidden;
+    if (running != g.running) {
+        g.running = running;
+        tl_js_running(running ? 1 : 0);
+    }
+    g.sounds.AfterFrame(!g.session.finished());
+}
+
 EM_BOOL OnAnimationFrame(double nowMs, void*) {
     BrowserGame& g = *g_game;
     if (g.manualSteps) {
         // The driver steps and draws; the frame only makes sounds (and the first picture).
-        if (!g.firstFrameLogged) AddCost(g, DrawFrame(g, emscripten_get_now()), emscripten_get_now());
-        g.sounds.AfterFrame(!g.session.finished());
+        if (!g.firstFrameLogged) {
+            const FrameCost f = DrawFrame(g, emscripten_get_now());
+            const double drawn = emscripten_get_now();
+            AfterFrame(g);
+            AddCost(g, f, drawn);
+        } else {
+            AfterFrame(g);
+        }
         return g.session.finished() ? EM_FALSE : EM_TRUE;
     }
     FrameInput input;
@@ -241,7 +336,7 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     FrameCost f;
     if (draw) f = DrawFrame(g, before);
     const double drawn = emscripten_get_now();
-    g.sounds.AfterFrame(!g.session.finished());
+    AfterFrame(g);
     if (draw) AddCost(g, f, drawn);
     return g.session.finished() ? EM_FALSE : EM_TRUE;
 }
@@ -274,6 +369,7 @@ void StartGame(BrowserGame& g) {
     g.session.httpTimeAddress = QB::TimeManager::kServerPath + 1;
     // ?demo=1: the demo's bot plays the endless runs along with the player's touches.
     if (o.demo) g.session.beforeFrame = DemoBot();
+    g.session.haptics = &g.haptics;
     if (int code = g.session.Setup(o); code != 0) {
         std::fprintf(stderr, "tumbolunex: the game did not start (%d)\n", code);
         tl_js_status("The game could not start (see the browser's console).");
@@ -310,8 +406,8 @@ void StartGame(BrowserGame& g) {
         SDL_GetRendererInfo(SDL_GetRenderer(g.video->window()), &info);
         e.log.Info(std::string("Video: browser canvas, renderer ") + (info.name ? info.name : "?"));
     }
-    // The browser keeps the sound suspended until the first touch; the page resumes it then.
-    g.sounds.Open(e, content::ClipCache::FolderIn(std::string(kDataDir) + "/cache"));
+    // The sound device is made after the first touch (AfterFrame): one made before it would
+    // only be refused by the browser.
     FitView(e, g.video->viewport());
 
     g.session.clipboard = [](const std::string& text) { return tl_js_copy_text(text.c_str()) != 0; };

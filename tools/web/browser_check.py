@@ -5,17 +5,23 @@ Chromium is driven through its DevTools protocol over a pipe (no port, no extra 
 phone emulation (390x844 at pixel ratio 3, touch), touches with Input.dispatchTouchEvent,
 screenshots, and the game's trace lines read from the console (the page's ?trace=1).
 
-    tools/web/browser_check.py --url http://127.0.0.1:PORT/ [--shots DIR]
+    tools/web/browser_check.py --directory build-web [--shots DIR]
 
-Checks, in order: the start screen draws (not blank); a touch on Play starts the first level and
+It serves the folder itself (tools/web/serve.py, on a free port of this machine), so that it counts
+the bytes where they are sent, a service worker's own fetches included, and can cut the network.
+
+Checks, in order: a first visit and a return on a slow network (1.6 Mbit/s, 150 ms: figures);
+the page can be installed (no installability errors); the start screen draws (not blank); a touch on Play starts the first level and
 the tutorial's two touches pass it; the sound runs after the first touch and its clips are made
 and kept; a reload keeps the progress and reads the sounds back; a new player wins the tutorial
 and two levels by touch on a page that steps only when told to (?step=manual: each touch lands
 on the step the level bot chose), and after a reload Play starts the third level; the endless
 mode runs and its result shares the score; a long endless run with the
-demo's bot at the controls fills the lanes. Prints the budget figures (bytes transferred, time
-to the first frame, frames per second in the long run and what they cost the game itself) and
-ends with "N passed, N failed". Python 3, standard library only.
+demo's bot at the controls fills the lanes; with the network cut, a reload starts the game and a
+level is won by touch; a second tab waits for the first to close. Prints the budget figures
+(bytes sent by the server on a first and a return visit, times to the first frame, console
+warnings on a plain load, frames per second in the long run and what they cost the game itself,
+the pixel ratio) and ends with "N passed, N failed". Python 3, standard library only.
 """
 import argparse
 import base64
@@ -26,10 +32,23 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import serve  # noqa: E402  (the page's own server, run here)
+
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+# A slow phone network: 1.6 Mbit/s down, 750 kbit/s up, 150 ms there and back.
+SLOW = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 0.75e6 / 8}
+FAST = {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+CUT = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+# The service worker, once it controls the page and keeps the build (within 20 s).
+SW_READY = ("Promise.race([navigator.serviceWorker.ready.then(function(r){"
+            "return new Promise(function(done){function look(){if(r.active&&r.active.state==='activated'"
+            "&&navigator.serviceWorker.controller)done(true);else setTimeout(look,100);}look();});}),"
+            "new Promise(function(done){setTimeout(function(){done(false);},20000);})])")
 LIMIT_BYTES = 6 * 1000 * 1000
 # What the game's own work cost in the frames drawn since the last ask (the page's step and drawing).
 FRAME_COSTS = "JSON.parse(Module.ccall('tl_web_frame_costs','string',[],[]))"
@@ -303,10 +322,20 @@ def colours(data, step=7):
 
 def main():
     ap = argparse.ArgumentParser(description="Plays the browser build in headless Chromium.")
-    ap.add_argument("--url", required=True)
+    ap.add_argument("--directory", required=True, help="the built page's folder (build-web)")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     ap.add_argument("--shots", default="", help="folder for the screenshots")
     a = ap.parse_args()
+    tally = serve.Tally()
+    server = {}
+
+    def serve_folder(port=0, directory=None):
+        s = serve.make_server(directory or a.directory, port, tally=tally)
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+        server["now"] = s
+        return s.server_address[1]
+
+    port = serve_folder()
     profile = tempfile.mkdtemp(prefix="tl-chromium-")
     browser = Browser(a.chromium, profile)
     passed, failed = 0, 0
@@ -335,18 +364,22 @@ def main():
         page = next(t for t in targets if t["type"] == "page")
         browser.session = browser.call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True},
                                        session=False)["sessionId"]
-        for method in ("Page.enable", "Runtime.enable", "Network.enable"):
+        for method in ("Page.enable", "Runtime.enable", "Network.enable", "Log.enable"):
             browser.call(method)
         browser.call("Emulation.setDeviceMetricsOverride", PHONE)
         browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         game = Game(browser)
-        url = a.url.rstrip("/") + "/?trace=1&seed=7"
+        origin = f"http://127.0.0.1:{port}"
+        url = origin + "/?trace=1&seed=7"
         sounds_kept = {}
 
-        def load(extra=""):
+        def load(extra="", loading_shot=None):
             game.trace.clear()
             started = time.time()
             browser.call("Page.navigate", {"url": url + extra})
+            if loading_shot:  # a picture of the page while it loads
+                browser.pump(1.5)
+                shot(loading_shot)
             game.wait_for(lambda l: l.get("ev") == "log" and "first frame drawn" in l.get("text", ""), 30,
                           "the first frame")
             took = time.time() - started
@@ -357,7 +390,7 @@ def main():
             return took
 
         def start_screen():
-            figures["first frame s"] = round(load(), 2)
+            figures["first frame s (a warm load, no throttling)"] = round(load(), 2)
             game.button("PlayButton", 15)
             browser.pump(0.5)
             seen = colours(shot("web-start"))
@@ -370,13 +403,14 @@ def main():
             assert c["network"], f"the clock took no time from the page's server: {c}"
             assert abs(c["delta"]) <= 2, f"the page's server and this machine differ by {c['delta']} s"
 
+        def visibility(hidden):
+            browser.evaluate(
+                "Object.defineProperty(document,'hidden',{configurable:true,get:()=>%s});"
+                "Object.defineProperty(document,'visibilityState',{configurable:true,get:()=>'%s'});"
+                "document.dispatchEvent(new Event('visibilitychange'));" % (
+                    "true" if hidden else "false", "hidden" if hidden else "visible"))
+
         def hidden_page_pauses():
-            def visibility(hidden):
-                browser.evaluate(
-                    "Object.defineProperty(document,'hidden',{configurable:true,get:()=>%s});"
-                    "Object.defineProperty(document,'visibilityState',{configurable:true,get:()=>'%s'});"
-                    "document.dispatchEvent(new Event('visibilitychange'));" % (
-                        "true" if hidden else "false", "hidden" if hidden else "visible"))
             visibility(True)
             game.wait_for(lambda l: l.get("ev") == "log" and "page hidden, paused" in l.get("text", ""), 5, "the pause")
             game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "schedule", 5, "reminders scheduled")
@@ -398,6 +432,31 @@ def main():
             assert abs(x - PHONE["height"] / 2) < 2, f"Play stands at x {x}, not in the middle of the turned screen"
             seen = colours(shot("web-upright"))
             assert len(seen) >= 12, "the start screen is gone after turning back"
+
+        def haptics_switch():
+            # The settings panel offers vibration on a touch phone, and not on a desktop browser
+            # (which has the Vibration interface with no motor behind it).
+            desktop = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
+            try:
+                for what, metrics, touch, offered in (("a touch phone", PHONE, True, True),
+                                                      ("a desktop browser", desktop, False, False)):
+                    browser.call("Emulation.setDeviceMetricsOverride", metrics)
+                    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+                    load()
+                    if touch:
+                        game.touch(*game.button("SettingsButton", 15))
+                    else:  # a click, as a mouse would
+                        x, y = game.button("SettingsButton", 15)
+                        for kind in ("mousePressed", "mouseReleased"):
+                            browser.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+                    game.button("SoundButton", 10)  # the panel is open
+                    shown = bool(browser.evaluate("Module.ccall('tl_web_button_point','string',['string'],['HapticsButton'])"))
+                    if touch:
+                        shot("web-settings")
+                    assert shown == offered, f"on {what} the vibration switch is {'shown' if shown else 'not there'}"
+            finally:
+                browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+                browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
         def transferred():
             total = 0
@@ -422,8 +481,17 @@ def main():
             shot("web-level")
 
         def sound():
-            state = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+            sound_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+            state = browser.evaluate(sound_state)
             assert state == "running", f"the sound is {state}"
+            # Away from the page the browser's sound stands still, and plays on when it is back.
+            visibility(True)
+            browser.pump(0.3)
+            away = browser.evaluate(sound_state)
+            visibility(False)
+            browser.pump(0.3)
+            back = browser.evaluate(sound_state)
+            assert (away, back) == ("suspended", "running"), f"the sound was {away} while hidden, then {back}"
             # The clips are made between frames from the first frame on, and kept in the data
             # folder for the next visit.
             deadline = time.time() + 20
@@ -467,34 +535,239 @@ def main():
                 assert again and again["music"] == sounds_kept["music"], \
                     f"the music was made again after the reload: {sounds_kept['music']} then {again and again['music']}"
 
+        centre = (PHONE["width"] / 2, PHONE["height"] / 2)
+
+        def win_level(index, on_touch=None):
+            """On a page loaded with ?step=manual, at the start screen: Play, then the level won with
+            real touches where the level bot taps. Returns the level's index and the touches made."""
+            game.touch_on_step(*game.stepped_button("PlayButton"))
+            level, _ = game.play_by_touch(lambda l: l.get("ev") == "level", 300, centre)
+            assert level["index"] == index, f"Play started level {level['index']}, not {index}"
+            start = len(game.trace)
+            end, touches = game.play_by_touch(lambda l: l.get("ev") in ("finish", "death"), 120 * 60, centre, on_touch)
+            if index == 0:
+                steps = [l.get("step") for l in game.trace[start:] if l.get("ev") == "tutorial"]
+                assert "second_tap" in steps and "finished" in steps, f"the tutorial did not pass: {steps}"
+            taps = [l for l in game.trace[start:] if l.get("ev") == "tap"]
+            assert end["ev"] == "finish", f"level {index} ended in a death after {touches} touches"
+            # Every touch is one tap of the game's; the tutorial takes two, a level cannot be won without one.
+            assert len(taps) == touches, f"{touches} touches but the game took {len(taps)} taps"
+            assert touches >= (2 if index == 0 else 1), f"level {index} won with only {touches} touches"
+            return index, touches
+
+        def sent(mark):
+            """What the server sent since `mark`: total bytes, and the replies."""
+            replies = tally.since(mark)
+            return sum(r[2] for r in replies), replies
+
+        def worker_ready():
+            assert browser.evaluate(SW_READY), "no service worker controls the page within 20 s"
+
+        def slow_visits():
+            # A first visit (a new browser profile) and a return, on a slow phone network, counted
+            # at the server: the service worker's own fetches included.
+            browser.call("Network.emulateNetworkConditions", SLOW)
+            try:
+                mark = tally.mark()
+                took = load(loading_shot="web-loading")
+                bar = browser.evaluate("window.tlProgressShown === undefined ? null : "
+                                       "[Math.round(window.tlProgressShown), Math.round(window.tlProgressLast || 0)]")
+                figures["first visit: first frame s (1.6 Mbit/s, 150 ms)"] = round(took, 2)
+                figures["first visit: loading bar"] = \
+                    f"shown at {bar[0] / 1000:.2f} s, at {bar[1]} % when the game drew" if bar else "never shown (loaded within 0.5 s)"
+                worker_ready()
+                browser.pump(4.0)  # the frame watch's first judgement
+                figures["first visit: pixel ratio drawn after 4 s"] = browser.evaluate("tlDrawRatio()")
+                total, replies = sent(mark)
+                figures["first visit: bytes sent by the server"] = total
+                twice = sorted({r[0] for r in replies if r[1] == 200 and [q[0] for q in replies if q[1] == 200].count(r[0]) > 1})
+                figures["first visit: files sent twice"] = ", ".join(twice) or "none"
+                mark = tally.mark()
+                took = load()
+                worker_ready()
+                browser.pump(1.0)
+                total, replies = sent(mark)
+                figures["return visit: first frame s (1.6 Mbit/s, 150 ms)"] = round(took, 2)
+                figures["return visit: bytes sent by the server"] = total
+                # Without the worker, the browser's own cache: the hashed files are not even asked
+                # for, the page and the small files only revalidated.
+                browser.call("Network.setBypassServiceWorker", {"bypass": True})
+                mark = tally.mark()
+                load()
+                browser.pump(1.0)
+                total, replies = sent(mark)
+                figures["return visit without the worker: bytes sent, replies"] = \
+                    f"{total}: " + ", ".join(f"{p} {st}" for p, st, _ in replies)
+                big = [r for r in replies if r[1] == 200 and r[2] > 20000]
+                assert not big, f"the browser's cache did not keep {big} for a return"
+            finally:
+                browser.call("Network.setBypassServiceWorker", {"bypass": False})
+                browser.call("Network.emulateNetworkConditions", FAST)
+
+        def installable():
+            worker_ready()
+            errors = browser.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+            figures["installability errors"] = ", ".join(e.get("errorId", "?") for e in errors) or "none"
+            assert not errors, f"the page cannot be installed: {errors}"
+            manifest = browser.call("Page.getAppManifest")
+            assert not manifest.get("errors"), f"the manifest has errors: {manifest.get('errors')}"
+
+        def offline():
+            # After a visit the network goes: the server stops and drops its connections, and the
+            # browser is told it is offline. A reload starts the game from the worker's cache with
+            # the store from IndexedDB as it was (Play starts the third level, as above); then a new
+            # player's page (the store cleared, the worker's cache not) wins the tutorial by touch.
+            worker_ready()
+            browser.call("Page.navigate", {"url": "about:blank"})
+            browser.pump(0.3)
+            server.pop("now").cut()
+            browser.call("Network.emulateNetworkConditions", CUT)
+            browser.pump(0.2)  # a reply already on its way is counted before the mark
+            mark = tally.mark()
+            try:
+                load("&step=manual")
+                game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Preferences /data/prefs.dat: loaded"),
+                              5, "the saved store read back offline")
+                game.touch_on_step(*game.stepped_button("PlayButton"))
+                level, _ = game.play_by_touch(lambda l: l.get("ev") == "level", 300, centre)
+                assert level["index"] == 2, f"offline, Play started level {level['index']}, not the third"
+                browser.call("Page.navigate", {"url": "about:blank"})
+                browser.pump(0.3)
+                browser.call("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "indexeddb"})
+                load("&step=manual")
+                index, touches = win_level(0)
+                figures["offline: level won by touch"] = f"level {index}: {touches} touches"
+                assert not tally.since(mark), f"the server answered while cut off: {tally.since(mark)}"
+            finally:
+                browser.call("Network.emulateNetworkConditions", FAST)
+                serve_folder(port)
+
+        def new_build():
+            # A new build on the server while a run goes on: its worker installs and takes over,
+            # the page plays on with what it loaded (no reload), says the new version comes next
+            # time, and the old build's cache is gone; the next visit is the new build's.
+            load()
+            worker_ready()
+            game.touch(*game.button("PlayPongButton", 15))
+            game.wait_for(lambda l: l.get("ev") == "state" and l.get("gameState") == "GameRunning", 15, "a run")
+            browser.evaluate("window.tlSamePage = true")
+            before = browser.evaluate("caches.keys()")
+            newer = tempfile.mkdtemp(prefix="tl-newer-")
+            try:
+                shutil.copytree(a.directory, newer, dirs_exist_ok=True,
+                                ignore=shutil.ignore_patterns("CMakeFiles", "*.a", "shots", "*.o"))
+                sw = os.path.join(newer, "sw.js")
+                with open(sw, encoding="utf-8") as f:
+                    text = f.read()
+                with open(sw, "w", encoding="utf-8") as f:
+                    f.write(text.replace('const BUILD = "', 'const BUILD = "0', 1))
+                for ext in (".gz", ".br"):
+                    if os.path.exists(sw + ext):
+                        os.remove(sw + ext)
+                server.pop("now").cut()
+                serve_folder(port, newer)
+                browser.evaluate("navigator.serviceWorker.getRegistration().then(function(r){return r.update();})")
+                deadline = time.time() + 20
+                notice = ""
+                while time.time() < deadline and "new version" not in notice:
+                    browser.pump(0.2)
+                    notice = browser.evaluate("document.getElementById('notice').style.display==='block'?"
+                                              "document.getElementById('notice').textContent:''") or ""
+                assert "new version" in notice, "no notice of the new version"
+                assert browser.evaluate("window.tlSamePage === true"), "the page was reloaded under the player"
+                # The old build's cache goes once the new worker is active (just after it takes over).
+                deadline = time.time() + 10
+                after = browser.evaluate("caches.keys()")
+                while time.time() < deadline and not (len(after) == 1 and after != before):
+                    browser.pump(0.2)
+                    after = browser.evaluate("caches.keys()")
+                assert len(after) == 1 and after != before, f"the caches were {before}, now {after}"
+                shot("web-new-version")
+                load()
+                assert browser.evaluate("caches.keys()") == after
+                figures["a new build during a run"] = f"noticed, the page not reloaded; caches {before} then {after}"
+            finally:
+                server.pop("now").cut()
+                serve_folder(port)
+                shutil.rmtree(newer, ignore_errors=True)
+
+        def second_tab():
+            # Two pages of the game would overwrite each other's store: a second tab waits for the
+            # first one's lock, saying why, and starts nothing meanwhile.
+            target = browser.call("Target.createTarget", {"url": url}, session=False)["targetId"]
+            other = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True}, session=False)["sessionId"]
+            mine, browser.session = browser.session, other
+            try:
+                deadline = time.time() + 15
+                text = ""
+                while time.time() < deadline:
+                    browser.pump(0.2)
+                    text = browser.evaluate("document.getElementById('status') ? document.getElementById('status').textContent : ''") or ""
+                    if "another tab" in text:
+                        break
+                assert "another tab" in text, f"the second tab says {text!r}"
+                browser.pump(1.0)
+                started = browser.evaluate("!!(window.Module && Module.tlStarted)")
+                assert not started, "the second tab started the game beside the first"
+            finally:
+                browser.session = mine
+                browser.call("Target.closeTarget", {"targetId": target}, session=False)
+
+        def quiet_console():
+            # A player's load (no ?trace, no ?dev) and one touch: what the console shows (the last
+            # page's late lines come in, and go, on a blank page first).
+            browser.call("Page.navigate", {"url": "about:blank"})
+            browser.pump(0.5)
+            game.drain()
+            first = len(browser.events)
+            browser.call("Page.navigate", {"url": origin + "/?seed=7"})
+            deadline = time.time() + 30
+            while not browser.evaluate("!!(window.Module && Module.tlStarted)"):
+                assert time.time() < deadline, "the game did not draw within 30 s"
+                browser.pump(0.2)
+            at = None
+            while at is None and time.time() < deadline:
+                at = browser.evaluate(
+                    "(function(){const c=document.getElementById('canvas');const r=c.getBoundingClientRect();"
+                    "const p=Module.ccall('tl_web_button_point','string',['string'],['PlayButton']);"
+                    "if(!p)return null;const v=p.split(' ');"
+                    "return [r.left+Number(v[0])*r.width/c.width, r.top+Number(v[1])*r.height/c.height];})()")
+                browser.pump(0.2)
+            assert at, "no Play button on a plain load"
+            browser.pump(1.0)
+            game.touch(*at)
+            browser.pump(3.0)
+            bad, lines = 0, []
+            for m in browser.events[first:]:
+                if m.get("method") == "Runtime.consoleAPICalled":
+                    lines.append(" ".join(str(x.get("value", x.get("description", ""))) for x in m["params"].get("args", [])))
+                    if m["params"].get("type") in ("warning", "error", "assert"):
+                        bad += 1
+                        print("  console " + m["params"]["type"] + ": " +
+                              " ".join(str(x.get("value", x.get("description", ""))) for x in m["params"].get("args", [])))
+                elif m.get("method") == "Log.entryAdded" and m["params"]["entry"].get("level") in ("warning", "error"):
+                    bad += 1
+                    print("  browser " + m["params"]["entry"]["level"] + ": " + m["params"]["entry"].get("text", ""))
+            figures["plain load and one touch: console warnings and errors"] = bad
+            figures["plain load and one touch: console lines"] = f"{len(lines)}" + (": " + "; ".join(l[:120] for l in lines[:3]) if lines else "")
+            figures["vibration haptics offered (phone emulation)"] = browser.evaluate(
+                "typeof navigator.vibrate==='function'&&navigator.maxTouchPoints>0&&matchMedia('(pointer: coarse)').matches")
+            figures["sound context after the touch"] = browser.evaluate(
+                "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+
         def won_by_touch():
             # The tutorial and two levels, every tap a real touch landing on the step the level
             # bot chose: the page steps only when asked (?step=manual), so the browser's uneven
             # frames cannot make a touch late. A new player: the site's data is cleared first.
             browser.call("Page.navigate", {"url": "about:blank"})
             browser.pump(0.5)
-            origin = "/".join(url.split("/")[:3])
             browser.call("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "indexeddb"})
             load("&step=manual")
             assert any("step=manual" in t for t in game.log), "the page did not take ?step=manual"
-            centre = (PHONE["width"] / 2, PHONE["height"] / 2)
             played = []
             for index in (0, 1):
-                game.touch_on_step(*game.stepped_button("PlayButton"))
-                level, _ = game.play_by_touch(lambda l: l.get("ev") == "level", 300, centre)
-                assert level["index"] == index, f"Play started level {level['index']}, not {index}"
-                start = len(game.trace)
                 # A picture of the second level as its first touch lands.
-                snap = (lambda n: n == 1 and shot("web-level-2")) if index == 1 else None
-                end, touches = game.play_by_touch(lambda l: l.get("ev") in ("finish", "death"), 120 * 60, centre, snap)
-                if index == 0:
-                    steps = [l.get("step") for l in game.trace[start:] if l.get("ev") == "tutorial"]
-                    assert "second_tap" in steps and "finished" in steps, f"the tutorial did not pass: {steps}"
-                taps = [l for l in game.trace[start:] if l.get("ev") == "tap"]
-                assert end["ev"] == "finish", f"level {index} ended in a death after {touches} touches"
-                # Every touch is one tap of the game's; the tutorial takes two, level 1 cannot be won without one.
-                assert len(taps) == touches, f"{touches} touches but the game took {len(taps)} taps"
-                assert touches >= (2 if index == 0 else 1), f"level {index} won with only {touches} touches"
+                _, touches = win_level(index, (lambda n: n == 1 and shot("web-level-2")) if index == 1 else None)
                 played.append(f"level {index}: {touches} touches")
                 if index == 1:
                     shot("web-level-won")
@@ -549,7 +822,9 @@ def main():
             assert alive, "the demo's bot lost the run before the lanes filled"
             assert on_field >= 3, f"only {on_field} enemies on the field"
 
+        check("a first visit and a return on a slow network (figures)", slow_visits)
         check("the start screen draws", start_screen)
+        check("the page can be installed", installable)
         check("the page's transfer stays within the budget", transferred)
         check("the trusted clock takes the time of the page's server", clock)
         check("a hidden page pauses the game and schedules its reminders; shown again it plays on", hidden_page_pauses)
@@ -561,10 +836,17 @@ def main():
         check("the tutorial and two levels are won by touch; after a reload Play starts the third", won_by_touch)
         check("the endless mode runs", endless)
         check("the endless run's result shares its score", share)
+        check("the vibration switch is offered on a touch phone only", haptics_switch)
+        check("with the network cut, a reload starts the game and a level is won by touch", offline)
+        check("a second tab waits while the first one holds the store", second_tab)
+        check("a new build reaches the player on the next visit, not during a run", new_build)
+        check("a plain load and one touch (figures)", quiet_console)
         check("a long endless run (the demo's bot at the controls) fills the lanes", crowded_frames)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
+        if "now" in server:
+            server["now"].cut()
     for k, v in figures.items():
         print(f"figure: {k}: {v}")
     print(f"{passed} passed, {failed} failed")
