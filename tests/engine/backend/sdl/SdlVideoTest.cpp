@@ -502,3 +502,41 @@ TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
     bare.ui.clear();
     EXPECT_GT(MaxDifference(drawn[0], Draw(bare, s.sprites, 1, nullptr, w, h)), 50);
 }
+
+namespace {
+
+// Art whose dashes the rasteriser would count for ever: drawn as the plain shape instead, at
+// once, and said in the log; art beside it is drawn as it is.
+TEST(SdlVideo, ArtOverWhatArtMayCostIsDrawnAsAPlainShapeAndSaid) {
+    Scene s;
+    engine::test::WriteBytes(s.dir / "star.svg",
+                             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><path )"
+                             R"(d="M50 5L61 40L98 40L68 62L79 96L50 75L21 96L32 62L2 40L39 40Z" fill="#ff0" )"
+                             R"(stroke="#000" stroke-width="4" stroke-dasharray="0.00001 0.00001"/></svg>)");
+    s.sprites.Add("star", {3, 3}, s.dir / "star.svg");
+    engine::DrawList list = Scene::List();
+    list.items.push_back(Scene::Sprite("star", {-2, 0}, {3, 3}));
+    list.items.push_back(Scene::Sprite("blob", {2, 0}, {3, 3}));
+
+    engine::sdl::SdlVideo video;
+    std::vector<std::string> lines;
+    video.log = [&lines](const std::string& line) { lines.push_back(line); };
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    video.Draw(list, s.sprites);
+    video.Present();
+    video.Draw(list, s.sprites);
+    Pixels p;
+    ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+    ASSERT_EQ(lines.size(), 1u) << "said once, for the one file";
+    EXPECT_NE(lines[0].find(s.dir / "star.svg"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("plain shape"), std::string::npos) << lines[0];
+    // The plain shape's grey where the star is; the blob's own yellow beside it.
+    const unsigned char* star = p.At(kW / 2 - 20, kH / 2);
+    EXPECT_NEAR(star[0], star[2], 40) << "grey, not the star's yellow";
+    const unsigned char* blob = p.At(kW / 2 + 20, kH / 2);
+    EXPECT_GT(blob[0], 200);
+    EXPECT_LT(blob[2], 120);
+}
+
+} // namespace
