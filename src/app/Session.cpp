@@ -268,7 +268,7 @@ void Session::NoticeProgressNotKept(engine::Engine& e) {
     _noticeShown = true;
     _lastNotice = now;
     _trace.Event("notice", {{"message", kProgressNotKeptText}});
-    if (_scene.ui) _scene.ui->ShowToast(kProgressNotKeptText);
+    if (_scene.ui) _scene.ui->ShowNotice(kProgressNotKeptText);
 }
 
 void Session::Tap(float x, float y) {

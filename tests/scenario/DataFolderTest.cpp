@@ -141,7 +141,7 @@ TEST_F(DataFolderTest, ASaveThatFailsIsToldOnScreen) {
     for (int i = 0; i < 30; ++i) e.Step(1.0f / 60);
     StartUIController* ui = session.scene().ui;
     ASSERT_NE(ui, nullptr);
-    EXPECT_NE(ui->_toastText->text, app::Session::kProgressNotKeptText) << "nothing to tell while saves work";
+    EXPECT_FALSE(ui->_noticeText->gameObject().activeInHierarchy()) << "nothing to tell while saves work";
     engine::FileHooks full;
     full.write = [](int, const unsigned char*, std::size_t) {
         errno = ENOSPC;
@@ -149,8 +149,8 @@ TEST_F(DataFolderTest, ASaveThatFailsIsToldOnScreen) {
     };
     e.prefs().SetFileHooks(full);
     session.scene().sp->SetSoundEnabled(!session.scene().sp->SoundEnabled());
-    EXPECT_EQ(ui->_toastText->text, app::Session::kProgressNotKeptText);
-    EXPECT_TRUE(ui->_toastText->gameObject().activeInHierarchy());
+    EXPECT_EQ(ui->_noticeText->text, app::Session::kProgressNotKeptText);
+    EXPECT_TRUE(ui->_noticeText->gameObject().activeInHierarchy());
     e.prefs().SetFileHooks({});
 }
 
