@@ -525,6 +525,8 @@ struct SdlVideo::AheadWorker {
     std::deque<Job> todo;
     std::vector<std::pair<std::string, SDL_Surface*>> done;
     bool busy = false, stop = false, finished = false;
+    bool abandoned = false; // the video went without it: it frees itself when its drawing ends
+    std::function<void()> beforeEach;
     std::thread thread;
 
     void Run() {
@@ -534,12 +536,18 @@ struct SdlVideo::AheadWorker {
             if (stop) {
                 finished = true;
                 ended.notify_all();
+                if (abandoned) {
+                    lock.unlock();
+                    for (auto& [key, s] : done) SDL_FreeSurface(s);
+                    delete this; // detached: nobody else holds it now
+                }
                 return;
             }
             Job job = std::move(todo.front());
             todo.pop_front();
             busy = true;
             lock.unlock();
+            if (beforeEach) beforeEach();
             SDL_Surface* s = RasterisePlain(job.svg, job.raster);
             lock.lock();
             busy = false;
@@ -584,6 +592,7 @@ void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, co
     if (jobs.empty()) return;
     if (!_ahead) {
         auto worker = std::make_unique<AheadWorker>();
+        worker->beforeEach = beforeDrawingAhead;
         try {
             worker->thread = std::thread([w = worker.get()] { w->Run(); });
         } catch (const std::system_error&) {
@@ -623,12 +632,13 @@ void SdlVideo::StopAhead() {
         // A drawing cannot be called off: one that does not end in time is left to run, so the
         // game's end (its store saved already) is never held by it.
         finished = _ahead->ended.wait_for(lock, kStopAheadWait, [this] { return _ahead->finished; });
+        if (!finished) _ahead->abandoned = true;
     }
     if (!finished) {
         Say("Art: a drawing made ahead had not ended after " + std::to_string(kStopAheadWait.count()) +
             " ms; not waited for");
         _ahead->thread.detach();
-        (void)_ahead.release(); // still the running worker's; the process's end takes it
+        (void)_ahead.release(); // the running worker's now: it frees itself if its drawing ever ends
         return;
     }
     _ahead->thread.join();

@@ -58,6 +58,8 @@ public:
     // Told, with a line for the log, of art drawn as a plain shape because it is over what art
     // may cost (engine/SvgCheck.h), and of a worker left running at the end; unset: stderr.
     std::function<void(const std::string&)> log;
+    // Runs on the worker before each drawing made ahead (tests hold a drawing up with it).
+    std::function<void()> beforeDrawingAhead;
 
     // A resizable, high-DPI aware window with a vsynced renderer.
     bool OpenWindow(const std::string& title, int width, int height, std::string& error);
