@@ -14,8 +14,10 @@ TL_FUZZ_TARGET {
         fuzz::Check(ours == theirs, "we read the same document");
     } else {
         fuzz::Check(error.rfind("line ", 0) == 0, "a refusal gives the place");
-        fuzz::Check(theirs.is_discarded() || error.find("nested deeper") != std::string::npos,
-                    "what the library accepts we accept, unless it nests too deep");
+        // The library takes a NUL byte for the end of the input; we refuse the byte.
+        fuzz::Check(theirs.is_discarded() || error.find("nested deeper") != std::string::npos ||
+                        error.find("NUL byte") != std::string::npos,
+                    "what the library accepts we accept, unless it nests too deep or holds a NUL byte");
     }
     // Walking the document through the forgiving view never throws either.
     const engine::JsonNode root = engine::JsonNode::Parse(text, nullptr);

@@ -12,7 +12,7 @@ shift || true
 jobs="${JOBS:-4}"
 build=build-fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level_pack prefs_file remote_settings ntp script json data_files)
+[ ${#targets[@]} -gt 0 ] || targets=(level_pack prefs_file remote_settings ntp script json data_files svg_check wav_cache)
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed" >&2; exit 2; }
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_FUZZ=ON \
@@ -26,7 +26,12 @@ run_one() {
   mkdir -p "$build/corpus/$t" "$build/crashes/$t"
   local regressions=()
   [ -d "fuzz/regressions/$t" ] && regressions=("fuzz/regressions/$t")
-  if "$build/fuzz_$t" "$build/corpus/$t" "fuzz/corpus/$t" "${regressions[@]}" \
+  # The system's SVG library leaks a few bytes on some malformed art (its own buffer, not ours);
+  # that target looks for hangs and crashes.
+  local leaks=1
+  [ "$t" = svg_check ] && leaks=0
+  if ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
+      "$build/fuzz_$t" "$build/corpus/$t" "fuzz/corpus/$t" "${regressions[@]}" -detect_leaks="$leaks" \
       -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$build/crashes/$t/" -print_final_stats=1 >"$build/$t.log" 2>&1; then
     echo "fuzz: $t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$') runs in ${seconds} s, no crash"

@@ -59,6 +59,7 @@ struct Controllers {
 
 bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int height, std::string& error) {
     engine::sdl::SdlVideo video;
+    video.log = [&e](const std::string& line) { e.log.Warning(line); };
     if (!video.OpenImage(width, height, error)) return false;
     FitView(e, video.viewport());
     // Drawn twice, as a frame in play follows the one before it: tints held over frames come
@@ -81,9 +82,12 @@ std::function<FrameDrew(engine::Engine&)> ImageDrawer(int width, int height, eng
     std::string error;
     const bool open = video->OpenImage(width, height, error);
     auto draw = [video](engine::Engine& e) {
+        // Told through this engine's log while it draws for it; the video may outlive it.
+        video->log = [ep = &e](const std::string& line) { ep->log.Warning(line); };
         FitView(e, video->viewport());
         video->Draw(engine::CollectDrawList(e), e.sprites());
         video->Present();
+        video->log = nullptr;
         return DrewOf(*video);
     };
     // The screen as it stands, drawn once before the first frame, as a window paints when it
@@ -119,6 +123,7 @@ int RunDesktop(const Options& given) {
     }
     std::string error;
     auto video = std::make_unique<engine::sdl::SdlVideo>();
+    video->log = [ep = &e](const std::string& line) { ep->log.Warning(line); };
     if (!video->OpenWindow("TumboLunex", o.windowWidth, o.windowHeight, error)) {
         std::fprintf(stderr, "tumbolunex: cannot open the window: %s\n", error.c_str());
         SDL_Quit();

@@ -76,6 +76,8 @@ engine::PrefsKey ObtainKey(const Options& o, const std::string& dir, bool mayCre
 Session::Session() = default;
 
 Session::~Session() {
+    // The scene's last saves have no screen left to be told on.
+    if (_scene.sp) _scene.sp->onSaveFailed = nullptr;
     // The scene goes first, while the trace and the analytics it may still report to exist.
     _engine.reset();
 }
@@ -133,15 +135,24 @@ int Session::Setup(const Options& o) {
                      error.c_str());
         return kExitFolderInUse;
     case engine::FolderLock::Result::Failed:
-        std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
-        return kExitFailure;
+        // A folder that cannot be written: the game is played all the same, and says on screen
+        // that what happens is not kept.
+        _progressNotKept = error;
+        e.log.Warning("Data folder: " + error + "; playing on, but progress is not kept");
+        break;
     }
+    if (!_folderLock.keptAside().empty()) e.log.Warning("Data folder: " + _folderLock.keptAside());
     // What writes cut short by a kill left behind; the store, the key, the boards and the
     // schedule clear their own as they open.
     for (const char* file : {kShareImageFile, kClipboardFile, kRemoteCacheFile})
         engine::RemoveStaleTemporaries(dir + "/" + file);
     auto logWarning = [&e](const std::string& line) { e.log.Warning(line); };
     engine::PrefsKey key = ObtainKey(o, dir, true, error, logWarning);
+    if (!key.IsValid() && !_progressNotKept.empty() && o.prefsKeyHex.empty()) {
+        // Nothing can be saved anyway; a key for this session only reads as a new player.
+        e.log.Warning("Data folder: " + error + "; a key for this session only");
+        key = engine::PrefsKey::Random();
+    }
     if (!key.IsValid()) {
         std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
         return o.prefsKeyHex.empty() ? 1 : 2;
@@ -252,7 +263,20 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         _trace.AttachAds(*ads);
     }
     _trace.Attach(e, _scene);
+    // A save that fails (a full disk, a folder that cannot be written) is said on screen, not
+    // only in the log: the player must know that what they do now is not kept.
+    _scene.sp->onSaveFailed = [this, &e] { NoticeProgressNotKept(e); };
+    if (!_progressNotKept.empty()) NoticeProgressNotKept(e);
     WatchMoments();
+}
+
+void Session::NoticeProgressNotKept(engine::Engine& e) {
+    const double now = e.time.unscaledTime;
+    if (_noticeShown && now - _lastNotice < kNoticeEvery) return;
+    _noticeShown = true;
+    _lastNotice = now;
+    _trace.Event("notice", {{"message", kProgressNotKeptText}});
+    if (_scene.ui) _scene.ui->ShowNotice(kProgressNotKeptText);
 }
 
 void Session::WatchMoments() {

@@ -87,6 +87,10 @@ public:
     // A primary-pointer press this frame at a normalised screen position (traced).
     void Tap(float x, float y);
 
+    // What the player is told when their progress cannot be saved.
+    static constexpr const char* kProgressNotKeptText = "PROGRESS IS NOT BEING SAVED";
+    static constexpr double kNoticeEvery = 30; // seconds between two notices of failed saves
+
 private:
     void ApplyAction(const ScriptAction& a);
     int TakeScreenshot();
@@ -94,6 +98,9 @@ private:
     void BuildGame(engine::Engine& e, const std::string& adFill);
     // Remembers the scene changes that the worst frames are named after.
     void WatchMoments();
+    // Tells the player that progress is not kept (on screen and in the trace), at most every
+    // kNoticeEvery seconds.
+    void NoticeProgressNotKept(engine::Engine& e);
 
     engine::FolderLock _folderLock; // declared first so it is released last, after the scene has saved
     std::unique_ptr<platform::FileAnalytics> _analytics;
@@ -104,6 +111,9 @@ private:
     Options _options;
     Trace _trace;
     std::unique_ptr<FrameStats> _frameStats;
+    std::string _progressNotKept; // why the data folder cannot be written; "" when it can
+    bool _noticeShown = false;
+    double _lastNotice = 0; // unscaled seconds
     RemoteSource _remoteSource;
     std::vector<ScriptAction> _script;
     std::vector<engine::Vec2> _pendingTaps;

@@ -396,6 +396,7 @@ void StartGame(BrowserGame& g) {
     g.manualSteps = tl_js_manual_steps() != 0;
     if (g.manualSteps) e.log.Info("Web: the game steps only when the page's driver asks (step=manual)");
     g.video = std::make_unique<engine::sdl::SdlVideo>();
+    g.video->log = [ep = &e](const std::string& line) { ep->log.Warning(line); };
     if (!g.video->OpenWindow("TumboLunex", 1, 1, error)) {
         std::fprintf(stderr, "tumbolunex: cannot open the canvas: %s\n", error.c_str());
         tl_js_status("This browser cannot draw the game.");

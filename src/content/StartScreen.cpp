@@ -301,6 +301,11 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
     toast->gameObject().AddComponent<DisableOverTime>()->DisableTime = StartUIController::kToastTime;
     toast->gameObject().SetActive(false);
     ui->_toastText = toast;
+    // Above the first start's notice and the character, so that neither hides it.
+    ui::Text* notice = Label(e, "ProgressNotice", r, {0.5f, 0}, {0, 420}, {1000, 110}, 50, "", kWhite, "body");
+    notice->gameObject().AddComponent<DisableOverTime>()->DisableTime = StartUIController::kNoticeTime;
+    notice->gameObject().SetActive(false);
+    ui->_noticeText = notice;
     BuildFlyingLayer(e, r, ui); // last: coins fly over every window
 
     // Handlers: every button plays the button sound, then does its job.

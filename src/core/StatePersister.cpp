@@ -34,7 +34,9 @@ void StatePersister::SetInt(const char* key, int v) { Prefs().SetInt(key, v); }
 void StatePersister::SetBool(const char* key, bool v) { Prefs().SetBool(key, v); }
 void StatePersister::Save() {
     if (_savesHeld > 0) return; // the Change's end saves it
-    if (!Prefs().Save()) engine().log.Error("SP: could not write the player state");
+    if (Prefs().Save()) return;
+    engine().log.Error("SP: could not write the player state");
+    if (onSaveFailed) onSaveFailed();
 }
 void StatePersister::ReleaseHeldSave() {
     if (--_savesHeld == 0) Save();

@@ -85,6 +85,10 @@ public:
     // for the network). The clock is a service of the layer above the store.
     std::function<void()> startTrustedClock;
 
+    // Called when a save did not reach the disk (a full disk, a folder that cannot be written),
+    // so that the player can be told; the log says why.
+    std::function<void()> onSaveFailed;
+
     // Day of the month of the device's local date; replaceable for tests.
     std::function<int()> localDayOfMonth;
 

@@ -289,6 +289,14 @@ void StartUIController::ShowToast(const std::string& message) {
     t->gameObject().SetActive(true);
 }
 
+void StartUIController::ShowNotice(const std::string& message) {
+    engine::ui::Text* t = _noticeText.Get();
+    if (!t) return ShowToast(message);
+    t->SetText(message);
+    t->gameObject().SetActive(false);
+    t->gameObject().SetActive(true);
+}
+
 void StartUIController::DebugMinusLevel() {
     if (StatePersister* sp = _sp.Get(); sp && sp->CurrentLevel() > 0) sp->SetCurrentLevel(sp->CurrentLevel() - 1);
     UpdateLevelString();

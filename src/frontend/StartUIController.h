@@ -255,7 +255,12 @@ public:
     // A short message over the screen (the share's confirmation).
     void ShowToast(const std::string& message);
     engine::Ref<engine::ui::Text> _toastText;
-    static constexpr float kToastTime = 2.0f; // seconds
+    // A notice about the game itself (progress that is not being saved), shown for a while
+    // apart from the toasts of what the player did.
+    void ShowNotice(const std::string& message);
+    engine::Ref<engine::ui::Text> _noticeText;
+    static constexpr float kToastTime = 2.0f;  // seconds
+    static constexpr float kNoticeTime = 6.0f; // seconds a notice stays
 
     bool playLocked() const { return _playButtonDisabled; }
     // Whether the menu is up (ShowUI came after the last HideUI).

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/storage/AtomicFile.h"
+
 namespace platform {
 
 namespace {
@@ -31,14 +33,17 @@ void FileAnalytics::Activate(const AnalyticsConfig& config) {
 bool FileAnalytics::EnsureOpen() {
     if (_file) return true;
     if (_path.empty() || _openFailed) return false;
-    // Owner-only, appended to, never truncated.
-    const int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) _file = ::fdopen(fd, "a");
+    // Owner-only, appended to, never truncated; never through a link planted in its place.
+    std::string why;
+    const int fd = engine::OpenForAppending(_path, &why);
+    if (fd >= 0) {
+        _file = ::fdopen(fd, "a");
+        if (!_file) why = std::strerror(errno);
+    }
     if (!_file) {
-        const int err = errno;
         if (fd >= 0) ::close(fd);
         _openFailed = true;
-        if (_log) _log(std::string(kPrefix) + _path + ": cannot open for appending: " + std::strerror(err));
+        if (_log) _log(std::string(kPrefix) + _path + ": cannot open for appending: " + why);
         return false;
     }
     return true;

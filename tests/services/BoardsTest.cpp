@@ -1,8 +1,12 @@
 // Leaderboards, analytics and deep links as a player or the services would see them: what
 // reaches the boards and their file, what the boards screen shows, the analytics lines, and
 // the attribution event sent for a link.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -305,6 +309,47 @@ TEST_F(AnalyticsTest, EventsAreAppendedAsOneJsonLineEach) {
     ASSERT_EQ(seen.size(), 3u); // once per event of the observed sink
     EXPECT_EQ(seen[0].first, "abc123");
     EXPECT_EQ(seen[1].second, nlohmann::json::object());
+}
+
+// The events file is the game's own: a link planted in its place is never followed (the file it
+// points to, outside the folder, stays as it was), nor is anything but a plain file written to.
+TEST_F(AnalyticsTest, TheEventsFileIsNeverALinkNorAnythingButAPlainFile) {
+    const std::string path = dir / platform::FileAnalytics::kFileName;
+    const std::string outside = dir / "outside.txt";
+    std::ofstream(outside) << "keep\n";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* says;
+    } cases[] = {
+        {"a link to a file outside", [&] { ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0); }, "symbolic link"},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink((dir / "nowhere").c_str(), path.c_str()), 0); }, "symbolic link"},
+        {"a FIFO nobody reads", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "cannot be opened"},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.plant();
+        std::vector<std::string> said;
+        platform::FileAnalytics sdk(path, [&said](const std::string& l) { said.push_back(l); });
+        sdk.Track("level_up", nullptr);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+        EXPECT_EQ(Lines(outside), std::vector<std::string>{"keep"});
+        EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    }
+    // A plain file, new or there already, is appended to and is the owner's alone.
+    std::filesystem::remove_all(path);
+    {
+        platform::FileAnalytics sdk(path);
+        sdk.Track("one", nullptr);
+    }
+    platform::FileAnalytics again(path);
+    again.Track("two", nullptr);
+    EXPECT_EQ(Lines(path).size(), 2u);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // Records what the attribution SDK is asked to track.

@@ -205,6 +205,38 @@ bool CreateFileAtomically(const std::string& path, std::span<const unsigned char
     return Publish(path, bytes, FileHooks{}, false, error);
 }
 
+int OpenForAppending(const std::string& path, std::string* error) {
+    auto fail = [error](const std::string& why, int fd = -1) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        if (error) *error = why;
+        errno = err;
+        return -1;
+    };
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fail("its folder cannot be opened (" + ErrnoText(errno) + ")");
+    const std::string name = BaseName(path);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(folder, name.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) fd = ::openat(folder, name.c_str(), kFlags);
+    const int err = errno;
+    ::close(folder);
+    errno = err;
+    if (fd < 0) {
+        if (errno == ELOOP) return fail("is a symbolic link; not followed");
+        return fail("cannot be opened (" + ErrnoText(errno) + ")");
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail("cannot be read (" + ErrnoText(errno) + ")", fd);
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return fail("is not a regular file", fd);
+    }
+    // Writes block as usual from here on.
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    return fd;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

@@ -62,6 +62,13 @@ bool WriteFileAtomically(const std::string& path, std::span<const unsigned char>
 // each other's.
 bool CreateFileAtomically(const std::string& path, std::span<const unsigned char> bytes, std::string* error);
 
+// Opens a file of the data folder to append to (a log the game keeps), as the folder's own
+// files are written: relative to the folder's descriptor, never through a symbolic link in the
+// file's place, a new file created exclusively (mode 0600), and anything but a regular file (a
+// FIFO, a device, a folder) refused without waiting on it. Returns the descriptor, or -1 with
+// `error` saying why (without the path).
+int OpenForAppending(const std::string& path, std::string* error);
+
 // Renames `from` to `to` unless `to` exists; returns false with errno EEXIST in that case.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "engine/storage/AtomicFile.h"
 
 namespace engine {
 
@@ -17,11 +20,45 @@ void FolderLock::Release() {
     _fd = -1;
 }
 
+namespace {
+
+// The lock file opened, or -1 with errno; anything but a regular file is refused (EINVAL)
+// without waiting on it.
+int OpenLockFile(const std::string& path, int extra) {
+    // No O_TRUNC: the holder's id stays readable until we own the lock.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extra, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 FolderLock::Result FolderLock::Acquire(const std::string& folder, std::string& error) {
     Release();
+    _keptAside.clear();
     const std::string path = folder + "/" + kFileName;
-    // No O_TRUNC: the holder's id stays readable until we own the lock.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenLockFile(path, 0);
+    const int err = errno;
+    if (fd < 0 && (err == ELOOP || err == EISDIR || err == EINVAL || err == EACCES || err == EPERM || err == ENXIO)) {
+        // Not a lock file we can use: put it out of the way (nothing in it is ours to lose) and
+        // make a new one. In a folder that cannot be written, the move fails too.
+        std::string moveError;
+        const std::string aside = KeepAside(path, FileHooks{}, &moveError);
+        if (!aside.empty()) {
+            _keptAside = path + " could not be used (" +
+                         (err == EINVAL ? std::string("not a plain file") : std::string(std::strerror(err))) +
+                         "); kept aside as " + aside;
+            fd = OpenLockFile(path, O_EXCL);
+        } else {
+            errno = err;
+        }
+    }
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return Result::Failed;

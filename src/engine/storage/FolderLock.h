@@ -19,8 +19,11 @@ public:
 
     // Takes the lock on FOLDER/tumbolunex.lock and writes this process's id into it. InUse
     // when another process holds it (`error` names the folder and that process's id when it is
-    // known); Failed when the file cannot be made.
+    // known); Failed when the file cannot be made (a folder that cannot be written). A lock file
+    // that cannot be one (a folder, a link, a file that cannot be opened) is kept aside under a
+    // new name (keptAside() says which and why) and a new one is taken.
     Result Acquire(const std::string& folder, std::string& error);
+    const std::string& keptAside() const { return _keptAside; }
     bool held() const { return _fd >= 0; }
     void Release();
 
@@ -28,6 +31,7 @@ public:
 
 private:
     int _fd = -1;
+    std::string _keptAside; // a line for the log about the lock file kept aside; "" when none
 };
 
 } // namespace engine

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/SvgCheck.h"
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace engine::sdl {
 
@@ -19,7 +23,17 @@ std::vector<unsigned char> SvgToJpeg(const std::string& svgPath, int width, int 
         return std::vector<unsigned char>{};
     };
     if (width <= 0 || height <= 0) return fail("no size");
-    SDL_RWops* in = SDL_RWFromFile(svgPath.c_str(), "rb");
+    std::ifstream file(svgPath, std::ios::binary);
+    if (!file) return fail("cannot open " + svgPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string svg = text.str();
+    // The rasteriser cannot be stopped once it runs: art over the bounds never reaches it.
+    if (std::string over; !CheckSvgCost(svg, &over)) {
+        if (why) *why = svgPath + " is over what art may cost (" + over + ")";
+        return {};
+    }
+    SDL_RWops* in = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (!in) return fail("cannot open " + svgPath);
     SDL_Surface* art = IMG_LoadSizedSVG_RW(in, width, height);
     SDL_RWclose(in);

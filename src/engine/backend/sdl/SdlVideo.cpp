@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/Sprites.h"
+#include "engine/SvgCheck.h"
 #include "engine/backend/sdl/SoftBlend.h"
 #include "engine/ui/ImageFill.h"
 
@@ -251,6 +253,10 @@ Viewport FitViewport(int windowW, int windowH, float widestAspect) {
     return v;
 }
 
+namespace {
+constexpr std::chrono::milliseconds kStopAheadWait{2000}; // how long the end waits for a drawing
+} // namespace
+
 SdlVideo::SdlVideo() = default;
 
 SdlVideo::~SdlVideo() {
@@ -312,7 +318,19 @@ bool SdlVideo::SetWindowIcon(const std::string& svgPath, std::string& error) {
         error = "no window";
         return false;
     }
-    SDL_RWops* in = SDL_RWFromFile(svgPath.c_str(), "rb");
+    std::ifstream file(svgPath, std::ios::binary);
+    if (!file) {
+        error = svgPath + ": cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string svg = text.str();
+    if (std::string why; !CheckSvgCost(svg, &why)) {
+        error = svgPath + ": over what art may cost (" + why + ")";
+        return false;
+    }
+    SDL_RWops* in = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (!in) {
         error = svgPath + ": " + SDL_GetError();
         return false;
@@ -434,13 +452,24 @@ SDL_Surface* Finish(SDL_Surface* plain, const SdlVideo::RasterRequest& r) {
 
 } // namespace
 
+void SdlVideo::Say(const std::string& line) const {
+    if (log) log(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 const std::string& SdlVideo::SvgText(const std::string& path) {
     auto text = _svgText.find(path);
     if (text == _svgText.end()) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
-        text = _svgText.emplace(path, ss.str()).first;
+        std::string svg = ss.str();
+        // The rasteriser cannot be stopped once it runs: art over the bounds never reaches it.
+        if (std::string why; !CheckSvgCost(svg, &why)) {
+            Say("Art: " + path + " is over what art may cost (" + why + "); drawn as a plain shape");
+            svg = PlainSvgShape();
+        }
+        text = _svgText.emplace(path, std::move(svg)).first;
     }
     return text->second;
 }
@@ -488,26 +517,38 @@ void SdlVideo::DropPlain() {
 struct SdlVideo::AheadWorker {
     struct Job {
         std::string key;
-        const std::string* svg; // _svgText's, which only grows
+        std::string svg; // its own copy: a worker left running at the end outlives the video
         RasterRequest raster;
     };
     std::mutex mutex;
-    std::condition_variable wake, idle;
+    std::condition_variable wake, idle, ended;
     std::deque<Job> todo;
     std::vector<std::pair<std::string, SDL_Surface*>> done;
-    bool busy = false, stop = false;
+    bool busy = false, stop = false, finished = false;
+    bool abandoned = false; // the video went without it: it frees itself when its drawing ends
+    std::function<void()> beforeEach;
     std::thread thread;
 
     void Run() {
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stop || !todo.empty(); });
-            if (stop) return;
+            if (stop) {
+                finished = true;
+                ended.notify_all();
+                if (abandoned) {
+                    lock.unlock();
+                    for (auto& [key, s] : done) SDL_FreeSurface(s);
+                    delete this; // detached: nobody else holds it now
+                }
+                return;
+            }
             Job job = std::move(todo.front());
             todo.pop_front();
             busy = true;
             lock.unlock();
-            SDL_Surface* s = RasterisePlain(*job.svg, job.raster);
+            if (beforeEach) beforeEach();
+            SDL_Surface* s = RasterisePlain(job.svg, job.raster);
             lock.lock();
             busy = false;
             done.emplace_back(std::move(job.key), s);
@@ -533,7 +574,7 @@ void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, co
         std::string key = PlainKey(r);
         if (_plain.count(key) || _aheadAsked.count(key) || _textures.count(r.Key())) return;
         _aheadAsked.insert(key);
-        jobs.push_back({std::move(key), &SvgText(r.path), std::move(r)});
+        jobs.push_back({std::move(key), SvgText(r.path), std::move(r)});
     };
     if (list.uiScreen.x > 0 && list.uiScreen.y > 0) {
         const float sx = static_cast<float>(v.w) / list.uiScreen.x, sy = static_cast<float>(v.h) / list.uiScreen.y;
@@ -551,6 +592,7 @@ void SdlVideo::QueueAhead(const DrawList& list, const SpriteCatalog& sprites, co
     if (jobs.empty()) return;
     if (!_ahead) {
         auto worker = std::make_unique<AheadWorker>();
+        worker->beforeEach = beforeDrawingAhead;
         try {
             worker->thread = std::thread([w = worker.get()] { w->Run(); });
         } catch (const std::system_error&) {
@@ -582,11 +624,23 @@ void SdlVideo::TakeAhead() {
 
 void SdlVideo::StopAhead() {
     if (!_ahead) return;
+    bool finished = false;
     {
-        std::lock_guard lock(_ahead->mutex);
+        std::unique_lock lock(_ahead->mutex);
         _ahead->stop = true;
+        _ahead->wake.notify_one();
+        // A drawing cannot be called off: one that does not end in time is left to run, so the
+        // game's end (its store saved already) is never held by it.
+        finished = _ahead->ended.wait_for(lock, kStopAheadWait, [this] { return _ahead->finished; });
+        if (!finished) _ahead->abandoned = true;
     }
-    _ahead->wake.notify_one();
+    if (!finished) {
+        Say("Art: a drawing made ahead had not ended after " + std::to_string(kStopAheadWait.count()) +
+            " ms; not waited for");
+        _ahead->thread.detach();
+        (void)_ahead.release(); // the running worker's now: it frees itself if its drawing ever ends
+        return;
+    }
     _ahead->thread.join();
     for (auto& [key, s] : _ahead->done) SDL_FreeSurface(s);
     _ahead.reset();

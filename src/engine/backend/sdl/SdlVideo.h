@@ -15,6 +15,7 @@
 #include <SDL_pixels.h>
 #include <SDL_rect.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -53,6 +54,12 @@ public:
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
+
+    // Told, with a line for the log, of art drawn as a plain shape because it is over what art
+    // may cost (engine/SvgCheck.h), and of a worker left running at the end; unset: stderr.
+    std::function<void(const std::string&)> log;
+    // Runs on the worker before each drawing made ahead (tests hold a drawing up with it).
+    std::function<void()> beforeDrawingAhead;
 
     // A resizable, high-DPI aware window with a vsynced renderer.
     bool OpenWindow(const std::string& title, int width, int height, std::string& error);
@@ -170,6 +177,7 @@ private:
     // Rasterises the art of `wanted` not rasterised yet, several at once (the textures are
     // made as they are drawn).
     void MakeRasters(const std::vector<RasterRequest>& wanted);
+    void Say(const std::string& line) const;
     const std::string& SvgText(const std::string& path);
     // A texture of `s` kept under `key`; null when it cannot be made. `s` stays the caller's.
     SDL_Texture* KeepRaster(const std::string& key, SDL_Surface* s);

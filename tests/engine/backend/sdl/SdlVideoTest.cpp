@@ -6,10 +6,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../storage/TempFolder.h"
@@ -502,3 +508,90 @@ TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
     bare.ui.clear();
     EXPECT_GT(MaxDifference(drawn[0], Draw(bare, s.sprites, 1, nullptr, w, h)), 50);
 }
+
+namespace {
+
+// Art whose dashes the rasteriser would count for ever: drawn as the plain shape instead, at
+// once, and said in the log; art beside it is drawn as it is.
+TEST(SdlVideo, ArtOverWhatArtMayCostIsDrawnAsAPlainShapeAndSaid) {
+    Scene s;
+    engine::test::WriteBytes(s.dir / "star.svg",
+                             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><path )"
+                             R"(d="M50 5L61 40L98 40L68 62L79 96L50 75L21 96L32 62L2 40L39 40Z" fill="#ff0" )"
+                             R"(stroke="#000" stroke-width="4" stroke-dasharray="0.00001 0.00001"/></svg>)");
+    s.sprites.Add("star", {3, 3}, s.dir / "star.svg");
+    engine::DrawList list = Scene::List();
+    list.items.push_back(Scene::Sprite("star", {-2, 0}, {3, 3}));
+    list.items.push_back(Scene::Sprite("blob", {2, 0}, {3, 3}));
+
+    engine::sdl::SdlVideo video;
+    std::vector<std::string> lines;
+    video.log = [&lines](const std::string& line) { lines.push_back(line); };
+    std::string error;
+    ASSERT_TRUE(video.OpenImage(kW, kH, error)) << error;
+    video.Draw(list, s.sprites);
+    video.Present();
+    video.Draw(list, s.sprites);
+    Pixels p;
+    ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+    ASSERT_EQ(lines.size(), 1u) << "said once, for the one file";
+    EXPECT_NE(lines[0].find(s.dir / "star.svg"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("plain shape"), std::string::npos) << lines[0];
+    // The plain shape's grey where the star is; the blob's own yellow beside it.
+    const unsigned char* star = p.At(kW / 2 - 20, kH / 2);
+    EXPECT_NEAR(star[0], star[2], 40) << "grey, not the star's yellow";
+    const unsigned char* blob = p.At(kW / 2 + 20, kH / 2);
+    EXPECT_GT(blob[0], 200);
+    EXPECT_LT(blob[2], 120);
+}
+
+} // namespace
+
+namespace {
+
+// A drawing made ahead cannot be called off; one that does not end does not hold the end of the
+// video (and with it the game's exit) for ever.
+TEST(SdlVideo, TheEndDoesNotWaitForEverOnADrawingMadeAhead) {
+    Scene s;
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> open = gate->get_future().share();
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> drawing = started->get_future();
+    auto once = std::make_shared<std::once_flag>();
+    std::vector<std::string> lines;
+    // Should the end wait for the drawing after all, it is let go after a while, so that the
+    // test fails on the time taken instead of hanging.
+    auto let = std::make_shared<std::once_flag>();
+    auto letGo = [gate, let] { std::call_once(*let, [&] { gate->set_value(); }); };
+    auto over = std::make_shared<std::atomic<bool>>(false);
+    std::thread watchdog([letGo, over] {
+        for (int i = 0; i < 800 && !*over; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        letGo();
+    });
+    auto video = std::make_unique<engine::sdl::SdlVideo>();
+    video->log = [&lines](const std::string& line) { lines.push_back(line); };
+    video->beforeDrawingAhead = [open, started, once] {
+        std::call_once(*once, [&] { started->set_value(); });
+        open.wait(); // a drawing that does not end until the test says so
+    };
+    std::string error;
+    ASSERT_TRUE(video->OpenImage(kW, kH, error)) << error;
+    engine::DrawList list = Scene::List();
+    list.itemsAhead.push_back(Scene::Sprite("blob", {0, 0}, {3, 3}));
+    video->Draw(list, s.sprites);
+    ASSERT_EQ(drawing.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a drawing started";
+    // The video goes while its worker is stuck.
+    const auto before = std::chrono::steady_clock::now();
+    video.reset();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("not waited for"), std::string::npos) << lines.back();
+    // Let go, the worker ends and frees what it held.
+    *over = true;
+    letGo();
+    watchdog.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+} // namespace
