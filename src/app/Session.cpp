@@ -78,6 +78,7 @@ Session::Session() = default;
 Session::~Session() {
     // The scene's last saves have no screen left to be told on.
     if (_scene.sp) _scene.sp->onSaveFailed = nullptr;
+    if (_engine) _engine->prefs().SetOnWriteFailed(nullptr);
     // The scene goes first, while the trace and the analytics it may still report to exist.
     _engine.reset();
 }
@@ -266,6 +267,8 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     // A save that fails (a full disk, a folder that cannot be written) is said on screen, not
     // only in the log: the player must know that what they do now is not kept.
     _scene.sp->onSaveFailed = [this, &e] { NoticeProgressNotKept(e); };
+    // With the writer a save fails after its frame, when the writer reports it.
+    e.prefs().SetOnWriteFailed([this, &e] { NoticeProgressNotKept(e); });
     if (!_progressNotKept.empty()) NoticeProgressNotKept(e);
     WatchMoments();
 }

@@ -149,6 +149,7 @@ TEST_F(DataFolderTest, ASaveThatFailsIsToldOnScreen) {
     };
     e.prefs().SetFileHooks(full);
     session.scene().sp->SetSoundEnabled(!session.scene().sp->SoundEnabled());
+    e.writer().Wait(); // the writer's report of the failed write comes back here
     EXPECT_EQ(ui->_noticeText->text, app::Session::kProgressNotKeptText);
     EXPECT_TRUE(ui->_noticeText->gameObject().activeInHierarchy());
     e.prefs().SetFileHooks({});

@@ -111,8 +111,10 @@ bool PrefsStore::Save() {
         return false;
     }
     if (_writer) {
-        _writer->Write(_path, std::move(file), _hooks,
-                       [this, path = _path](const FileWriter::Outcome& outcome) { Saved(outcome, path); });
+        _writer->Write(_path, std::move(file), _hooks, [this, path = _path](const FileWriter::Outcome& outcome) {
+            Saved(outcome, path);
+            if (!outcome.ok && _onWriteFailed) _onWriteFailed();
+        });
         return true;
     }
     FileWriter here(FileWriter::Mode::Inline);

@@ -63,6 +63,9 @@ public:
     // flush failed). Storage that lives in memory until
     // it is copied out (the browser's) persists itself from here.
     void SetOnSaved(std::function<void()> onSaved) { _onSaved = std::move(onSaved); }
+    // Called when a save handed to the writer fails there (a full disk, a folder turned
+    // read-only): Save had already said true, so this is the caller's only word of it.
+    void SetOnWriteFailed(std::function<void()> onWriteFailed) { _onWriteFailed = std::move(onWriteFailed); }
 
     // Forgets what is in memory and reads `path` with `key`; every outcome is logged.
     OpenResult Open(const std::string& path, const PrefsKey& key);
@@ -122,6 +125,7 @@ private:
     LogFn _log;
     FileHooks _hooks;
     std::function<void()> _onSaved;
+    std::function<void()> _onWriteFailed;
     FileWriter* _writer = nullptr;
     std::string _path;
     PrefsKey _key;
