@@ -86,6 +86,10 @@ TEST_F(ReplayCommand, AReplayThatCannotPlayHereSaysWhyAndPlaysNothing) {
         EXPECT_EQ(out, "");
         EXPECT_NE(Stderr().find(c.says), std::string::npos) << Stderr();
     }
+    // A replay plays its own run: a start or a script of another is refused before anything.
+    std::string out;
+    EXPECT_EQ(Game("--headless --replay " + dir + "/r.tlr --start pong", out), 2);
+    EXPECT_NE(Stderr().find("--replay plays its own run"), std::string::npos) << Stderr();
 }
 
 } // namespace
