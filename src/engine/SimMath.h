@@ -53,6 +53,7 @@ inline int Reduce(double x, double& r) {
 
 // Sine of radians.
 inline float Sin(float radians) {
+    if (radians == 0) return radians; // most objects are not turned: no work, and -0 stays -0
     if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
     double r = 0;
     switch (simmath::Reduce(radians, r)) {
@@ -65,6 +66,7 @@ inline float Sin(float radians) {
 
 // Cosine of radians.
 inline float Cos(float radians) {
+    if (radians == 0) return 1;
     if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
     double r = 0;
     switch (simmath::Reduce(radians, r)) {
