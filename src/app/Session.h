@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FrameStats.h"
 #include "app/Options.h"
 #include "app/RemoteSource.h"
+#include "app/ReplayKeeper.h"
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "content/GameScene.h"
@@ -19,6 +21,8 @@
 #include "engine/storage/FolderLock.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
+#include "replay/Player.h"
+#include "replay/Recorder.h"
 
 namespace platform {
 class FileAnalytics;
@@ -90,10 +94,22 @@ public:
     // What the player is told when their progress cannot be saved.
     static constexpr const char* kProgressNotKeptText = "PROGRESS IS NOT BEING SAVED";
     static constexpr double kNoticeEvery = 30; // seconds between two notices of failed saves
+    // With --replay: the run being played (null otherwise), and whether it has come to its end.
+    const replay::Player* player() const { return _player.get(); }
+    bool ReplayDone() const;
+    // Every run played is recorded here (null while a replay plays); each finished one is told
+    // to `onRunRecorded` as well.
+    replay::Recorder* recorder() { return _recorder.get(); }
+    ReplayKeeper* keeper() { return _keeper.get(); }
+    // A kept replay the player asked to watch from the boards (once; empty when none). The
+    // window plays it in a session of its own; headless runs only trace the request.
+    std::optional<std::string> TakeWatchRequest() { return std::exchange(_watchRequest, std::nullopt); }
+    std::function<void(const replay::Recorded&)> onRunRecorded;
 
 private:
     void ApplyAction(const ScriptAction& a);
     int TakeScreenshot();
+    int LoadReplay(const std::string& path);
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
     // Remembers the scene changes that the worst frames are named after.
@@ -127,6 +143,13 @@ private:
     void AdvanceDrag();
     // The device clock the game reads, shifted by --clock-offset.
     void ShiftClocks(long long offsetSeconds);
+    std::optional<replay::Replay> _replay;   // --replay: what is played
+    std::unique_ptr<replay::Player> _player; // plays it, once the scene is there
+    std::unique_ptr<replay::Recorder> _recorder;
+    std::unique_ptr<ReplayKeeper> _keeper; // the player's kept replays
+    std::string _scratchDataDir;           // a replay's throwaway data folder, removed at the end
+    std::optional<std::string> _watchRequest;
+    double _replayEndedAt = -1; // unscaled seconds when the played run ended
     size_t _nextAction = 0;
     uint64_t _seed = 0;
     std::string _moment;     // the last change of scene seen (see WatchMoments)
