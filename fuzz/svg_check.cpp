@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/SvgCheck.h"
 #include "FuzzTarget.h"
+#include "engine/SvgCheck.h"
 
 TL_FUZZ_TARGET {
     const std::string_view svg = fuzz::Text(data, size);

@@ -139,24 +139,57 @@ ReadStatus ReadTextFile(const std::string& path, std::size_t maxSize, std::strin
 
 namespace {
 
+// Renames `from` to `to` inside the folder `dir` unless `to` exists (errno EEXIST then).
+bool RenameNoReplaceAt(int dir, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither the flag nor hard links; it belongs to this page
+    // alone, so nothing can come between the look and the move.
+    struct stat existing {};
+    if (::fstatat(dir, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(dir, from, dir, to) == 0;
+#endif
+    // File systems without the flag: a hard link cannot replace anything either.
+    if (::linkat(dir, from, dir, to, 0) != 0) return false;
+    ::unlinkat(dir, from, 0);
+    return true;
+}
+
+// Every step works by name inside the folder's own descriptor, taken once: the temporary is
+// made, moved and the folder flushed in the one folder, whatever happens to the path meanwhile.
 bool Publish(const std::string& path, std::span<const unsigned char> bytes, const FileHooks& hooks, bool replace,
              std::string* error) {
-    std::string temp;
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        if (error) *error = "cannot open the folder of " + path + " (" + ErrnoText(errno) + ")";
+        return false;
+    }
+    const std::string name = BaseName(path);
+    std::string temp, tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = TemporaryName(path, attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        tempName = BaseName(temp);
+        fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         if (error) *error = "cannot create " + temp + " (" + ErrnoText(errno) + ")";
+        ::close(dir);
         return false;
     }
 
     auto fail = [&](const std::string& what) {
         const int err = errno;
         if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlinkat(dir, tempName.c_str(), 0);
+        ::close(dir);
         if (error) *error = what + " (" + ErrnoText(err) + ")";
         return false;
     };
@@ -177,18 +210,24 @@ bool Publish(const std::string& path, std::span<const unsigned char> bytes, cons
     fd = -1;
     if (closed != 0) return fail("cannot write " + temp);
     if (!StepAllowed(hooks, FileStep::Rename)) return fail("cannot move " + temp + " to " + path);
-    if (replace ? ::rename(temp.c_str(), path.c_str()) != 0 : !RenameNoReplace(temp, path)) {
+    if (replace ? ::renameat(dir, tempName.c_str(), dir, name.c_str()) != 0
+                : !RenameNoReplaceAt(dir, tempName.c_str(), name.c_str())) {
         if (errno == EEXIST) {
-            ::unlink(temp.c_str());
+            ::unlinkat(dir, tempName.c_str(), 0);
+            ::close(dir);
             if (error) *error = path + " already exists";
             errno = EEXIST;
             return false;
         }
         return fail("cannot move " + temp + " to " + path);
     }
-    if (!StepAllowed(hooks, FileStep::SyncFolder) || !SyncFolderWith(hooks, FolderOf(path))) {
+    const bool flushed = StepAllowed(hooks, FileStep::SyncFolder) && Sync(hooks, dir) == 0;
+    const int err = errno;
+    ::close(dir);
+    if (!flushed) {
         // The new file is in place; only its durability across a power cut is in doubt.
-        if (error) *error = "saved " + path + " but cannot flush its folder (" + ErrnoText(errno) + ")";
+        if (error) *error = "saved " + path + " but cannot flush its folder (" + ErrnoText(err) + ")";
+        errno = err;
         return false;
     }
     return true;

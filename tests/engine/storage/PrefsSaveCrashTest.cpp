@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,30 @@ TEST_F(PrefsSaveCrashTest, TheTemporaryIsFlushedBeforeItsRenameAndTheFolderAfter
             EXPECT_EQ(calls, (std::vector<std::string>{"write", "sync temporary", "rename", "sync folder"}));
         }
     }
+}
+
+// A write works in the one folder it started in: a path swapped to another folder halfway
+// through (a link to the data folder turned elsewhere) neither makes it fail nor puts the file
+// or its temporary there.
+TEST_F(PrefsSaveCrashTest, AWriteStaysInTheFolderItStartedInWhateverThePathDoesMeanwhile) {
+    TempFolder dir;
+    const std::string a = dir / "a", b = dir / "b", link = dir / "current";
+    ASSERT_EQ(::mkdir(a.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(a.c_str(), link.c_str()), 0);
+    FileHooks hooks;
+    hooks.beforeStep = [&](FileStep step) {
+        if (step == FileStep::Rename) {
+            EXPECT_EQ(::unlink(link.c_str()), 0);
+            EXPECT_EQ(::symlink(b.c_str(), link.c_str()), 0);
+        }
+        return true;
+    };
+    const std::vector<unsigned char> bytes = {'o', 'n', 'e'};
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(link + "/file", bytes, hooks, &error)) << error;
+    EXPECT_EQ(test::ReadBytes(a + "/file"), "one");
+    EXPECT_TRUE(std::filesystem::is_empty(b)) << "nothing reached the other folder";
 }
 
 // A real process killed at a random point while it saves over and over.
