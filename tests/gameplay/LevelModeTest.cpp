@@ -1,5 +1,6 @@
 // The level mode on the real game scene, with small packs written for each test: building a
 // level from its map, the finish, the run end with its revive offer, and the tutorial.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -213,6 +214,58 @@ TEST_F(LevelModeTest, TheChaserNeverOvertakesTheCharacterWhateverTheDistance) {
             << d << ": the character runs on above it";
         ASSERT_EQ(scene.sp->gameState, GameState::GameRunning) << d;
     }
+}
+
+// A player waits for a hazard by running down onto the chaser: thrown up, a tap a reaction time
+// later must turn the character down once (not down and back up in the same frame), and it then
+// runs down into the chaser again, however far below the chaser was when it ran down at it.
+TEST_F(LevelModeTest, EveryTapAfterABounceOffTheChaserTurnsTheCharacterOnce) {
+    std::string pack = "[[";
+    for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]";
+    Build(pack + "]]");
+    StartLevel();
+    BigRedGuyController* chaser = gm->_bigRedGuy.Get();
+    CharController* ch = scene.character;
+    engine::GameObject& cg = chaser->gameObject();
+    int turnsThisFrame = 0;
+    ch->onDirectionChanged.Subscribe([&](int, float) { ++turnsThisFrame; });
+    int mostTurnsInAFrame = 0;
+    auto step = [&] {
+        turnsThisFrame = 0;
+        Frames(1, kDt);
+        mostTurnsInAFrame = std::max(mostTurnsInAFrame, turnsThisFrame);
+    };
+    // Steps until the chaser throws the character up; false when it did not within two seconds.
+    auto untilThrownUp = [&] {
+        for (int f = 0; f < 120; ++f) {
+            step();
+            if (ch->movingDirection() == 1) return true;
+        }
+        return false;
+    };
+    const float distances[] = {2.6f, 4, 6.1f, 10, 14}; // chaser below the character as it turns down
+    const float delays[] = {0.15f, 0.25f, 0.4f, 0.6f, 1.0f}; // seconds from the bounce to the tap
+    for (const float d : distances)
+        for (const float delay : delays) {
+            SCOPED_TRACE(testing::Message() << "distance " << d << ", tap " << delay << " s after the bounce");
+            cg.SetPosition({0, CharY() - d, 0});
+            if (ch->movingDirection() == 1) ch->ChangeDirection();
+            mostTurnsInAFrame = 0;
+            ASSERT_TRUE(untilThrownUp()) << "caught when it runs down";
+            for (int bounce = 0; bounce < 3; ++bounce) {
+                Seconds(delay - kDt);
+                ASSERT_EQ(ch->movingDirection(), 1) << "still running up before the tap, bounce " << bounce;
+                Tap();
+                step();
+                EXPECT_EQ(turnsThisFrame, 1) << "the tap's frame, bounce " << bounce;
+                EXPECT_EQ(ch->movingDirection(), -1) << "the tap turned it down, bounce " << bounce;
+                ASSERT_TRUE(untilThrownUp()) << "caught again, bounce " << bounce;
+                // In the frame of the bounce the character may have run one frame's way into it.
+                EXPECT_GE(CharY(), cg.position().y + chaser->_contactDistance - ch->moveSpeed * kDt) << "never passed";
+            }
+            EXPECT_EQ(mostTurnsInAFrame, 1);
+            ASSERT_EQ(scene.sp->gameState, GameState::GameRunning);
+        }
 }
 
 // Running up and down through a level coin, again and again, pays it once.
