@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "frontend/ReviveController.h"
 #include "frontend/StartUIController.h"
+#include "gameplay/MainGameManager.h"
 #include "gameplay/ProgressBarController.h"
 #include "ui/BtnScaleScript.h"
 #include "ui/GlobalSplash.h"
@@ -117,6 +118,24 @@ ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& c
     pb->_prevLevelNumber = prev;
     pb->_nextLevelNumber = next;
     return pb;
+}
+
+engine::GameObject* BuildPauseCard(engine::Engine& e, engine::GameObject& canvas, MainGameManager* gm) {
+    ui::RectTransform* root = UiStretch(e, "PauseCard", &canvas);
+    engine::GameObject* g = &root->gameObject();
+    g->SetActive(false);
+    AddImage(root, "", kDimmer, true); // dims the field and keeps taps off it
+    engine::GameObject* card = &UiElement(e, "PauseWindow", g, {0.5f, 0.5f}, {0, 80}, {720, 560})->gameObject();
+    AddImage(card->GetComponent<ui::RectTransform>(), "ui_panel", kPanel, true);
+    card->AddComponent<NodeScaleOpenScript>();
+    AddText(e, "PauseTitle", card, {0, 140}, {640, 130}, 104, "PAUSED");
+    ui::Button* resume = AddButton(e, "ResumeButton", card, {0, -110}, {520, 170}, "ui_button", kGreen);
+    AddText(e, "ResumeText", &resume->gameObject(), {0, 0}, {480, 140}, 72, "RESUME");
+    engine::Ref<MainGameManager> ref = gm;
+    resume->onClick.Subscribe([ref] {
+        if (auto* m = ref.Get()) m->ResumeRunWithCount();
+    });
+    return g;
 }
 
 engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canvas, StartUIController* uiController) {

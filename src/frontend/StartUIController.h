@@ -133,7 +133,7 @@ public:
     void ShowChestAfterGame() override;
     void CloseAllWindows();
     void OpenGC();
-    void ShowBackCounter();
+    void ShowBackCounter() override;
     void ShareButtonPressed();
     void DebugMinusLevel();
     void DebugPlusLevel();

@@ -69,7 +69,16 @@ engine::Routine MainGameManager::StartRoutine() {
 
 void MainGameManager::Update() {
     REQUIRE(sp, _sp);
+    // A held run takes no tap: only the card's button, or Escape on the card, lets it go on.
+    if (_runHeld) {
+        if (_heldWithCard && !_counting && engine().input.KeyDown("escape")) ResumeRunWithCount();
+        return;
+    }
     const GameState state = sp->gameState;
+    if (state == GameState::GameRunning && engine().input.KeyDown("escape")) {
+        PauseRun(true);
+        return;
+    }
     if (state == GameState::GamePaused) {
         if (TutorialLessonRunning() && PressBegan()) Touched();
         return;

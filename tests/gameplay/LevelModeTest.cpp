@@ -268,6 +268,71 @@ TEST_F(LevelModeTest, EveryTapAfterABounceOffTheChaserTurnsTheCharacterOnce) {
         }
 }
 
+// A run held still, whether the game went to the background or the player pressed Escape (a
+// pad's B sends the same key): nothing moves and taps do nothing until the 3-2-1 count after the
+// way back has run out; then the run goes on from where it stood. `card`: the player paused it,
+// so the pause card shows and its button lets the run go on.
+class HeldRunTest : public LevelModeTest {
+protected:
+    void HoldAndGoOn(bool card) {
+        std::string pack = "[[";
+        for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]";
+        Build(pack + "]]");
+        StartLevel();
+        Seconds(1.0f);
+        engine::GameObject& chaser = gm->_bigRedGuy->gameObject();
+        engine::GameObject* counter = scene.ui->_backCounter.Get();
+        ASSERT_NE(counter, nullptr);
+        int paused = 0, resumed = 0;
+        gm->onRunPaused.Subscribe([&] { ++paused; });
+        gm->onRunResumed.Subscribe([&] { ++resumed; });
+        e.input.pointerPos = {0.5f, 0.9f}; // taps off the card, the card's button being a tap too
+        if (card) e.input.keysDown.push_back("escape");
+        else e.SendApplicationPause(true);
+        Frames(1, kDt);
+        const float y = CharY(), chaserY = chaser.position().y;
+        const int dir = scene.character->movingDirection();
+        EXPECT_TRUE(gm->runPaused());
+        EXPECT_EQ(gm->_pauseCard->activeSelf(), card);
+        for (int i = 0; i < 3; ++i) {
+            Tap();
+            Seconds(0.5f);
+        }
+        EXPECT_FLOAT_EQ(CharY(), y) << "held";
+        EXPECT_FLOAT_EQ(chaser.position().y, chaserY);
+        if (card) {
+            e.SendApplicationPause(true); // away and back: the card stays until it is answered
+            e.SendApplicationPause(false);
+            Seconds(0.5f);
+            EXPECT_TRUE(gm->_pauseCard->activeSelf());
+            EXPECT_FALSE(counter->activeSelf());
+            ASSERT_TRUE(Press("ResumeButton"));
+        } else {
+            e.SendApplicationPause(false);
+        }
+        Frames(1, kDt);
+        EXPECT_FALSE(gm->_pauseCard->activeSelf());
+        EXPECT_TRUE(counter->activeSelf()) << "the count shows";
+        for (int i = 0; i < 5; ++i) {
+            Tap();
+            Seconds(0.5f);
+        }
+        EXPECT_FLOAT_EQ(CharY(), y) << "still held through the count";
+        EXPECT_EQ(scene.character->movingDirection(), dir) << "a tap during the count does nothing";
+        EXPECT_EQ(resumed, 0);
+        Seconds(0.6f); // the count's three seconds are over
+        EXPECT_EQ(resumed, 1);
+        EXPECT_FALSE(counter->activeSelf());
+        EXPECT_FALSE(gm->runPaused());
+        EXPECT_GT(CharY(), y + 1) << "the run goes on";
+        EXPECT_EQ(paused, 1);
+        EXPECT_EQ(scene.sp->gameState, GameState::GameRunning);
+    }
+};
+
+TEST_F(HeldRunTest, BackFromTheBackgroundTheRunCountsThreeBeforeItMoves) { HoldAndGoOn(false); }
+TEST_F(HeldRunTest, EscapePausesTheRunOnACardAndResumeCountsThree) { HoldAndGoOn(true); }
+
 // Running up and down through a level coin, again and again, pays it once.
 TEST_F(LevelModeTest, ALevelCoinCountsOnceHoweverOftenItIsCrossed) {
     Build(R"([[[{"type":"Coin"}]]])");
