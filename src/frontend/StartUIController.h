@@ -258,6 +258,7 @@ public:
     static constexpr float kToastTime = 2.0f; // seconds
 
     bool playLocked() const { return _playButtonDisabled; }
+    void SetPlayButtonsInteractable(bool on);
     // Whether the menu is up (ShowUI came after the last HideUI).
     bool uiShown() const { return _uiShown; }
     // The result the end-of-game node shows: -1 none yet, 0 a lost or endless run, 1 a won level.
