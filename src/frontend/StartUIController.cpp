@@ -96,6 +96,11 @@ void StartUIController::Start() {
 
 void StartUIController::Update() {
     if (engine().input.KeyDown("escape")) BackKey();
+    // The badge counts the balance, which a revive, a purchase or a grant may change anywhere.
+    if (const StatePersister* sp = _sp.Get(); sp && sp->TotalCoins() != _badgeBalance) {
+        _badgeBalance = sp->TotalCoins();
+        UpdateSkinsNotif();
+    }
     CountDownGift();
     RefreshCoinsVideoButton();
 }

@@ -89,6 +89,7 @@ public:
     engine::Ref<engine::ui::Text> _GDPRText;
     engine::Ref<engine::ui::Text> allCoinsText;
     bool _playButtonDisabled = false;
+    int _badgeBalance = -1; // the coins the skin badge was last worked out for
 
     // Settings panel.
     engine::Ref<engine::ui::Image> soundIcon, musicIcon, notifIcon, hapticsIcon;
