@@ -168,15 +168,17 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
              {1, 1, 1, 1});
     AddText(e, "VideoText", &video->gameObject(), {55, 0}, {420, 140}, 56, "WATCH VIDEO");
 
-    ui::Button* noThanks = AddButton(e, "NoThanxButton", g, {0, -720}, {480, 140}, "", {0, 0, 0, 0});
+    // A quiet button hung on the card's lower edge: plainly a control of the offer, not text
+    // floating over the chaser, and less inviting than the two ways to go on.
+    ui::Button* noThanks = AddButton(e, "NoThanxButton", window, {0, -600}, {440, 120}, "ui_button", kDim);
     ui::Text* noThanksText =
-        AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {480, 140}, 64, "No, thanks", "body");
+        AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {420, 110}, 56, "No, thanks", "body");
     noThanksText->color = {0.85f, 0.85f, 0.95f, 1};
 
     auto* rc = g->AddComponent<ReviveController>();
     rc->_uiController = uiController;
     rc->_videoContinueButton = &video->gameObject();
-    rc->_noThanxText = &noThanksText->gameObject();
+    rc->_noThanxText = &noThanks->gameObject(); // the button comes with its label: never an empty pill
     rc->_noThanxButton = noThanks;
     rc->_circleImage = ring;
     rc->_coinsText = price;
