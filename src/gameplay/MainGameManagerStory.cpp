@@ -116,9 +116,6 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     if (sp->gameState != GameState::GameStartScreen && sp->gameState != GameState::GameDead) co_return;
     _deathsCounter = 0;
     _touchesDisabledByFinish = false;
-    sp->gameInDay++;
-    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
-
     LevelsDBManager* db = nullptr;
     if (auto* tb = Toolbox::Instance()) db = tb->levelsDbManager.Get();
     const int numberOfLevels = db ? db->numberOfLevels : 0;
@@ -134,6 +131,9 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
         BackToStartScreenWithoutLevel();
         co_return;
     }
+    // A run counts (and moves the chest's schedule) only once there is a level to play.
+    sp->gameInDay++;
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
     nlohmann::json& level = *_storyLevelData;
 
     if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) {

@@ -333,6 +333,25 @@ protected:
 TEST_F(HeldRunTest, BackFromTheBackgroundTheRunCountsThreeBeforeItMoves) { HoldAndGoOn(false); }
 TEST_F(HeldRunTest, EscapePausesTheRunOnACardAndResumeCountsThree) { HoldAndGoOn(true); }
 
+// Play with no level to play (past the end of a pack too short to cycle) goes back to the start
+// screen and counts no run, so the chest's schedule does not move.
+TEST_F(LevelModeTest, AStartWithoutALevelCountsNoRun) {
+    Build(R"([[[{}]]])");
+    scene.sp->SetCurrentLevel(5);
+    const int matches = scene.sp->MatchesCount(), runs = scene.sp->gameInDay;
+    gm->StartStoryMode();
+    Seconds(2.0f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameStartScreen);
+    EXPECT_EQ(scene.sp->MatchesCount(), matches);
+    EXPECT_EQ(scene.sp->gameInDay, runs);
+    EXPECT_TRUE(Logged("no level -1 to play"));
+    // A level that exists is counted as it starts.
+    scene.sp->SetCurrentLevel(0);
+    StartLevel();
+    EXPECT_EQ(scene.sp->MatchesCount(), matches + 1);
+    EXPECT_EQ(scene.sp->gameInDay, runs + 1);
+}
+
 // Running up and down through a level coin, again and again, pays it once.
 TEST_F(LevelModeTest, ALevelCoinCountsOnceHoweverOftenItIsCrossed) {
     Build(R"([[[{"type":"Coin"}]]])");
