@@ -484,6 +484,10 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
             chest->_continueButton->gameObject().GetComponent<engine::ui::RectTransform>()->anchoredPosition.y,
             c.continueY)
             << c.label;
+        // Its label is in the button's middle unless the video icon takes the left of it.
+        EXPECT_FLOAT_EQ(chest->_continueLabel->anchoredPosition.x,
+                        chest->_videoIcon->activeSelf() ? ChestNodeController::kLabelBesideIcon : 0)
+            << c.label;
     }
     WaitForVideo();
     chest->SwitchToGiftOnTimerAndOnlyVideo(100);
