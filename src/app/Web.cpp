@@ -29,8 +29,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Desktop.h"
 #include "app/FrameRest.h"
@@ -54,6 +58,7 @@
 #include "engine/ui/RectTransform.h"
 #include "levelcheck/LevelBot.h"
 #include "platform/Haptics.h"
+#include "platform/NotificationSchedule.h"
 #include "platform/ShareSheet.h"
 #include "services/TimeManager.h"
 
@@ -213,13 +218,23 @@ struct BrowserGame {
 // The page has one game; the browser's callbacks reach it here.
 BrowserGame* g_game = nullptr;
 
-void ShowReminders() {
-    // What the game scheduled when it went away, for the page to list.
+void ShowReminders(const BrowserGame& g) {
+    // What fell due while the page was away, for the developer to see: on a portrait phone the
+    // list covers the whole field, so players never get it, and a run is never covered by it.
+    if (!g.options.development) return;
+    const StatePersister* sp = g.session.scene().sp;
+    if (!sp || sp->gameState != GameState::GameStartScreen) return;
     std::string text;
     std::string why;
     const std::string path = std::string(kDataDir) + "/notifications.json";
-    if (engine::ReadTextFile(path, 1u << 20, text, &why) != engine::ReadStatus::Ok) text = "{}";
-    tl_js_show_reminders(text.c_str());
+    if (engine::ReadTextFile(path, 1u << 20, text, &why) != engine::ReadStatus::Ok) return;
+    std::vector<platform::NotificationChannel> channels;
+    std::vector<platform::NotificationSchedule::Entry> pending;
+    if (!platform::NotificationSchedule::Parse(text, channels, pending, &why)) return;
+    nlohmann::json list = nlohmann::json::array();
+    for (const platform::LocalNotification& n : platform::DueReminders(pending, std::time(nullptr)))
+        list.push_back({{"title", n.title}, {"text", n.text}, {"fireTime", n.fireTime}});
+    tl_js_show_reminders(nlohmann::json{{"pending", list}}.dump().c_str());
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
@@ -230,7 +245,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
     g.hidden = hidden;
     // Back on the page: the reminders that were due while it was away are listed before the
     // game cancels them on its way back.
-    if (!hidden) ShowReminders();
+    if (!hidden) ShowReminders(g);
     if (g.sounds.mixer()) g.sounds.mixer()->SetSuspended(hidden);
     g.session.engine().SendApplicationPause(hidden);
     g.session.engine().log.Info(hidden ? "Web: page hidden, paused" : "Web: page shown, playing on");

@@ -113,7 +113,8 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     timer->SetActive(false);
 
     ui::Button* cont = Btn(e, "ContinueButton", popup, {0.5f, 0.5f}, {0, -408}, {620, 180}, "ui_button", kGreen);
-    Label(e, "ContinueText", &cont->gameObject(), {0.5f, 0.5f}, {40, 0}, {440, 140}, 92, "OPEN");
+    ui::Text* contText = Label(e, "ContinueText", &cont->gameObject(), {0.5f, 0.5f},
+                               {ChestNodeController::kLabelBesideIcon, 0}, {440, 140}, 92, "OPEN");
     ui::Image* videoIcon = Picture(e, "VideoIcon", &cont->gameObject(), {-200, 0}, {110, 110}, "icon_video");
     ui::Button* noVideo = Btn(e, "NoVideoButton", popup, {0.5f, 0.5f}, {0, -454}, {620, 180}, "ui_button", kDim);
     Label(e, "NoVideoText", &noVideo->gameObject(), {0.5f, 0.5f}, {0, 0}, {560, 140}, 60, "NO VIDEO NOW",
@@ -140,6 +141,7 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     c->_timerObject = timer;
     c->_timerText = timerText;
     c->_videoIcon = &videoIcon->gameObject();
+    c->_continueLabel = contText->gameObject().GetComponent<ui::RectTransform>();
     c->_anim = anim;
     c->_bgCloseButton = bg;
     c->SwitchOffAll();

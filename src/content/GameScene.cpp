@@ -289,6 +289,7 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     engine::GameObject* canvas = BuildUiCanvas(e, "UICanvas", 0);
     gm->_progressBar = BuildProgressBar(e, *canvas);
     gm->_revivePopup = BuildRevivePopup(e, *canvas, uiController);
+    gm->_pauseCard = BuildPauseCard(e, *canvas, gm);
     gmObj->SetActive(true);
     uiController->_mainGameManager = gm;
     uiController->gameObject().SetActive(true);

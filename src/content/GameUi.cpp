@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "frontend/ReviveController.h"
 #include "frontend/StartUIController.h"
+#include "gameplay/MainGameManager.h"
 #include "gameplay/ProgressBarController.h"
 #include "ui/BtnScaleScript.h"
 #include "ui/GlobalSplash.h"
@@ -119,6 +120,24 @@ ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& c
     return pb;
 }
 
+engine::GameObject* BuildPauseCard(engine::Engine& e, engine::GameObject& canvas, MainGameManager* gm) {
+    ui::RectTransform* root = UiStretch(e, "PauseCard", &canvas);
+    engine::GameObject* g = &root->gameObject();
+    g->SetActive(false);
+    AddImage(root, "", kDimmer, true); // dims the field and keeps taps off it
+    engine::GameObject* card = &UiElement(e, "PauseWindow", g, {0.5f, 0.5f}, {0, 80}, {720, 560})->gameObject();
+    AddImage(card->GetComponent<ui::RectTransform>(), "ui_panel", kPanel, true);
+    card->AddComponent<NodeScaleOpenScript>();
+    AddText(e, "PauseTitle", card, {0, 140}, {640, 130}, 104, "PAUSED");
+    ui::Button* resume = AddButton(e, "ResumeButton", card, {0, -110}, {520, 170}, "ui_button", kGreen);
+    AddText(e, "ResumeText", &resume->gameObject(), {0, 0}, {480, 140}, 72, "RESUME");
+    engine::Ref<MainGameManager> ref = gm;
+    resume->onClick.Subscribe([ref] {
+        if (auto* m = ref.Get()) m->ResumeRunWithCount();
+    });
+    return g;
+}
+
 engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canvas, StartUIController* uiController) {
     ui::RectTransform* root = UiStretch(e, "RevivePopup", &canvas);
     engine::GameObject* g = &root->gameObject();
@@ -149,15 +168,17 @@ engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canv
              {1, 1, 1, 1});
     AddText(e, "VideoText", &video->gameObject(), {55, 0}, {420, 140}, 56, "WATCH VIDEO");
 
-    ui::Button* noThanks = AddButton(e, "NoThanxButton", g, {0, -720}, {480, 140}, "", {0, 0, 0, 0});
+    // A quiet button hung on the card's lower edge: plainly a control of the offer, not text
+    // floating over the chaser, and less inviting than the two ways to go on.
+    ui::Button* noThanks = AddButton(e, "NoThanxButton", window, {0, -600}, {440, 120}, "ui_button", kDim);
     ui::Text* noThanksText =
-        AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {480, 140}, 64, "No, thanks", "body");
+        AddText(e, "NoThanxText", &noThanks->gameObject(), {0, 0}, {420, 110}, 56, "No, thanks", "body");
     noThanksText->color = {0.85f, 0.85f, 0.95f, 1};
 
     auto* rc = g->AddComponent<ReviveController>();
     rc->_uiController = uiController;
     rc->_videoContinueButton = &video->gameObject();
-    rc->_noThanxText = &noThanksText->gameObject();
+    rc->_noThanxText = &noThanks->gameObject(); // the button comes with its label: never an empty pill
     rc->_noThanxButton = noThanks;
     rc->_circleImage = ring;
     rc->_coinsText = price;

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+class MainGameManager;
 class ProgressBarController;
 class StartUIController;
 
@@ -51,6 +52,8 @@ engine::ui::Text* UiText(engine::Engine& e, const char* name, engine::GameObject
 ProgressBarController* BuildProgressBar(engine::Engine& e, engine::GameObject& canvas);
 // The revive offer (starts inactive); returns the popup's object.
 engine::GameObject* BuildRevivePopup(engine::Engine& e, engine::GameObject& canvas, StartUIController* ui);
+// The card of a run the player paused (starts closed): its button lets the run go on after the count.
+engine::GameObject* BuildPauseCard(engine::Engine& e, engine::GameObject& canvas, MainGameManager* gm);
 // The curtain: a picture over the whole screen on its own top canvas, driven by GlobalSplash.
 void BuildSplash(engine::Engine& e);
 

@@ -45,7 +45,8 @@ public:
         Show();
     }
     void Update() override {
-        _t += engine().time.deltaTime;
+        // Real time: a run held still (game time stopped) counts down before it moves again.
+        _t += engine().time.unscaledDeltaTime;
         if (_t < 1) return;
         _t -= 1;
         if (--_left <= 0) gameObject().SetActive(false);

@@ -22,6 +22,12 @@ const char* ChestNodeController::StateName(State s) {
     return "closed";
 }
 
+// The label sits beside the video icon when the button offers a video, in the middle when not.
+void ChestNodeController::ShowVideoIcon(bool on) {
+    Show(_videoIcon, on);
+    if (auto* rt = _continueLabel.Get()) rt->anchoredPosition.x = on ? kLabelBesideIcon : 0;
+}
+
 void ChestNodeController::Show(const engine::Ref<engine::GameObject>& g, bool on) {
     if (auto* p = g.Get(); p && p->activeSelf() != on) p->SetActive(on);
 }
@@ -69,7 +75,7 @@ void ChestNodeController::SwitchOffAll() {
     // A pending delayed close of the end-of-game state would make a later state closable.
     engine().tweens().KillById(kCloseDelayId, this, false);
     Show(_closeButton, false);
-    Show(_videoIcon, false);
+    ShowVideoIcon(false);
     if (auto* b = _continueButton.Get()) {
         b->gameObject().SetActive(false);
         // Whatever an earlier video left it at: every state starts with it usable.
@@ -110,7 +116,7 @@ void ChestNodeController::SwitchToGiftOnTimerAndOnlyVideo(int time) {
             rt->anchoredPosition.y = _continueButtonOffsetWTimer;
     }
     Show(_noVideoButton, !video);
-    Show(_videoIcon, true);
+    ShowVideoIcon(true);
     Show(_timerObject, true);
     Show(_panelBig, true);
     SetTimerTo(time);
@@ -124,7 +130,7 @@ void ChestNodeController::SwitchToContinueAfterGame() {
     Show(_chestImage, true);
     if (auto* b = _continueButton.Get()) b->gameObject().SetActive(true);
     Show(_panelSmall, true);
-    Show(_videoIcon, true);
+    ShowVideoIcon(true);
     engine::Ref<ChestNodeController> self = this;
     engine()
         .tweens()

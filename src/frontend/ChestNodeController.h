@@ -50,6 +50,8 @@ public:
     engine::Ref<engine::GameObject> _timerObject;           // the countdown block
     engine::Ref<engine::ui::Text> _timerText;               // countdown until the free gift
     engine::Ref<engine::GameObject> _videoIcon;             // marks the continue button as a video offer
+    engine::Ref<engine::ui::RectTransform> _continueLabel;  // the continue button's label (scene)
+    static constexpr float kLabelBesideIcon = 40;           // canvas units right of centre, beside the icon
     engine::Ref<engine::Animator> _anim;                    // receives "Boom"
     engine::Ref<engine::ui::Button> _bgCloseButton;         // the background area that closes the popup
     float _timeToDelayCloseButton = 2;                      // seconds before the end-of-game chest can be closed
@@ -98,6 +100,7 @@ public:
 private:
     void Enter(State s);
     static void Show(const engine::Ref<engine::GameObject>& g, bool on);
+    void ShowVideoIcon(bool on);
 
     engine::Ref<StatePersister> _sp;
     State _state = State::Closed;

@@ -96,6 +96,11 @@ void StartUIController::Start() {
 
 void StartUIController::Update() {
     if (engine().input.KeyDown("escape")) BackKey();
+    // The badge counts the balance, which a revive, a purchase or a grant may change anywhere.
+    if (const StatePersister* sp = _sp.Get(); sp && sp->TotalCoins() != _badgeBalance) {
+        _badgeBalance = sp->TotalCoins();
+        UpdateSkinsNotif();
+    }
     CountDownGift();
     RefreshCoinsVideoButton();
 }
@@ -131,7 +136,7 @@ void StartUIController::ShowUI() {
             [self] {
                 StartUIController* ui = self.Get();
                 if (!ui) return;
-                if (auto* b = ui->_playButton.Get()) b->SetInteractable(true);
+                ui->SetPlayButtonsInteractable(true);
                 ui->_playButtonDisabled = false;
             },
             true)
@@ -147,9 +152,16 @@ void StartUIController::HideUI() {
         if (auto* a = _anim.Get()) a->SetTrigger(kAnimHideUi);
 }
 
+// Both play buttons show the play lock: a press that would do nothing must not look as if it could.
+void StartUIController::SetPlayButtonsInteractable(bool on) {
+    if (auto* b = _playButton.Get()) b->SetInteractable(on);
+    if (engine::GameObject* pong = _playPongButton.Get())
+        if (auto* b = pong->GetComponent<engine::ui::Button>()) b->SetInteractable(on);
+}
+
 void StartUIController::PlayButtonPressed() {
     if (_playButtonDisabled) return;
-    if (auto* b = _playButton.Get()) b->SetInteractable(false);
+    SetPlayButtonsInteractable(false);
     _playButtonDisabled = true;
     MyDebug::Log("UI: Play button pressed");
     SetActive(_vectoryStoryNode, false);
@@ -159,7 +171,7 @@ void StartUIController::PlayButtonPressed() {
 
 void StartUIController::PongButtonPressed() {
     if (_playButtonDisabled) return;
-    if (auto* b = _playButton.Get()) b->SetInteractable(false);
+    SetPlayButtonsInteractable(false);
     _playButtonDisabled = true;
     MyDebug::Log("UI: Pong button pressed");
     HideUI();

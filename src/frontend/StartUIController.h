@@ -90,6 +90,7 @@ public:
     engine::Ref<engine::ui::Text> _GDPRText;
     engine::Ref<engine::ui::Text> allCoinsText;
     bool _playButtonDisabled = false;
+    int _badgeBalance = -1; // the coins the skin badge was last worked out for
 
     // Settings panel.
     engine::Ref<engine::ui::Image> soundIcon, musicIcon, notifIcon, hapticsIcon;
@@ -134,7 +135,7 @@ public:
     void ShowChestAfterGame() override;
     void CloseAllWindows();
     void OpenGC();
-    void ShowBackCounter();
+    void ShowBackCounter() override;
     void ShareButtonPressed();
     void DebugMinusLevel();
     void DebugPlusLevel();
@@ -266,6 +267,7 @@ public:
     static constexpr float kNoticeTime = 6.0f; // seconds a notice stays
 
     bool playLocked() const { return _playButtonDisabled; }
+    void SetPlayButtonsInteractable(bool on);
     // Whether the menu is up (ShowUI came after the last HideUI).
     bool uiShown() const { return _uiShown; }
     // The result the end-of-game node shows: -1 none yet, 0 a lost or endless run, 1 a won level.

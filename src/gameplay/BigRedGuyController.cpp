@@ -50,13 +50,14 @@ float BigRedGuyController::SpeedAt(float distance) const {
     return _maxSpeed + (_minSpeed - _maxSpeed) * EaseUnclamped(_speedEase, t);
 }
 
-float BigRedGuyController::ClimbSpeedAt(float distance) const {
+float BigRedGuyController::ClimbSpeedAt(float distance, bool fallingBack) const {
     const float speed = SpeedAt(distance);
+    if (fallingBack) return std::min(speed, _maxSpeed * _fallBackFactor);
     return distance < _maxDistance ? std::min(speed, _maxSpeed) : speed;
 }
 
-float BigRedGuyController::NextY(float chaserY, float charY, float dt) const {
-    const float speed = ClimbSpeedAt(charY - chaserY);
+float BigRedGuyController::NextY(float chaserY, float charY, float dt, bool fallingBack) const {
+    const float speed = ClimbSpeedAt(charY - chaserY, fallingBack);
     if (!std::isfinite(speed)) return chaserY;
     const float y = chaserY + speed * dt;
     // Never above the contact band; one already above it (a character below it) stays put.
@@ -68,18 +69,22 @@ void BigRedGuyController::Update() {
     if (!canMove || !_sp || _sp->gameState != GameState::GameRunning || !_char) return;
     engine::GameObject& go = gameObject();
     const float y = go.position().y;
-    const float next = NextY(y, _char->position().y, engine().time.deltaTime);
+    const float charY = _char->position().y;
+    if (_fallingBack && charY - y >= _minDistance) _fallingBack = false;
+    const float next = NextY(y, charY, engine().time.deltaTime, _fallingBack);
     if (next != y) go.TranslateLocalUp(next - y);
 }
 
 void BigRedGuyController::Disappear() {
     if (_startPosition) gameObject().SetPosition(_startPosition->position());
+    _fallingBack = false;
 }
 
 void BigRedGuyController::OnTriggerEnter2D(engine::Collider2D& other) {
     engine::GameObject& og = other.gameObject();
     if (og.CompareTag(Constants::kTagPlayer)) {
         if (_anim) _anim->SetTrigger(kAnimTouch);
+        _fallingBack = true;
         return;
     }
     // Level enemies it reaches are swallowed at once, without their fall. Only enemies: the

@@ -8,6 +8,12 @@
 // into it, and a character above nothing could run off the bottom of a level for ever. Its
 // collider reaches up past that distance (and far down), so a character that comes that close,
 // or is below it for whatever reason, is touching it and is thrown back up.
+//
+// After the character has touched it, it falls back: it climbs slower than the character until
+// it is as far below as where it would stop, so the gap opens past the reach of its collider and
+// a tap a reaction time later turns the character down again (and the player has room to wait
+// once more). Held to the character's speed there instead, it would ride along inside its own
+// collider and undo every later tap.
 #pragma once
 
 #include "engine/Animator.h"
@@ -28,14 +34,18 @@ public:
     float _maxSpeed = 0; // the character's moveSpeed, taken at the start
     float _minSpeed = 0;
     float _contactDistance = 1.8f; // closest its centre comes below the character's centre
+    float _fallBackFactor = 0.5f;  // its top speed while falling back, a fraction of the character's
 
     // The speed curve at `distance` below the character (not clamped outside the two distances).
     float SpeedAt(float distance) const;
     // The speed it actually climbs at: the curve, held to the character's speed inside
-    // `_maxDistance`, so that it never runs faster than the character it closes in on.
-    float ClimbSpeedAt(float distance) const;
+    // `_maxDistance`, so that it never runs faster than the character it closes in on, and to
+    // the slower fall-back speed while `fallingBack`.
+    float ClimbSpeedAt(float distance, bool fallingBack = false) const;
     // Where a chaser at `chaserY` is `dt` seconds later, the character being at `charY`.
-    float NextY(float chaserY, float charY, float dt) const;
+    float NextY(float chaserY, float charY, float dt, bool fallingBack = false) const;
+    // Falling back after a touch by the character, until it is `_minDistance` below it again.
+    bool fallingBack() const { return _fallingBack; }
 
     void Appear() {}
     void Disappear();
@@ -47,4 +57,5 @@ public:
 
 private:
     engine::Ref<StatePersister> _sp;
+    bool _fallingBack = false;
 };

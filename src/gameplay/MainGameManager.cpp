@@ -72,7 +72,18 @@ engine::Routine MainGameManager::StartRoutine() {
 
 void MainGameManager::Update() {
     REQUIRE(sp, _sp);
+    // A held run takes no tap: only the card's button, or Escape on the card, lets it go on.
+    if (_runHeld) {
+        if (!replayDriven && _heldWithCard && !_counting && engine().input.KeyDown("escape")) ResumeRunWithCount();
+        return;
+    }
     const GameState state = sp->gameState;
+    // Escape pauses a run on its card; a replay pauses where the recorded run did.
+    const bool escape = replayDriven ? std::exchange(replayEscape, false) : engine().input.KeyDown("escape");
+    if (state == GameState::GameRunning && escape) {
+        PauseRun(true);
+        return;
+    }
     // A replay presses for the player: the frame's own input counts for nothing.
     const bool press = replayDriven ? std::exchange(replayTap, false) : PressBegan();
     if (state == GameState::GamePaused) {
@@ -149,10 +160,6 @@ void MainGameManager::EndRun(const char* how) {
 
 void MainGameManager::NoteRunInput(replay::InputKind kind) {
     if (auto* tb = Toolbox::Instance(); tb && _runOn) tb->onRunInput.Raise(kind);
-}
-
-void MainGameManager::OnApplicationPause(bool paused) {
-    NoteRunInput(paused ? replay::InputKind::Pause : replay::InputKind::Resume);
 }
 
 void MainGameManager::UpdateCharAtStart() {

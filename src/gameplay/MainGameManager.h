@@ -51,6 +51,7 @@ public:
     // ---- scene references and settings ---------------------------------------------------
     engine::Ref<CharController> _charController;
     engine::Ref<RunScreens> _uiController; // the start screen
+    engine::Ref<engine::GameObject> _pauseCard; // the card of a run the player paused (scene)
     engine::Ref<ProgressBarController> _progressBar;
     engine::Ref<engine::GameObject> _revivePopup;
     engine::Ref<engine::GameObject> _pongContainer;
@@ -227,6 +228,19 @@ public:
     // A replay at the controls: the field's presses are its `replayTap`s, not the pointer's.
     bool replayDriven = false;
     bool replayTap = false;
+    bool replayEscape = false; // the recorded run was paused on its card in this frame
+    // Holding a run still. Every pause and every resume goes through these two, and the two
+    // events say when the run stopped and when it moves again (after the count).
+    // PauseRun: a running run stands still (game time stops); `withCard` shows the pause card
+    // (the player asked for it), else it is held for the background. Nothing otherwise.
+    void PauseRun(bool withCard);
+    // ResumeRunWithCount: a held run shows the 3-2-1 count, still standing, and then moves on.
+    void ResumeRunWithCount();
+    bool runPaused() const { return _runHeld; }  // held, or counting down to go on
+    bool runCounting() const { return _counting; }
+    static constexpr float kResumeCount = 3.0f; // seconds of the count before a held run moves
+    engine::Event<> onRunPaused;
+    engine::Event<> onRunResumed;
 
     void Awake() override;
     void Start() override;
@@ -236,6 +250,7 @@ public:
     void OnApplicationPause(bool paused) override;
 
 private:
+    engine::Routine ResumeCountRoutine();
     engine::Routine StartRoutine();
     engine::Routine AfterDieActions();
     engine::Routine StartStoryModeCorutine();
@@ -254,6 +269,10 @@ private:
     void BackToStartScreenWithoutLevel();
     bool PressBegan() const { return engine().input.pointerDown && !engine().input.pointerOverUi; }
 
+    bool _runHeld = false;      // the run stands still (paused or counting to go on)
+    bool _heldWithCard = false; // the player paused it: it waits for the card's resume
+    bool _counting = false;     // the count before it goes on is showing
+    float _heldTimeScale = 1;   // the time scale to give back when it goes on
     float _timeToSpawn = 0;                  // seconds until the next spawn
     float _currentSpawnTime = 0;             // seconds, current spawn interval
     float _timeToChangeCurrentSpawnTime = 1; // seconds until the interval changes

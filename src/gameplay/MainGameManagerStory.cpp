@@ -119,9 +119,6 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
     if (sp->gameState != GameState::GameStartScreen && sp->gameState != GameState::GameDead) co_return;
     _deathsCounter = 0;
     _touchesDisabledByFinish = false;
-    sp->gameInDay++;
-    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
-
     LevelsDBManager* db = nullptr;
     if (auto* tb = Toolbox::Instance()) db = tb->levelsDbManager.Get();
     const int numberOfLevels = db ? db->numberOfLevels : 0;
@@ -137,6 +134,9 @@ engine::Routine MainGameManager::StartStoryModeCorutine() {
         BackToStartScreenWithoutLevel();
         co_return;
     }
+    // A run counts (and moves the chest's schedule) only once there is a level to play.
+    sp->gameInDay++;
+    sp->SetMatchesCount(engine::AddSaturated(sp->MatchesCount(), 1));
     nlohmann::json& level = *_storyLevelData;
 
     if (!sp->TutorialFinished() && sp->CurrentLevel() == 0) {

@@ -22,6 +22,8 @@ public:
     virtual bool EndGameChestOpen() const { return false; }
     // How the last run went: a won level (true), or a lost level or any endless run (false).
     virtual void ShowEndGameNode(bool storyVictory) = 0;
+    // The 3-2-1 count shown before a held run moves again.
+    virtual void ShowBackCounter() {}
     // The device can rumble, so the run's haptic pulses are worth sending.
     virtual bool HapticsSupported() const = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/NotificationSchedule.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <span>
@@ -203,6 +204,19 @@ void NotificationSchedule::Write() {
     if (!engine::WriteFileAtomically(_path, std::span<const unsigned char>(data, text.size()), engine::FileHooks{},
                                      &why))
         Say("Notifications: could not save the schedule: " + why);
+}
+
+std::vector<LocalNotification> DueReminders(const std::vector<NotificationSchedule::Entry>& pending, int64_t now) {
+    std::vector<LocalNotification> out;
+    for (const NotificationSchedule::Entry& e : pending) {
+        const LocalNotification& n = e.notification;
+        if (n.fireTime > now) continue;
+        const bool listed = std::any_of(out.begin(), out.end(), [&n](const LocalNotification& o) {
+            return o.title == n.title && o.text == n.text;
+        });
+        if (!listed) out.push_back(n);
+    }
+    return out;
 }
 
 } // namespace platform

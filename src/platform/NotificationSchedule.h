@@ -95,4 +95,10 @@ private:
     std::vector<Entry> _pending; // in the order sent
 };
 
+// The reminders a page can list when it is shown again, having no notifications of its own:
+// those that fell due by `now` (what a phone would have shown while the game was away), each
+// title and text once, in the order sent. Ones dated later are left out: nothing will ever
+// deliver them to a page.
+std::vector<LocalNotification> DueReminders(const std::vector<NotificationSchedule::Entry>& pending, int64_t now);
+
 } // namespace platform

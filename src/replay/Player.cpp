@@ -131,8 +131,9 @@ void Player::Apply(const Input& in) {
         rc = popup->GetComponent<ReviveController>();
     switch (in.kind) {
     case InputKind::Tap: gm->replayTap = true; break;
-    case InputKind::Pause: _e.SendApplicationPause(true); break;
-    case InputKind::Resume: _e.SendApplicationPause(false); break;
+    case InputKind::Pause: gm->PauseRun(false); break;
+    case InputKind::PauseCard: gm->replayEscape = true; break; // taken where Escape is
+    case InputKind::Resume: gm->ResumeRunWithCount(); break;
     case InputKind::ReviveCoins:
         if (rc) rc->ContinueCoinsPressed();
         break;

@@ -126,6 +126,7 @@ const char* InputKindName(InputKind k) {
     case InputKind::VideoClosed: return "video-closed";
     case InputKind::CoinsWindowVideo: return "coins-window-video";
     case InputKind::CoinsWindowClosed: return "coins-window-closed";
+    case InputKind::PauseCard: return "pause-card";
     }
     return "?";
 }

@@ -36,7 +36,7 @@ namespace replay {
 
 // Changes whenever a change to the game alters how a run plays (a golden trace changes with it):
 // a replay records the version it was played with, and one of another version does not play.
-constexpr uint32_t kSimulationVersion = 1;
+constexpr uint32_t kSimulationVersion = 2;
 constexpr uint16_t kFormatVersion = 1;
 
 constexpr uint32_t kMaxSteps = 60u * 60 * 60 * 4; // four hours of steps: longer is no run
@@ -52,8 +52,8 @@ enum class Mode : uint8_t {
 
 enum class InputKind : uint8_t {
     Tap = 0,               // a press on the field that turned (or was meant to turn) the character
-    Pause = 1,             // the run paused (the game went to the background, the pause card)
-    Resume = 2,            // it resumed
+    Pause = 1,             // the run was held as the game went to the background
+    Resume = 2,            // the held run began its count to go on
     ReviveCoins = 3,       // the revive offer's coins button
     ReviveVideo = 4,       // its video button
     ReviveDeclined = 5,    // its no-thanks button
@@ -61,8 +61,9 @@ enum class InputKind : uint8_t {
     VideoClosed = 7,       // it was closed early
     CoinsWindowVideo = 8,  // the coins window (opened from the offer) showed its video
     CoinsWindowClosed = 9, // the coins window closed
+    PauseCard = 10,        // the player paused the run on its card (Escape, a pad's B)
 };
-constexpr uint8_t kInputKindCount = 10;
+constexpr uint8_t kInputKindCount = 11;
 const char* InputKindName(InputKind k);
 
 struct Input {

@@ -38,17 +38,18 @@ bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
         engine().log.Error("Levels: cannot read " + path + (why.empty() ? "" : ": " + why));
         return false;
     }
-    if (text.empty()) {
-        // An empty override loads no pack at all.
-        engine().log.Warning("Levels: " + path + " is empty; no levels loaded");
-        _levelsArray = nlohmann::json::array();
-        numberOfLevels = 0;
-        _source = path;
-        _packHash = 0;
-        return true;
+    // An empty pack is as good as a broken one: with no level in it, Play could start nothing.
+    const char* fallback = isOverride ? "; using the built-in pack instead" : "; no levels loaded";
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        engine().log.Error("Levels: " + path + " is empty" + fallback);
+        return false;
     }
     std::string error;
     auto pack = levels::ParsePack(text, path, error);
+    if (pack && pack->empty()) {
+        engine().log.Error("Levels: " + path + " holds no level" + fallback);
+        return false;
+    }
     if (!pack) {
         engine().log.Error("Levels: " + error +
                            (isOverride ? "; using the built-in pack instead" : "; no levels loaded"));

@@ -521,6 +521,10 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
             chest->_continueButton->gameObject().GetComponent<engine::ui::RectTransform>()->anchoredPosition.y,
             c.continueY)
             << c.label;
+        // Its label is in the button's middle unless the video icon takes the left of it.
+        EXPECT_FLOAT_EQ(chest->_continueLabel->anchoredPosition.x,
+                        chest->_videoIcon->activeSelf() ? ChestNodeController::kLabelBesideIcon : 0)
+            << c.label;
     }
     WaitForVideo();
     chest->SwitchToGiftOnTimerAndOnlyVideo(100);
@@ -555,6 +559,27 @@ TEST_F(EconomyTest, PrizeDrawsCoverTheTableAndSkipTheCharacterSlotOnceAllAreOpen
     }
     EXPECT_EQ(seen.count(-1), 0u);
     EXPECT_NEAR(seen[25], 500, 80);
+}
+
+// The badge counts the coins the player has: a revive that spends them below the cheapest
+// price takes it away at once, and coins that bring them back put it up again.
+TEST_F(EconomyTest, TheSkinBadgeFollowsTheBalanceAfterARevivesSpend) {
+    Build();
+    sp->SetMustShowKlichnikForChar(false);
+    sp->SetKlichnikShowedForCoins(false);
+    const int revive = sp->Tunables().CoinsForRevive();
+    sp->SetTotalCoins(100 + revive - 1); // Bolt, the cheapest, costs 100: affordable until the revive
+    ui->UpdateSkinsNotif();
+    ASSERT_TRUE(ui->skinNotifNode->activeSelf());
+    scene.gm->_revivePopup->SetActive(true);
+    Frames(1);
+    ASSERT_TRUE(Press("CoinsContinueButton"));
+    EXPECT_EQ(sp->TotalCoins(), 99) << "the revive was paid";
+    Frames(1);
+    EXPECT_FALSE(ui->skinNotifNode->activeSelf()) << "nothing is affordable any more";
+    sp->SetTotalCoins(sp->TotalCoins() + 1);
+    Frames(1);
+    EXPECT_TRUE(ui->skinNotifNode->activeSelf());
 }
 
 TEST_F(EconomyTest, ClaimingACharacterOpensItFliesItAndSetsTheBadge) {

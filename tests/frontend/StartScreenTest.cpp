@@ -120,6 +120,30 @@ TEST_F(StartScreenTest, ThePlayLockLetsOneRunStartUntilTheMenuIsBack) {
     EXPECT_TRUE(ui->_playButton->interactable());
 }
 
+// While the play lock holds after a run, neither play button takes a press (it would click and
+// do nothing); once it lets go, the first press starts the run.
+TEST_F(StartScreenTest, NoPlayButtonTakesAPressThatTheLockWouldLose) {
+    Build();
+    Seconds(1.1f);
+    ASSERT_TRUE(Press("PlayPongButton")) << lastWhy; // an endless run, which takes the lock
+    Seconds(0.5f);
+    ASSERT_EQ(scene.sp->gameState, GameState::GameRunning);
+    scene.sp->gameState = GameState::GameStartScreen; // the run is over (as its end leaves it)
+    ui->ShowUI(); // and the menu is back: the lock holds for a second more
+    for (const float step : {0.1f, 0.4f, 0.4f}) { // 0.1, 0.5 and 0.9 s after the menu came back
+        Seconds(step);
+        ASSERT_TRUE(ui->playLocked());
+        for (const char* b : {"PlayPongButton", "PlayButton"})
+            EXPECT_FALSE(Press(b)) << b << " looks ready (and clicks) while the lock holds";
+    }
+    Seconds(0.3f);
+    ASSERT_FALSE(ui->playLocked());
+    ASSERT_TRUE(Press("PlayPongButton")) << lastWhy;
+    Seconds(0.1f);
+    EXPECT_EQ(scene.sp->gameType, GameType::Pong);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameRunning) << "the first press after the lock starts the run";
+}
+
 TEST_F(StartScreenTest, TheEndOfGameNodeShowsEachResult) {
     Build();
     std::vector<std::pair<std::string, int64_t>> reports;

@@ -242,6 +242,142 @@ TEST_F(LevelModeTest, TheChaserJustBelowTheCharacterClimbsNoFasterThanTheCharact
     EXPECT_GT(fastest, 0.5f * limit) << "the chaser climbed at all";
 }
 
+// A player waits for a hazard by running down onto the chaser: thrown up, a tap a reaction time
+// later must turn the character down once (not down and back up in the same frame), and it then
+// runs down into the chaser again, however far below the chaser was when it ran down at it.
+TEST_F(LevelModeTest, EveryTapAfterABounceOffTheChaserTurnsTheCharacterOnce) {
+    std::string pack = "[[";
+    for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]";
+    Build(pack + "]]");
+    StartLevel();
+    BigRedGuyController* chaser = gm->_bigRedGuy.Get();
+    CharController* ch = scene.character;
+    engine::GameObject& cg = chaser->gameObject();
+    int turnsThisFrame = 0;
+    ch->onDirectionChanged.Subscribe([&](int, float) { ++turnsThisFrame; });
+    int mostTurnsInAFrame = 0;
+    auto step = [&] {
+        turnsThisFrame = 0;
+        Frames(1, kDt);
+        mostTurnsInAFrame = std::max(mostTurnsInAFrame, turnsThisFrame);
+    };
+    // Steps until the chaser throws the character up; false when it did not within two seconds.
+    auto untilThrownUp = [&] {
+        for (int f = 0; f < 120; ++f) {
+            step();
+            if (ch->movingDirection() == 1) return true;
+        }
+        return false;
+    };
+    const float distances[] = {2.6f, 4, 6.1f, 10, 14}; // chaser below the character as it turns down
+    const float delays[] = {0.15f, 0.25f, 0.4f, 0.6f, 1.0f}; // seconds from the bounce to the tap
+    for (const float d : distances)
+        for (const float delay : delays) {
+            SCOPED_TRACE(testing::Message() << "distance " << d << ", tap " << delay << " s after the bounce");
+            cg.SetPosition({0, CharY() - d, 0});
+            if (ch->movingDirection() == 1) ch->ChangeDirection();
+            mostTurnsInAFrame = 0;
+            ASSERT_TRUE(untilThrownUp()) << "caught when it runs down";
+            for (int bounce = 0; bounce < 3; ++bounce) {
+                Seconds(delay - kDt);
+                ASSERT_EQ(ch->movingDirection(), 1) << "still running up before the tap, bounce " << bounce;
+                Tap();
+                step();
+                EXPECT_EQ(turnsThisFrame, 1) << "the tap's frame, bounce " << bounce;
+                EXPECT_EQ(ch->movingDirection(), -1) << "the tap turned it down, bounce " << bounce;
+                ASSERT_TRUE(untilThrownUp()) << "caught again, bounce " << bounce;
+                // In the frame of the bounce the character may have run one frame's way into it.
+                EXPECT_GE(CharY(), cg.position().y + chaser->_contactDistance - ch->moveSpeed * kDt) << "never passed";
+            }
+            EXPECT_EQ(mostTurnsInAFrame, 1);
+            ASSERT_EQ(scene.sp->gameState, GameState::GameRunning);
+        }
+}
+
+// A run held still, whether the game went to the background or the player pressed Escape (a
+// pad's B sends the same key): nothing moves and taps do nothing until the 3-2-1 count after the
+// way back has run out; then the run goes on from where it stood. `card`: the player paused it,
+// so the pause card shows and its button lets the run go on.
+class HeldRunTest : public LevelModeTest {
+protected:
+    void HoldAndGoOn(bool card) {
+        std::string pack = "[[";
+        for (int i = 0; i < 10; ++i) pack += std::string(i ? "," : "") + "[{}]";
+        Build(pack + "]]");
+        StartLevel();
+        Seconds(1.0f);
+        engine::GameObject& chaser = gm->_bigRedGuy->gameObject();
+        engine::GameObject* counter = scene.ui->_backCounter.Get();
+        ASSERT_NE(counter, nullptr);
+        int paused = 0, resumed = 0;
+        gm->onRunPaused.Subscribe([&] { ++paused; });
+        gm->onRunResumed.Subscribe([&] { ++resumed; });
+        e.input.pointerPos = {0.5f, 0.9f}; // taps off the card, the card's button being a tap too
+        if (card) e.input.keysDown.push_back("escape");
+        else e.SendApplicationPause(true);
+        Frames(1, kDt);
+        const float y = CharY(), chaserY = chaser.position().y;
+        const int dir = scene.character->movingDirection();
+        EXPECT_TRUE(gm->runPaused());
+        EXPECT_EQ(gm->_pauseCard->activeSelf(), card);
+        for (int i = 0; i < 3; ++i) {
+            Tap();
+            Seconds(0.5f);
+        }
+        EXPECT_FLOAT_EQ(CharY(), y) << "held";
+        EXPECT_FLOAT_EQ(chaser.position().y, chaserY);
+        if (card) {
+            e.SendApplicationPause(true); // away and back: the card stays until it is answered
+            e.SendApplicationPause(false);
+            Seconds(0.5f);
+            EXPECT_TRUE(gm->_pauseCard->activeSelf());
+            EXPECT_FALSE(counter->activeSelf());
+            ASSERT_TRUE(Press("ResumeButton"));
+        } else {
+            e.SendApplicationPause(false);
+        }
+        Frames(1, kDt);
+        EXPECT_FALSE(gm->_pauseCard->activeSelf());
+        EXPECT_TRUE(counter->activeSelf()) << "the count shows";
+        for (int i = 0; i < 5; ++i) {
+            Tap();
+            Seconds(0.5f);
+        }
+        EXPECT_FLOAT_EQ(CharY(), y) << "still held through the count";
+        EXPECT_EQ(scene.character->movingDirection(), dir) << "a tap during the count does nothing";
+        EXPECT_EQ(resumed, 0);
+        Seconds(0.6f); // the count's three seconds are over
+        EXPECT_EQ(resumed, 1);
+        EXPECT_FALSE(counter->activeSelf());
+        EXPECT_FALSE(gm->runPaused());
+        EXPECT_GT(CharY(), y + 1) << "the run goes on";
+        EXPECT_EQ(paused, 1);
+        EXPECT_EQ(scene.sp->gameState, GameState::GameRunning);
+    }
+};
+
+TEST_F(HeldRunTest, BackFromTheBackgroundTheRunCountsThreeBeforeItMoves) { HoldAndGoOn(false); }
+TEST_F(HeldRunTest, EscapePausesTheRunOnACardAndResumeCountsThree) { HoldAndGoOn(true); }
+
+// Play with no level to play (past the end of a pack too short to cycle) goes back to the start
+// screen and counts no run, so the chest's schedule does not move.
+TEST_F(LevelModeTest, AStartWithoutALevelCountsNoRun) {
+    Build(R"([[[{}]]])");
+    scene.sp->SetCurrentLevel(5);
+    const int matches = scene.sp->MatchesCount(), runs = scene.sp->gameInDay;
+    gm->StartStoryMode();
+    Seconds(2.0f);
+    EXPECT_EQ(scene.sp->gameState, GameState::GameStartScreen);
+    EXPECT_EQ(scene.sp->MatchesCount(), matches);
+    EXPECT_EQ(scene.sp->gameInDay, runs);
+    EXPECT_TRUE(Logged("no level -1 to play"));
+    // A level that exists is counted as it starts.
+    scene.sp->SetCurrentLevel(0);
+    StartLevel();
+    EXPECT_EQ(scene.sp->MatchesCount(), matches + 1);
+    EXPECT_EQ(scene.sp->gameInDay, runs + 1);
+}
+
 // Running up and down through a level coin, again and again, pays it once.
 TEST_F(LevelModeTest, ALevelCoinCountsOnceHoweverOftenItIsCrossed) {
     Build(R"([[[{"type":"Coin"}]]])");

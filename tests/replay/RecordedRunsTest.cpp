@@ -113,6 +113,19 @@ TEST(RecordedRuns, PlayAgainToTheSameScoreEndAndSteps) {
          },
          "dead",
          false},
+        {"endless, held for the background and paused on its card, tapped during the counts",
+         12,
+         false,
+         {},
+         nullptr,
+         [](RecordedRun& r) {
+             if (r.frame == 60) r.e.SendApplicationPause(true);
+             if (r.frame == 90) r.e.SendApplicationPause(false);
+             if (r.frame == 150 || r.frame == 200) r.e.input.keysDown.push_back("escape"); // the card, its resume
+             if (r.frame == 120 || r.frame == 230 || r.frame == 500 || r.frame == 530) r.Tap();
+         },
+         "dead",
+         false},
         {"a level won",
          3,
          true,

@@ -20,6 +20,7 @@ struct GoldenHashes {
 // One row per simulation version, the newest last.
 constexpr GoldenHashes kHashes[] = {
     {1, 0x490d158d6c85709cull, 0xcca9e68636b50cd7ull},
+    {2, 0xfc874d5b68165853ull, 0x33636606d796804eull}, // the chaser falls back after a bounce; the pause card
 };
 
 std::string Read(const std::string& path) {

@@ -95,7 +95,7 @@ TEST_F(LevelsDBManagerTest, TheBuiltInPackServesWithoutAnOverride) {
     EXPECT_EQ((*m.GetLevel(0))[0][0]["type"], "LaserShock");
 }
 
-TEST_F(LevelsDBManagerTest, AGoodOverrideWinsABrokenOneFallsBackAndAnEmptyOneLoadsNothing) {
+TEST_F(LevelsDBManagerTest, AGoodOverrideWinsABrokenOrEmptyOneFallsBack) {
     struct Case {
         const char* overrideText; // null: no file
         int levels;
@@ -110,7 +110,10 @@ TEST_F(LevelsDBManagerTest, AGoodOverrideWinsABrokenOneFallsBackAndAnEmptyOneLoa
         {R"([[[{"type":"Coin","speed":1e400}]]])", 2,
          "levelPack.txt: not JSON (line 1, column 31: number overflow parsing '1e400'); using the built-in pack "
          "instead"},
-        {"", 0, "is empty; no levels loaded"},
+        // With no level in it Play could start nothing: as broken as a bad one.
+        {"", 2, "levelPack.txt is empty; using the built-in pack instead"},
+        {" \n", 2, "levelPack.txt is empty; using the built-in pack instead"},
+        {"[]", 2, "levelPack.txt holds no level; using the built-in pack instead"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.overrideText);

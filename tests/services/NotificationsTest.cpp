@@ -270,6 +270,34 @@ TEST_F(NotificationsTest, ScheduleFileRoundTripsChannelsAndPendingNotifications)
         EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
 }
 
+// What a page lists when it is shown again: what fell due while it was away, each text once.
+TEST(DueReminders, OnlyWhatFellDueAndEachTextOnce) {
+    const int64_t now = 1'700'000'000;
+    auto entry = [](const char* title, const char* text, int64_t at) {
+        return platform::NotificationSchedule::Entry{{"channel_id", title, text, "", "", at}, true};
+    };
+    struct Case {
+        const char* what;
+        std::vector<platform::NotificationSchedule::Entry> pending;
+        std::vector<std::string> listed; // texts, in order
+    };
+    const Case cases[] = {
+        {"nothing pending", {}, {}},
+        {"due and due now", {entry("T", "chest", now - 60), entry("T", "back", now)}, {"chest", "back"}},
+        {"dated days ahead", {entry("T", "chest", now - 1), entry("T", "day 3", now + 3 * 86400)}, {"chest"}},
+        {"the chest twice (it is scheduled at the gift's end and a gift later)",
+         {entry("T", "chest", now - 10), entry("T", "chest", now - 5)},
+         {"chest"}},
+        {"same text, other title", {entry("A", "x", now - 2), entry("B", "x", now - 1)}, {"x", "x"}},
+    };
+    for (const Case& c : cases) {
+        const auto due = platform::DueReminders(c.pending, now);
+        std::vector<std::string> texts;
+        for (const auto& n : due) texts.push_back(n.text);
+        EXPECT_EQ(texts, c.listed) << c.what;
+    }
+}
+
 TEST_F(NotificationsTest, BrokenScheduleFileCountsAsEmptyAndSaysWhy) {
     struct Case {
         const char* name;

@@ -52,9 +52,9 @@ protected:
         return code;
     }
     levelcheck::RunOutcome Play(const std::string& level, uint64_t seed,
-                                levelcheck::Hands hands = levelcheck::Hands::Perfect) {
+                                levelcheck::Hands hands = levelcheck::Hands::Perfect, double chaserWaits = 0) {
         std::ofstream(dir / "levelPack.txt") << Pack(21, level, 1);
-        return levelcheck::PlayLevel(dir.path, 1, seed, false, false, hands);
+        return levelcheck::PlayLevel(dir.path, 1, seed, false, false, hands, "", 0, chaserWaits);
     }
     tltest::TempDir dir;
     std::string out, err;
@@ -168,6 +168,21 @@ TEST_F(LevelCheckTest, HumanHandsKeepAThumbsPace) {
             EXPECT_GE(run.tapTimes[i] - run.tapTimes[i - 1], levelcheck::LevelBot::kMinTapGap - 1e-4f)
                 << "seed " << seed << ", taps at " << run.tapTimes[i - 1] << " and " << run.tapTimes[i];
     }
+}
+
+// Waiting for the barriers by running down onto the chaser: it throws the character up, the
+// next tap turns it down again, and the level is still won.
+TEST_F(LevelCheckTest, HumanHandsThatWaitOnTheChaserStillWin) {
+    const std::string level = std::string("[") + kOpening + R"(,[{},{},{},{},
+        {"type":"LaserShock","speed":0.5,"offtime":0.4,"offset":1.5},{},{},{},
+        {"type":"LaserShock","speed":0.45,"offtime":0.4,"offset":0.3},{}]])";
+    int waits = 0;
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        const auto run = Play(level, seed, levelcheck::Hands::Human, 1.0);
+        EXPECT_TRUE(run.finished) << "seed " << seed << ": " << run.failure;
+        waits += run.chaserWaits;
+    }
+    EXPECT_GE(waits, 3) << "the waits were made on the chaser";
 }
 
 TEST_F(LevelCheckTest, HumanHandsDoNotAnswerAnObstacleBeforeTheyHaveSeenIt) {

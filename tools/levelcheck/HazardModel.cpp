@@ -116,7 +116,7 @@ bool Hazard::Hits(double t, float cx, float cy, float r, float m) const {
 float ChaserModel::Step(float chaserY, float charY, float dt) const {
     const BigRedGuyController* c = ctl.Get();
     if (!c || !moving) return chaserY;
-    return c->NextY(chaserY, charY, dt);
+    return c->NextY(chaserY, charY, dt, c->fallingBack());
 }
 
 void HazardModel::Read(Hazard& h, engine::GameObject& g, MainGameManager& gm, bool first) {

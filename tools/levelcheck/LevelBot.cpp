@@ -97,7 +97,7 @@ double Draw(uint64_t seed, int64_t a, int64_t b) {
     return static_cast<double>(z >> 11) / 9007199254740992.0;
 }
 
-enum DrawKey : int64_t { kSeeIt = 0, kSeeSwitch = 1, kAnswerTurn = 2, kLate = 3 };
+enum DrawKey : int64_t { kSeeIt = 0, kSeeSwitch = 1, kAnswerTurn = 2, kLate = 3, kLeaveToChaser = 4 };
 
 } // namespace
 
@@ -205,6 +205,46 @@ bool LevelBot::CourseSafe(const Course& c, size_t from, size_t frames, float y0,
         }
     }
     return true;
+}
+
+bool LevelBot::ChaserRideSafe(float y, bool starting) const {
+    const CharController& ch = *_scene.character;
+    const ChaserModel& chaser = _model.chaser();
+    if (!chaser.moving || !chaser.ctl) return false;
+    // A chaser still close from the last bounce would throw it up at once: no wait in that.
+    if (starting && y - chaser.y < chaser.ctl->_minDistance - kChaserRestSlack) return false;
+    const auto* col = ch.gameObject().GetComponent<engine::Collider2D>();
+    const float touch = chaser.hh + (col ? col->radius : 0.4f); // the game's own contact
+    const float r = CharRadius(ch);
+    const float cx = ch.gameObject().position().x;
+    const float dt = _e.time.deltaTime > 0 ? _e.time.deltaTime : 1.0f / 60;
+    const float step = ch.moveSpeed * dt;
+    std::vector<const Hazard*> near;
+    // It waits in the clear: nothing it knows of between it and the chaser.
+    Near(chaser.y + chaser.hh, y, r, near);
+    if (!near.empty()) return false;
+    Near(chaser.y, y + ch.moveSpeed * kChaserRideLook, r, near);
+    const int last = static_cast<int>(std::ceil((kChaserRideMax + kChaserRideLook) / dt));
+    const int look = static_cast<int>(std::ceil(kChaserRideLook / dt));
+    float py = y, cy = chaser.y;
+    int dir = -1, bounced = -1;
+    for (int j = 0; j < last; ++j) {
+        py += static_cast<float>(dir) * step;
+        cy = chaser.Step(cy, py, dt);
+        if (dir == -1 && py - cy < touch) {
+            dir = 1;
+            bounced = j;
+        }
+        // With the slack of a human course either side, as a tap may land late.
+        for (int m = -kHumanMargin; m <= kHumanMargin; ++m) {
+            const double t = static_cast<double>(j + 1 + m) * dt;
+            for (const Hazard* h : near)
+                if (t >= 0 && h->Hits(t, cx, py, r, kSafety)) return false;
+        }
+        if (bounced >= 0 && j - bounced >= look) return true;
+        if (bounced < 0 && j * dt > kChaserRideMax) return false;
+    }
+    return false;
 }
 
 // The map of harm ahead: for every frame of the horizon (and a few beyond, for the timing
@@ -455,6 +495,19 @@ void LevelBot::BeforeFrame() {
         if (_expectDir != 0 && dir != _expectDir && now - _lastTap > 2)
             _answerFrom = now + frames(ReactionTo(static_cast<int>(now), kAnswerTurn));
         _expectDir = dir;
+        if (_ridingDown) {
+            // Until the chaser throws it up the thumb stays off, unless something it now knows
+            // of is in the way.
+            if (dir == 1) {
+                _ridingDown = false;
+                _haveCourse = false;
+                ++_chaserWaits;
+            } else if (ChaserRideSafe(ch.gameObject().position().y, false)) {
+                return;
+            } else {
+                _ridingDown = false;
+            }
+        }
         if (_pendingTap >= 0) {
             // The thumb is on its way: the tap lands when it lands.
             if (now >= _pendingTap) {
@@ -541,6 +594,11 @@ void LevelBot::BeforeFrame() {
         idx = 0;
     }
     if (idx + 1 < _course.dir.size() && _course.dir[idx + 1] != _course.dir[idx]) {
+        if (human && dir == -1 && Draw(_seed, _taps, kLeaveToChaser) < _chaserWaitShare && ChaserRideSafe(y, true)) {
+            _ridingDown = true;
+            _haveCourse = false;
+            return;
+        }
         const int late = human ? static_cast<int>(Draw(_seed, _taps, kLate) * (kLateFrames + 1)) : 0;
         if (late > 0) {
             _pendingTap = now + late;

@@ -27,6 +27,10 @@
 //   turn and keeps four frames of slack wherever it can. The draws come from the seed and the
 //   obstacle's lane (or the tap's number), so a run is reproducible and an obstacle added far
 //   up changes nothing before it is seen.
+//   Given a share of chaser waits, it waits as players often do that share of the time (a draw
+//   per turn): instead of turning up again it keeps running down onto the chaser, lets it throw
+//   the character up and answers that a reaction time later, when the chaser is back near where
+//   it rests and the way down and back up is clear of what it knows.
 // - Idle: it never taps (a level that this wins needs no player).
 #pragma once
 
@@ -65,6 +69,9 @@ public:
     static constexpr float kNoTapsBefore = 1.5f;    // seconds of running before the first tap
     static constexpr int kLateFrames = 2;           // a tap lands up to this many frames late
     static constexpr int kHumanMargin = 4;          // frames of slack a human course keeps
+    static constexpr float kChaserRideLook = 1.2f;  // seconds after the bounce a ride must be clear
+    static constexpr float kChaserRideMax = 2.0f;   // seconds down to the chaser, at most
+    static constexpr float kChaserRestSlack = 0.5f; // world units: how near its rest a chaser must be
 
     // The places a course may be in one frame: one bit per step of the character's run.
     static constexpr int kWords = 8;
@@ -76,6 +83,9 @@ public:
           _hands(hands),
           _seed(seed) {}
 
+    // Human: the share of its turns up it leaves to the chaser instead (0 to 1).
+    void SetChaserWaits(double share) { _chaserWaitShare = share; }
+
     // Between frames: refreshes the model, and taps (sets the frame's press) when it should.
     void BeforeFrame();
     // After a frame: follows the passages for the timing slack.
@@ -84,6 +94,7 @@ public:
     int taps() const { return _taps; }
     int plans() const { return _plans; }
     int predictionMisses() const { return _misses; } // the character not where the course said
+    int chaserWaits() const { return _chaserWaits; } // human: waits ended by the chaser's bounce
     const std::vector<Passage>& passages() const { return _passages; }
     const HazardModel& model() const { return _model; }
     // Seconds of running (from the frame the run started) at which each tap was made.
@@ -127,6 +138,10 @@ private:
     void Near(float lo, float hi, float r, std::vector<const Hazard*>& out) const;
     bool CourseSafe(const Course& c, size_t from, size_t frames, float y0, float chaserY) const;
     bool TapsTaken() const;
+    // Human: whether running down from `y` onto the chaser, being thrown up by it and running up
+    // for `kChaserRideLook` misses everything the hands know of; `starting` a ride, also whether
+    // the chaser is back near its rest.
+    bool ChaserRideSafe(float y, bool starting) const;
 
     engine::Engine& _e;
     content::GameScene _scene;
@@ -142,6 +157,9 @@ private:
     int64_t _lastTap = -1000000; // frame of the last tap
     int64_t _pendingTap = -1;    // human: frame a chosen tap lands in
     int64_t _answerFrom = 0;     // human: no tap before this frame (a turn it did not make)
+    bool _ridingDown = false;    // human: running down for the chaser to throw it up
+    double _chaserWaitShare = 0; // human: share of turns up left to the chaser
+    int _chaserWaits = 0;
     int _expectDir = 0;          // the direction the character should have after the last frame
     std::vector<float> _tapTimes;
     // Human sight, per hazard of the model.

@@ -176,7 +176,7 @@ double TimingBits(const HazardModel& model, float fromY, float toY, float charX,
 }
 
 RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool tutorial, bool measureBits, Hands hands,
-                     const std::string& shotPath, float shotAt) {
+                     const std::string& shotPath, float shotAt, double chaserWaits) {
     RunOutcome out;
     engine::Engine e;
     e.log.echoToStderr = false;
@@ -214,6 +214,7 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
     LevelBot bot(e, scene, hands, seed);
     // The seed is the run's own: the level's draws come from it, as a replay of it would play.
     gm.nextRunSeed = seed;
+    bot.SetChaserWaits(chaserWaits);
     gm.StartStoryMode();
 
     const int maxFrames = static_cast<int>(kMaxRunSeconds / kDt);
@@ -265,6 +266,7 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
     out.predictionMisses = bot.predictionMisses();
     out.clockMismatches = bot.model().clockMismatches();
     out.plans = bot.plans();
+    out.chaserWaits = bot.chaserWaits();
     return out;
 }
 
@@ -274,7 +276,7 @@ nlohmann::json RunToJson(const RunOutcome& r) {
     return {{"finished", r.finished},     {"failure", r.failure}, {"taps", r.taps},
             {"seconds", r.seconds},       {"died", r.died},       {"tapTimes", r.tapTimes},
             {"passages", passages},       {"bits", r.bits},       {"misses", r.predictionMisses},
-            {"clock", r.clockMismatches}, {"plans", r.plans}};
+            {"clock", r.clockMismatches}, {"plans", r.plans},       {"chaserWaits", r.chaserWaits}};
 }
 
 RunOutcome RunFromJson(const nlohmann::json& j) {
@@ -292,6 +294,7 @@ RunOutcome RunFromJson(const nlohmann::json& j) {
     r.predictionMisses = j.value("misses", 0);
     r.clockMismatches = j.value("clock", 0);
     r.plans = j.value("plans", 0);
+    r.chaserWaits = j.value("chaserWaits", 0);
     return r;
 }
 
@@ -375,6 +378,14 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             if (!ParseInt(v, o.jobs) || o.jobs < 1 || o.jobs > 256) {
                 error = "--jobs takes a whole number from 1 to 256, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--chaser-waits") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.chaserWaits = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(o.chaserWaits >= 0 && o.chaserWaits <= 1)) {
+                error = "--chaser-waits takes a share from 0 to 1, not \"" + v + "\"";
                 return false;
             }
         } else if (a == "--shot") {
@@ -574,7 +585,8 @@ int RunCheck(const Options& o) {
 
     if (o.shotLevel >= 0) {
         const RunOutcome run =
-            PlayLevel(dir.path, o.shotLevel, o.shotSeed, false, false, Hands::Human, o.shotPath, o.shotAt);
+            PlayLevel(dir.path, o.shotLevel, o.shotSeed, false, false, Hands::Human, o.shotPath, o.shotAt,
+                      o.chaserWaits);
         std::printf("level %d, seed %llu, human hands: %s after %.2f s, %d taps; picture at %.2f s: %s\n", o.shotLevel,
                     static_cast<unsigned long long>(o.shotSeed), run.finished ? "finished" : run.failure.c_str(),
                     run.seconds, run.taps, o.shotAt, o.shotPath.c_str());
@@ -619,7 +631,7 @@ int RunCheck(const Options& o) {
     auto runJob = [&](size_t i) {
         const Job& j = jobs[i];
         const LevelReport& r = reports[j.row];
-        return RunToJson(PlayLevel(dir.path, r.index, j.seed, r.tutorial, j.bits, j.hands)).dump();
+        return RunToJson(PlayLevel(dir.path, r.index, j.seed, r.tutorial, j.bits, j.hands, "", 0, o.chaserWaits)).dump();
     };
     std::vector<std::optional<std::string>> texts;
     auto onDone = [&](size_t) {
@@ -642,6 +654,7 @@ int RunCheck(const Options& o) {
     // Figures per row, in seed order.
     std::vector<double> bits(reports.size(), 0);
     std::vector<int> bitsRuns(reports.size(), 0);
+    int chaserWaits = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Job& j = jobs[i];
         LevelReport& r = reports[j.row];
@@ -657,7 +670,10 @@ int RunCheck(const Options& o) {
                 ++bitsRuns[j.row];
             }
             break;
-        case Hands::Human: AddRun(r.human, run, j.seed, level, r.tutorial); break;
+        case Hands::Human:
+            AddRun(r.human, run, j.seed, level, r.tutorial);
+            chaserWaits += run.chaserWaits;
+            break;
         case Hands::Idle:
             ++r.idleRuns;
             if (run.finished) ++r.idleWins;
@@ -679,6 +695,7 @@ int RunCheck(const Options& o) {
         failed = true;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("human hands waited %d times by running down onto the chaser\n", chaserWaits);
     std::printf("%zu runs in %.1f s (%d worker%s)\n", jobs.size(), wall, workers, workers == 1 ? "" : "s");
 
     if (!o.jsonPath.empty()) {

@@ -32,14 +32,17 @@ struct RunOutcome {
     int predictionMisses = 0;
     int clockMismatches = 0;
     int plans = 0;
+    int chaserWaits = 0; // human hands: waits made by running down onto the chaser
 };
 
 // Plays one level on a fresh engine whose data folder `dataDir` holds the pack as the player's
 // override file, with the bot's `hands`. `tutorial` plays it with the tutorial on (the bot
 // answers its prompts).
 // `shotPath`, when not empty, gets the picture of the frame `shotAt` seconds into the run.
+// `chaserWaits`: the share of human waits made by running down onto the chaser.
 RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool tutorial, bool measureBits,
-                     Hands hands = Hands::Perfect, const std::string& shotPath = "", float shotAt = 0);
+                     Hands hands = Hands::Perfect, const std::string& shotPath = "", float shotAt = 0,
+                     double chaserWaits = 0);
 
 // The run as one JSON object and back (the form a worker process sends it in).
 nlohmann::json RunToJson(const RunOutcome& r);
@@ -96,6 +99,7 @@ struct Options {
     uint64_t firstSeed = 1;
     int bitsSeeds = 3; // seeds on which the timing bits are measured
     int jobs = 0;      // worker processes; 0: one per core
+    double chaserWaits = 0; // --chaser-waits: share of human waits made on the chaser, 0 to 1
     // --shot LEVEL:SEED:SECONDS:FILE: instead of the check, one run of that level and seed with
     // human hands, and the picture of that moment of it (1080x1920).
     int shotLevel = -1;

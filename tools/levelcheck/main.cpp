@@ -2,6 +2,7 @@
 // hands, with human ones and without a tap, each run in a worker process.
 //
 //     tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] [--plot OUT.png] [--json OUT.json]
+//                       [--chaser-waits SHARE]
 //     tumbolunex-levels PACKFILE --shot LEVEL:SEED:SECONDS:FILE
 //
 // Exit codes: 0 every level passed, 1 some level broke a rule (the perfect bot lost a seed, the
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (!levelcheck::ParseArgs(argc, argv, o, error)) {
         std::fprintf(stderr,
                      "tumbolunex-levels: %s\nusage: tumbolunex-levels PACKFILE [--seeds N] [--levels A-B] [--jobs N] "
-                     "[--plot OUT.png] [--json OUT.json]\n"
+                     "[--plot OUT.png] [--json OUT.json] [--chaser-waits SHARE]\n"
                      "       tumbolunex-levels PACKFILE --shot LEVEL:SEED:SECONDS:FILE\n",
                      error.c_str());
         return 2;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace engine::sdl {
@@ -81,6 +83,17 @@ bool SdlMixer::Bytes(const std::string& clip, std::vector<uint8_t>& out) {
     return true;
 }
 
+namespace {
+// The largest sample of a chunk in the device's format (16-bit), 0..1 of full scale.
+float PeakOf(const Mix_Chunk& c) {
+    const auto* s = reinterpret_cast<const int16_t*>(c.abuf);
+    const size_t n = c.alen / sizeof(int16_t);
+    int peak = 0;
+    for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    return static_cast<float>(peak) / 32768.0f;
+}
+} // namespace
+
 Mix_Chunk* SdlMixer::Chunk(const std::string& clip) {
     if (!_open || !_provider) return nullptr;
     if (auto it = _chunks.find(clip); it != _chunks.end()) return it->second;
@@ -90,6 +103,7 @@ Mix_Chunk* SdlMixer::Chunk(const std::string& clip) {
     // The mixer copies the samples into its own format, so the bytes need not stay.
     if (!bytes.empty()) c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     _chunks[clip] = c; // a clip that cannot be made stays silent and is not retried
+    if (c) _chunkPeaks[c] = PeakOf(*c);
     return c;
 }
 
@@ -104,16 +118,41 @@ Mix_Music* SdlMixer::Music(const std::string& clip) {
     Mix_Music* m = nullptr;
     if (!bytes.empty()) m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     _music[clip] = m;
+    // Its peak, for the effects' headroom: read once from a decoded copy.
+    float peak = 1;
+    if (m)
+        if (Mix_Chunk* copy = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+            peak = PeakOf(*copy);
+            Mix_FreeChunk(copy);
+        }
+    _musicPeaks[clip] = peak;
     return m;
+}
+
+float SdlMixer::HeadroomGain(float wanted, float peak, float busy) {
+    wanted = std::clamp(wanted, 0.0f, 1.0f);
+    if (peak <= 0) return wanted;
+    return std::clamp((kCeiling - busy) / peak, 0.0f, wanted);
 }
 
 void SdlMixer::PlayOneShot(const AudioClip& clip, float volume) {
     Mix_Chunk* c = Chunk(clip);
     if (!c) return;
+    const int channels = Mix_AllocateChannels(-1);
+    _channelLevels.resize(static_cast<size_t>(std::max(channels, 0)), 0.0f);
+    float busy = Mix_PlayingMusic() && !Mix_PausedMusic() ? _musicLevel : 0.0f;
+    for (int i = 0; i < channels; ++i)
+        if (Mix_Playing(i)) busy += _channelLevels[static_cast<size_t>(i)];
+    const float peak = _chunkPeaks.count(c) ? _chunkPeaks[c] : 1.0f;
+    // The mixer's volume steps are 1/128: rounded down, so the sum stays under the ceiling.
+    const float gain = HeadroomGain(volume * effectsVolume, peak, busy);
+    const int steps = static_cast<int>(std::floor(gain * MIX_MAX_VOLUME));
+    if (steps <= 0) return; // no room left this moment: better dropped than clipping the rest
     const int channel = Mix_PlayChannel(-1, c, 0);
-    if (channel >= 0)
-        Mix_Volume(channel,
-                   static_cast<int>(std::lround(std::clamp(volume * effectsVolume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (channel < 0) return;
+    Mix_Volume(channel, steps);
+    if (channel < channels)
+        _channelLevels[static_cast<size_t>(channel)] = peak * static_cast<float>(steps) / MIX_MAX_VOLUME;
 }
 
 void SdlMixer::PlayMusic(const AudioClip& clip, bool loop) {
@@ -125,8 +164,10 @@ void SdlMixer::PlayMusic(const AudioClip& clip, bool loop) {
     }
     Mix_Music* m = Music(clip);
     if (!m) return;
-    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME)));
+    const int steps = static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME));
+    Mix_VolumeMusic(steps);
     Mix_PlayMusic(m, loop ? -1 : 1);
+    _musicLevel = _musicPeaks.count(clip) ? _musicPeaks[clip] * static_cast<float>(steps) / MIX_MAX_VOLUME : 0.0f;
 }
 
 void SdlMixer::StopMusic() {

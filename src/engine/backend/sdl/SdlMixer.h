@@ -57,6 +57,14 @@ public:
     float musicVolume = 0.45f;   // under the effects
     float effectsVolume = 0.75f; // headroom for several effects at once
 
+    // The mix never clips: the mixer adds its channels and saturates, so a new effect plays at
+    // most at the gain that keeps the peaks of everything playing (music included) under full
+    // scale, however they line up. kCeiling is that sum's limit (about -0.2 dBFS).
+    static constexpr float kCeiling = 0.98f;
+    // The gain for a new effect whose samples peak at `peak` (0..1 of full scale) when `wanted`
+    // is asked for and what already plays may reach `busy` together.
+    static float HeadroomGain(float wanted, float peak, float busy);
+
 private:
     Mix_Chunk* Chunk(const std::string& clip);
     Mix_Music* Music(const std::string& clip);
@@ -79,6 +87,10 @@ private:
     std::map<std::string, std::vector<uint8_t>> _musicBytes; // the memory the music streams from
     std::map<std::string, Mix_Chunk*> _chunks;
     std::map<std::string, Mix_Music*> _music;
+    std::map<const Mix_Chunk*, float> _chunkPeaks;  // 0..1 of full scale
+    std::map<std::string, float> _musicPeaks;       // 0..1 of full scale
+    float _musicLevel = 0;                          // peak x gain of the music playing
+    std::vector<float> _channelLevels;              // peak x gain of each channel's effect
 };
 
 } // namespace engine::sdl
