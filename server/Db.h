@@ -40,6 +40,9 @@ public:
     // Opens the transaction migrations run in, under a lock that holds every other server's
     // migrations back until it commits.
     virtual void BeginMigration() = 0;
+    // What makes a SELECT lock the rows it reads until the transaction ends (PostgreSQL's FOR
+    // UPDATE; nothing in SQLite, whose write transactions already run one at a time).
+    virtual std::string_view ForUpdate() const = 0;
     // The column type of a generated row id, for the migrations.
     virtual std::string_view IdColumn() const = 0;
     virtual std::string_view Kind() const = 0; // "sqlite" or "postgresql"

@@ -70,6 +70,7 @@ public:
     std::string_view BeginWrite() const override { return "BEGIN IMMEDIATE"; }
     void BeginMigration() override { Query("BEGIN EXCLUSIVE", {}); }
     std::string_view IdColumn() const override { return "INTEGER PRIMARY KEY"; }
+    std::string_view ForUpdate() const override { return ""; }
     std::string_view Kind() const override { return "sqlite"; }
 
 private:

@@ -136,7 +136,8 @@ int Store::SetHidden(const std::string& keyOrName, bool hidden) {
     int changed = 0;
     InTransaction(*db, [&](Db& d) {
         changed = 0;
-        auto rows = d.Query("SELECT id FROM players WHERE (pubkey = $1 OR name = $2) AND hidden = $3",
+        auto rows = d.Query("SELECT id FROM players WHERE (pubkey = $1 OR name = $2) AND hidden = $3 ORDER BY id" +
+                                std::string(d.ForUpdate()),
                             {keyOrName, keyOrName, std::int64_t{hidden ? 0 : 1}});
         for (const Row& r : rows) {
             const std::int64_t id = AsInt(r[0]);
@@ -151,7 +152,7 @@ int Store::SetHidden(const std::string& keyOrName, bool hidden) {
 void Store::DeletePlayer(std::int64_t player) {
     auto db = _pool.Acquire();
     InTransaction(*db, [&](Db& d) {
-        auto rows = d.Query("SELECT hidden FROM players WHERE id = $1", {player});
+        auto rows = d.Query("SELECT hidden FROM players WHERE id = $1" + std::string(d.ForUpdate()), {player});
         if (rows.empty()) return;
         if (AsInt(rows[0][0]) == 0) CountPlayer(d, player, -1);
         d.Query("DELETE FROM best WHERE player = $1", {player});
@@ -171,6 +172,11 @@ Store::Added Store::AddRun(const NewRun& run) {
     try {
         InTransaction(*db, [&](Db& d) {
             result = Added::Yes;
+            // The player's row is locked first: two runs of one player arriving at two servers
+            // at once then change the best lines and the counts one after the other.
+            auto hiddenRows =
+                d.Query("SELECT hidden FROM players WHERE id = $1" + std::string(d.ForUpdate()), {run.player});
+            const bool hidden = !hiddenRows.empty() && AsInt(hiddenRows[0][0]) != 0;
             if (!d.Query("SELECT 1 FROM runs WHERE player = $1 AND mode = $2 AND run = $3",
                          {run.player, run.mode, run.run})
                      .empty()) {
@@ -191,8 +197,6 @@ Store::Added Store::AddRun(const NewRun& run) {
                                 run.replayHash, run.inputsHash, std::int64_t{run.flagged ? 1 : 0}, run.at,
                                 ToBase64(run.replay)});
             const std::int64_t runId = AsInt(ids.at(0)[0]);
-            auto hiddenRows = d.Query("SELECT hidden FROM players WHERE id = $1", {run.player});
-            const bool hidden = !hiddenRows.empty() && AsInt(hiddenRows[0][0]) != 0;
             // The count changes are applied in one order (board, then score) by every server,
             // so two transactions never wait on each other's rows in a circle.
             std::map<std::pair<std::string, std::int64_t>, std::int64_t> deltas;
