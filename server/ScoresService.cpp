@@ -14,6 +14,7 @@ ScoresService::ScoresService(Store& store, Verifier& verifier, ServiceConfig con
     const SimulationInfo sim = _verifier.Simulation();
     if (_config.simVersions.empty()) _config.simVersions.insert(sim.simVersion);
     _packHash = sim.packHash;
+    _simVersion = sim.simVersion;
     if (_config.settings.empty()) _config.settings.push_back(nlohmann::json::object());
 }
 
@@ -124,6 +125,16 @@ Reply ScoresService::Submit(const std::string& body, const std::string&, std::ti
         return reply;
     }
     if (v.kind == Verdict::Kind::Failed) return Refuse(422, "refused: " + v.error);
+    // A replay of another simulation version reads whole and yet does not play here. During a
+    // roll-out the servers list both versions: one that another server plays is sent back to
+    // be tried again (the load balancer takes it elsewhere), one that no server lists is refused.
+    if (v.simVersion != 0 && v.simVersion != _simVersion) {
+        if (!_config.simVersions.count(v.simVersion))
+            return Refuse(422, "refused: simulation version " + std::to_string(v.simVersion) + " is not accepted here");
+        reply = Refuse(503, "simulation version " + std::to_string(v.simVersion) + " is played by other servers");
+        reply.retryAfter = 30;
+        return reply;
+    }
     if (!v.ok) return Refuse(400, "the replay is not valid: " + v.error);
     if (!_config.simVersions.count(v.simVersion))
         return Refuse(422, "refused: simulation version " + std::to_string(v.simVersion) + " is not accepted here");

@@ -23,7 +23,7 @@
 namespace scores {
 
 struct ServiceConfig {
-    std::set<std::int64_t> simVersions;         // accepted; empty: the workers' own
+    std::set<std::int64_t> simVersions;         // accepted (the workers' own, and during a roll-out the other); empty: the workers' own
     std::vector<nlohmann::json> settings;       // accepted sets of play-changing remote settings; empty: only none
     std::int64_t maxSteps = 30 * 60 * 60;       // longest run replayed (30 minutes)
     int challengeSeconds = 300;                 // a challenge's life
@@ -65,7 +65,8 @@ private:
     Store& _store;
     Verifier& _verifier;
     ServiceConfig _config;
-    std::string _packHash; // what an endless run's replay names as its pack
+    std::string _packHash;       // what an endless run's replay names as its pack
+    std::int64_t _simVersion = 0; // the one the workers play
     RateLimit _perAddress;
     RateLimit _perKey;
 };

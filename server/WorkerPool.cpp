@@ -31,15 +31,15 @@ bool ReadAll(int fd, char* p, std::size_t n, std::chrono::steady_clock::time_poi
     while (n > 0) {
         int timeout = -1;
         if (deadline != std::chrono::steady_clock::time_point::max()) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            // Rounded up, so that a time-out means the deadline has passed.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            timeout = static_cast<int>(left.count());
+            timeout = static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30));
         }
         pollfd pfd{fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, timeout);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        if (ready < 0) return false;
         const ssize_t r = ::read(fd, p, n);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
@@ -273,6 +273,7 @@ void WorkerPool::Serve(int index) {
             std::lock_guard lock(_mutex);
             job->verdict = std::move(v);
             job->done = true;
+            --_inFlight;
         }
         _doneCv.notify_all();
     }
@@ -289,6 +290,7 @@ Verdict WorkerPool::Verify(const std::string& replay) {
         return busy;
     }
     _queue.push_back(job);
+    ++_inFlight;
     _jobs.notify_one();
     _doneCv.wait(lock, [&] { return job->done || _stopping; });
     if (!job->done) {
@@ -297,6 +299,11 @@ Verdict WorkerPool::Verify(const std::string& replay) {
         return stopped;
     }
     return job->verdict;
+}
+
+int WorkerPool::InFlight() {
+    std::lock_guard lock(_mutex);
+    return _inFlight;
 }
 
 int WorkerPool::Waiting() {

@@ -41,7 +41,8 @@ public:
     ~WorkerPool() override;
     Verdict Verify(const std::string& replay) override;
     SimulationInfo Simulation() const override { return _info; }
-    int Waiting();
+    int Waiting();   // submissions in the queue
+    int InFlight();  // submissions in the queue or being played
 
 private:
     struct Job {
@@ -64,6 +65,7 @@ private:
     std::condition_variable _jobs, _doneCv;
     std::deque<std::shared_ptr<Job>> _queue;
     bool _stopping = false;
+    int _inFlight = 0;
     std::vector<Worker> _workers;
     std::vector<std::thread> _threads;
 };

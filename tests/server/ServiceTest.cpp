@@ -24,6 +24,7 @@ protected:
         ServiceConfig c;
         c.keyBurst = 1000;
         c.settings = {json::object(), json{{"EndlessSpeed", 12}}};
+        c.simVersions = {scores_test::kFakeSimulation, 8}; // in the middle of a roll-out to version 8
         return c;
     }();
     ScoresService service{store, verifier, config};
@@ -99,6 +100,8 @@ TEST_P(ScoresServiceTest, EveryForgeryIsRefusedWithItsReason) {
         {"an unregistered key", stranger.RunBody(Honest(stranger, 1, 10), 10, 1), 403, "not registered"},
         {"an unknown simulation version", a.RunBody(Honest(a, 4, 10, {{"simulation", 99}}), 10, 4), 422,
          "simulation version 99"},
+        {"a version another server plays", a.RunBody(Honest(a, 14, 10, {{"simulation", 8}}), 10, 14), 503,
+         "played by other servers"},
         {"a level run", a.RunBody(Honest(a, 7, 10, {{"mode", "story"}}), 10, 7), 422, "level runs"},
         {"a run on another pack", a.RunBody(Honest(a, 8, 10, {{"pack", "00ff"}}), 10, 8), 422, "own levels"},
         {"unaccepted remote settings", a.RunBody(Honest(a, 9, 10, {{"settings", {{"EndlessSpeed", 99}}}}), 10, 9),

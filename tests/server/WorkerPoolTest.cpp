@@ -63,10 +63,13 @@ TEST(ScoresWorkerPool, AWorkerThatMisbehavesIsReplacedAndTheRunRefused) {
 TEST(ScoresWorkerPool, AFullQueueAnswersBusyAtOnce) {
     WorkerPool pool(Options(1, 1));
     // One replay being played, one waiting: the third finds the queue full.
-    auto playing = std::async(std::launch::async, [&] { return pool.Verify(json{{"sleep", 1500}}.dump()); });
-    while (pool.Waiting() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto until = [&](auto done) {
+        while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    auto playing = std::async(std::launch::async, [&] { return pool.Verify(json{{"sleep", 1000}}.dump()); });
+    until([&] { return pool.InFlight() == 1 && pool.Waiting() == 0; });
     auto waiting = std::async(std::launch::async, [&] { return pool.Verify(json{{"score", 1}}.dump()); });
-    while (pool.Waiting() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    until([&] { return pool.Waiting() == 1; });
     const Verdict busy = pool.Verify(json{{"score", 2}}.dump());
     EXPECT_EQ(busy.kind, Verdict::Kind::Busy);
     EXPECT_TRUE(playing.get().ok);
