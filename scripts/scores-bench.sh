@@ -37,7 +37,8 @@ pin_load="2-$((ncores - 1))"
 serve() { # DB; sets pid and port
   rm -f "$tmp/port"
   taskset -c "$pin_server" "$server" --db "$1" --port 0 --port-file "$tmp/port" --threads 16 --workers 2 \
-    --queue 256 "${as[@]}" 2>"$tmp/server.log" &
+    --queue 256 \
+    --address-limit 1000000 --key-limit 1000000 "${as[@]}" 2>"$tmp/server.log" &
   pid=$!
   for _ in $(seq 300); do [ -s "$tmp/port" ] && break; sleep 0.1; done
   [ -s "$tmp/port" ] || { cat "$tmp/server.log" >&2; exit 1; }

@@ -82,6 +82,9 @@ HttpFront::HttpFront(ScoresService& service, HttpOptions options) : _service(ser
     _server->set_write_timeout(_options.timeoutSeconds, 0);
     _server->set_keep_alive_timeout(_options.timeoutSeconds);
     _server->set_keep_alive_max_count(100);
+    // Replies are small and written in pieces: without this, delayed acknowledgements hold each
+    // one back by tens of milliseconds.
+    _server->set_tcp_nodelay(true);
     Routes();
 }
 

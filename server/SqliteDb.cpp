@@ -32,7 +32,8 @@ public:
             ~Finalize() { sqlite3_finalize(s); }
         } finalize{st};
         for (std::size_t i = 0; i < params.size(); ++i) {
-            const std::string name = "$" + std::to_string(i + 1);
+            std::string name = "$";
+            name += std::to_string(i + 1);
             const int index = sqlite3_bind_parameter_index(st, name.c_str());
             if (index == 0) continue; // a parameter this statement does not use
             const Value& v = params[i];

@@ -272,17 +272,23 @@ std::vector<BoardLine> Store::Around(const std::string& board, std::int64_t play
                           {board, player});
     if (mine.empty()) return {};
     const Value score = mine[0][0], at = mine[0][1];
-    // The board's order is score down, then the earlier run, then the older player.
-    auto above = db->Query(std::string(kLineColumns) +
-                               "WHERE b.board = $1 AND p.hidden = 0 AND (b.score > $2 OR (b.score = $2 AND "
-                               "(b.at < $3 OR (b.at = $3 AND b.player < $4)))) "
-                               "ORDER BY b.score ASC, b.at DESC, b.player DESC LIMIT $5",
-                           {board, score, at, player, std::int64_t{each}});
-    auto below = db->Query(std::string(kLineColumns) +
-                               "WHERE b.board = $1 AND p.hidden = 0 AND (b.score < $2 OR (b.score = $2 AND "
-                               "(b.at > $3 OR (b.at = $3 AND b.player > $4)))) "
-                               "ORDER BY b.score DESC, b.at, b.player LIMIT $5",
-                           {board, score, at, player, std::int64_t{each}});
+    const std::string lines = std::string(kLineColumns) + "WHERE b.board = $1 AND p.hidden = 0 AND ";
+    // The board's order is score down, then the earlier run, then the older player. Each side
+    // is read as two ranges of the board's index, the player's ties first and then the other
+    // scores, so that neither is a scan of the board.
+    const auto side = [&](const char* ties, const char* others) {
+        auto rows = db->Query(lines + ties, {board, score, at, player, std::int64_t{each}});
+        if (static_cast<int>(rows.size()) < each) {
+            auto more = db->Query(lines + others, {board, score, std::int64_t{each - static_cast<int>(rows.size())}});
+            rows.insert(rows.end(), more.begin(), more.end());
+        }
+        return rows;
+    };
+    auto above = side("b.score = $2 AND (b.at < $3 OR (b.at = $3 AND b.player < $4)) "
+                      "ORDER BY b.at DESC, b.player DESC LIMIT $5",
+                      "b.score > $2 ORDER BY b.score ASC, b.at DESC, b.player DESC LIMIT $3");
+    auto below = side("b.score = $2 AND (b.at > $3 OR (b.at = $3 AND b.player > $4)) ORDER BY b.at, b.player LIMIT $5",
+                      "b.score < $2 ORDER BY b.score DESC, b.at, b.player LIMIT $3");
     std::vector<Row> rows(above.rbegin(), above.rend());
     rows.push_back(mine[0]);
     rows.insert(rows.end(), below.begin(), below.end());

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -46,6 +47,8 @@ const char* kUsage =
     "  --queue N            submissions waiting for a worker (default 64)\n"
     "  --cpu-seconds N      CPU budget of one replay (default 5)\n"
     "  --wall-seconds N     wall-clock limit of one replay (default 10)\n"
+    "  --address-limit N    requests a second per address (default 4, bursts of 30 times that)\n"
+    "  --key-limit N        submissions and changes a minute per key (default 12)\n"
     "  --simulations LIST   accepted simulation versions, comma-separated (default: the workers')\n"
     "  --settings FILE      JSON array of the accepted sets of play-changing remote settings\n"
     "  --words FILE         the words refused in names, one a line\n"
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
     scores::WorkerOptions work;
     scores::ServiceConfig config;
     int wallSeconds = 10;
+    int limit = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const auto value = [&](std::string& out) {
@@ -137,6 +141,15 @@ int main(int argc, char** argv) {
         else if (a == "--queue") ok = number(1, 100000, work.queue);
         else if (a == "--cpu-seconds") ok = number(1, 3600, work.cpuSeconds);
         else if (a == "--wall-seconds") ok = number(1, 3600, wallSeconds);
+        else if (a == "--address-limit") {
+            ok = number(1, 1000000, limit);
+            config.addressPerSecond = limit;
+            config.addressBurst = 30.0 * limit;
+        } else if (a == "--key-limit") {
+            ok = number(1, 1000000, limit);
+            config.keyPerSecond = limit / 60.0;
+            config.keyBurst = std::max(5, limit);
+        }
         else if (a == "--settings") ok = value(settingsFile);
         else if (a == "--words") ok = value(wordsFile);
         else if (a == "--user") ok = value(user);

@@ -95,6 +95,7 @@ int Reads(int port, long players, double seconds, int threads) {
         ts.emplace_back([&, t] {
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
             std::mt19937 rng(static_cast<unsigned>(t));
             Result& r = results[static_cast<std::size_t>(t)];
             for (long k = 0; Clock::now() < end; ++k) {
@@ -179,6 +180,7 @@ int Submits(int port, const std::string& dir, double seconds, int threads) {
         ts.emplace_back([&, t] {
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
             Result& r = results[static_cast<std::size_t>(t)];
             for (std::size_t i = next++; i < runs.size() && Clock::now() < end; i = next++) {
                 scores::RunSubmission s;
