@@ -3,8 +3,8 @@
 # not part of CI and nothing is asserted. Builds what it needs in build-release/ (Release), then:
 #   - reads (top 100, the ten around a player, the daily board) on 1,000,000 players, from a
 #     server pinned to two cores, on SQLite and on a throwaway PostgreSQL;
-#   - submissions, when a folder of recorded replays is given (TL_SCORES_REPLAYS, see
-#     tools/scoresload/main.cpp), verified by the server's workers on the same two cores.
+#   - submissions of a minute of the demo's bot each (made first, TL_SCORES_BENCH_REPLAYS of them,
+#     default 400), verified by the server's two workers on the same two cores.
 # TL_SCORES_BENCH_PLAYERS (default 1000000) and TL_SCORES_BENCH_SECONDS (default 10) scale it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ build=build-release
 players="${TL_SCORES_BENCH_PLAYERS:-1000000}"
 seconds="${TL_SCORES_BENCH_SECONDS:-10}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${TL_SCORES_JOBS:-4}" --target tumbolunex-scores tumbolunex-scores-load >/dev/null
+cmake --build "$build" -j "${TL_SCORES_JOBS:-4}" --target tumbolunex-scores tumbolunex-scores-load tl_bench >/dev/null
 server="$build/server/tumbolunex-scores"
 load="$build/server/tumbolunex-scores-load"
 tmp="$(mktemp -d)"
@@ -29,6 +29,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+echo "== verification on one core (the replay benchmark: a minute of the endless mode, scene building included)"
+taskset -c 0 "$build/tl_bench" --benchmark_filter=VerifyEndlessMinute --benchmark_min_time=3 2>/dev/null | grep -E "Verify|^-" || true
 ncores="$(nproc)"
 pin_server="0,1"
 pin_load="2-$((ncores - 1))"
@@ -47,6 +49,7 @@ serve() { # DB; sets pid and port
 stop_server() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
 
 for backend in sqlite postgresql; do
+  "$load" make-replays --dir "$tmp/replays-$backend" --count "${TL_SCORES_BENCH_REPLAYS:-400}"
   if [ "$backend" = sqlite ]; then
     db="$tmp/bench.sqlite"
   else
@@ -58,8 +61,6 @@ for backend in sqlite postgresql; do
   serve "$db"
   echo "== $backend, $players players, server on cores $pin_server"
   taskset -c "$pin_load" "$load" reads --port "$port" --players "$players" --seconds "$seconds" --threads 16
-  if [ -n "${TL_SCORES_REPLAYS:-}" ]; then
-    taskset -c "$pin_load" "$load" submits --port "$port" --replays "$TL_SCORES_REPLAYS" --seconds "$seconds" --threads 16
-  fi
+  taskset -c "$pin_load" "$load" submits --port "$port" --replays "$tmp/replays-$backend" --seconds "$seconds" --threads 16
   stop_server
 done

@@ -15,7 +15,7 @@ ScoresService::ScoresService(Store& store, Verifier& verifier, ServiceConfig con
     if (_config.simVersions.empty()) _config.simVersions.insert(sim.simVersion);
     _packHash = sim.packHash;
     _simVersion = sim.simVersion;
-    if (_config.settings.empty()) _config.settings.push_back(nlohmann::json::object());
+    if (_config.settings.empty()) _config.settings.push_back(sim.settings);
 }
 
 Reply ScoresService::Refuse(int status, const std::string& why) {

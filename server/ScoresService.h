@@ -24,7 +24,7 @@ namespace scores {
 
 struct ServiceConfig {
     std::set<std::int64_t> simVersions;         // accepted (the workers' own, and during a roll-out the other); empty: the workers' own
-    std::vector<nlohmann::json> settings;       // accepted sets of play-changing remote settings; empty: only none
+    std::vector<nlohmann::json> settings;       // accepted sets of play-changing remote settings; empty: the game's defaults
     std::int64_t maxSteps = 30 * 60 * 60;       // longest run replayed (30 minutes)
     int challengeSeconds = 300;                 // a challenge's life
     double addressBurst = 120, addressPerSecond = 4;    // every request, per address

@@ -35,6 +35,7 @@ struct Verdict {
 struct SimulationInfo {
     std::int64_t simVersion = 0;
     std::string packHash;
+    nlohmann::json settings = nlohmann::json::object(); // the play-changing settings a game records by default
 };
 
 class Verifier {

@@ -210,6 +210,7 @@ bool WorkerPool::Start(Worker& w, std::string& error, SimulationInfo* info) {
     if (info) {
         info->simVersion = j.value("simulation", std::int64_t{0});
         info->packHash = j.value("pack", std::string());
+        if (auto it = j.find("settings"); it != j.end() && it->is_object()) info->settings = *it;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "Crypto.h"
 #include "WorkerGame.h"
+#include "core/Constants.h"
 #include "replay/Verify.h"
 
 namespace scores {
@@ -27,8 +28,13 @@ std::string PackText(std::uint64_t hash) {
 } // namespace
 
 nlohmann::json WorkerHello() {
-    // An endless run plays on no pack: its replay names pack 0.
-    return {{"simulation", replay::kSimulationVersion}, {"pack", PackText(0)}};
+    // An endless run plays on no pack: its replay names pack 0. A game that was sent no remote
+    // settings records the compiled defaults of those that change play.
+    return {{"simulation", replay::kSimulationVersion},
+            {"pack", PackText(0)},
+            {"settings",
+             {{Constants::kCoinsForReviveParseKey, Constants::kCoinsForReviveDefaultValue},
+              {Constants::kCoinsForVideoParseKey, Constants::kCoinsForVideoDefaultValue}}}};
 }
 
 nlohmann::json WorkerVerify(const std::string& bytes) {

@@ -75,6 +75,8 @@ const char* HelpText() {
            "  --prefs-key HEX           the preferences key (64 hex digits) instead of prefs.key\n"
            "  --start pong|story        press the endless (pong) or the level (story) mode's button\n"
            "                            as soon as the start screen shows\n"
+           "  --replay FILE             play a recorded run: headless, print its score and how it\n"
+           "                            ended; in the window, watch it (Escape leaves)\n"
            "  --screenshot FILE.png     write a picture of the frame at --at SECONDS, then stop\n"
            "  --at SECONDS              when the screenshot is taken (default 0)\n"
            "  --frame-stats FILE        write what the frames cost (median, 99th percentile, worst\n"
@@ -184,6 +186,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 error = "--size: '" + v + "' is not a size like 1080x1920 (16 to 8192 pixels a side)";
                 return std::nullopt;
             }
+        } else if (a == "--replay") {
+            if (!value(o.replayPath)) return std::nullopt;
         } else if (a == "--start") {
             if (!value(o.start)) return std::nullopt;
             if (o.start != "pong" && o.start != "story") {
@@ -204,6 +208,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     }
     if (o.clockOffset != 0 && !o.headless) {
         error = "--clock-offset works in headless runs only (--headless)";
+        return std::nullopt;
+    }
+    if (!o.replayPath.empty() && (!o.start.empty() || !o.scriptPath.empty())) {
+        error = "--replay plays its own run: it takes no --start or --script";
         return std::nullopt;
     }
     if (o.dumpState && o.dataDir.empty()) {

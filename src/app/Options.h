@@ -22,7 +22,8 @@ struct Options {
     std::string remoteSettings; // a JSON file of remote settings
     std::string prefsKeyHex;    // supplies the preferences key instead of the key file
     bool development = false;
-    std::string start; // "", "pong" or "story"
+    std::string start;      // "", "pong" or "story"
+    std::string replayPath; // a replay to play (headless: played, its outcome printed; else watched)
     bool help = false;
     bool version = false;
     std::string screenshotPath; // headless: write the frame at `screenshotAt` as PNG

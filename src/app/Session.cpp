@@ -73,7 +73,34 @@ Session::Session() = default;
 
 Session::~Session() {
     // The scene goes first, while the trace and the analytics it may still report to exist.
+    _player.reset();
+    _recorder.reset();
     _engine.reset();
+    if (!_scratchDataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(_scratchDataDir, ec);
+    }
+}
+
+int Session::LoadReplay(const std::string& path) {
+    std::string bytes, why;
+    if (engine::ReadTextFile(path, replay::kMaxBytes, bytes, &why) != engine::ReadStatus::Ok) {
+        std::fprintf(stderr, "tumbolunex: cannot read the replay %s%s%s\n", path.c_str(), why.empty() ? "" : ": ",
+                     why.c_str());
+        return kExitUsage;
+    }
+    replay::ParseResult parsed = replay::Parse(bytes);
+    if (!parsed) {
+        std::fprintf(stderr, "tumbolunex: %s: %s\n", path.c_str(), parsed.error.c_str());
+        return kExitUsage;
+    }
+    _replay = std::move(parsed.replay);
+    return 0;
+}
+
+bool Session::ReplayDone() const {
+    if (!_player || !_replay) return false;
+    return _player->ended() || (_player->started() && _player->step() > _replay->steps);
 }
 
 int Session::Setup(const Options& o) {
@@ -116,7 +143,19 @@ int Session::Setup(const Options& o) {
         _script = std::move(*parsed);
     }
 
-    const std::string dir = engine::ResolveDataFolder(o.dataDir);
+    if (!o.replayPath.empty()) {
+        if (int code = LoadReplay(o.replayPath); code != 0) return code;
+        // Watching a run changes nothing of the player's: it plays in a folder of its own.
+        if (o.dataDir.empty()) {
+            std::string scratch = (std::filesystem::temp_directory_path() / "tumbolunex-replay-XXXXXX").string();
+            if (!mkdtemp(scratch.data())) {
+                std::fprintf(stderr, "tumbolunex: no temporary folder for the replay\n");
+                return kExitFailure;
+            }
+            _scratchDataDir = scratch;
+        }
+    }
+    const std::string dir = engine::ResolveDataFolder(_scratchDataDir.empty() ? o.dataDir : _scratchDataDir);
     if (!engine::EnsureFolder(dir, &error)) {
         std::fprintf(stderr, "tumbolunex: %s\n", error.c_str());
         return kExitFailure;
@@ -178,6 +217,14 @@ int Session::Setup(const Options& o) {
     if (!_scene.sp) {
         std::fprintf(stderr, "tumbolunex: the game scene did not load\n");
         return 1;
+    }
+    if (_replay) {
+        _recorder.reset(); // a replay played is not recorded again
+        _player = std::make_unique<replay::Player>(e, _scene);
+        if (!_player->Prepare(*_replay, error)) {
+            std::fprintf(stderr, "tumbolunex: %s: %s\n", o.replayPath.c_str(), error.c_str());
+            return kExitUsage;
+        }
     }
     return 0;
 }
@@ -242,6 +289,22 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
             platform::ParseAdFill(adFill, net->fill);
             net->presenter = AdOverlay::Create(e)->Presenter();
         }
+    }
+    // Every run is recorded; the end of each video it shows lands in its replay too.
+    _recorder = std::make_unique<replay::Recorder>(e, _scene);
+    _keeper =
+        std::make_unique<ReplayKeeper>(e.persistentDataPath, [&e](const std::string& line) { e.log.Warning(line); });
+    _recorder->onRecorded = [this](const replay::Recorded& r) {
+        if (_keeper && !_replay) _keeper->Keep(r);
+        _trace.Event("recorded", {{"mode", replay::ModeName(r.replay.mode)},
+                                  {"score", r.score},
+                                  {"end", r.end},
+                                  {"steps", r.replay.steps},
+                                  {"inputs", r.replay.inputs.size()}});
+        if (onRunRecorded) onRunRecorded(r);
+    };
+    if (AdsManager* ads = AdsManager::Instance()) {
+        if (auto* net = ads->localNetwork()) net->presenter = _recorder->Wrap(std::move(net->presenter));
         _trace.AttachAds(*ads);
     }
     _trace.Attach(e, _scene);
@@ -322,6 +385,25 @@ void Session::Frame() { Frame(_options.dt); }
 
 void Session::Frame(float dt) {
     engine::Engine& e = *_engine;
+    if (_player) {
+        // The replay plays the run; the player's own presses count for nothing but leaving.
+        if (e.input.KeyDown("escape")) _quit = true;
+        e.input.pointerDown = e.input.pointerUp = e.input.pointerHeld = false;
+        e.input.keysDown.clear();
+        if (ReplayDone() && _replayEndedAt < 0) {
+            _replayEndedAt = e.time.unscaledTime;
+            const bool ended = _player->ended();
+            _trace.Event("replay_end", {{"score", _player->score()},
+                                        {"end", ended ? _player->end() : "quit"},
+                                        {"steps", ended ? _player->endStep() : _replay->steps}});
+        }
+        // Headless, the run's end ends the replay; the window shows its end for a moment.
+        constexpr double kShowEndFor = 3; // seconds
+        if (_replayEndedAt >= 0 && (_options.headless || e.time.unscaledTime >= _replayEndedAt + kShowEndFor))
+            _quit = true;
+        if (_quit) return;
+        if (!_player->started()) _player->Begin();
+    }
     constexpr double kEps = 1e-9;
     while (_nextAction < _script.size() && _script[_nextAction].time <= e.time.unscaledTime + kEps) {
         ApplyAction(_script[_nextAction++]);
@@ -354,7 +436,9 @@ int Session::RunHeadless() {
     const float runFor = shot && !_options.runForGiven ? _options.screenshotAt : _options.runFor;
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    while (!_quit && e.time.unscaledTime + 1e-9 < runFor) {
+    // A replay runs to its end (a few frames more than its steps at most).
+    const double replayFor = _replay ? (static_cast<double>(_replay->steps) + kMaxStartFrames) * _options.dt : 0;
+    while (!_quit && e.time.unscaledTime + 1e-9 < (_replay ? replayFor : runFor)) {
         // Frames never wait on the network; a headless run waits between them instead, so that
         // it plays the same however fast it steps.
         if (auto* clock = _scene.sp ? QB::TimeManager::Instance() : nullptr) clock->WaitForNetwork();
@@ -377,6 +461,11 @@ int Session::RunHeadless() {
     }
     if (shot && !shotDone)
         if (int code = TakeScreenshot(); code != 0) return code;
+    if (_player) {
+        const bool ended = _player->ended();
+        std::printf("score: %d\nend: %s\nsteps: %u\n", _player->score(), ended ? _player->end().c_str() : "quit",
+                    ended ? _player->endStep() : _replay->steps);
+    }
     return 0;
 }
 
@@ -404,6 +493,7 @@ int Session::WriteFrameStats() {
 
 int Session::Shutdown() {
     if (!_engine) return 0;
+    if (_recorder) _recorder->Abandon(); // a run left mid-way is kept as it stood
     _engine->SendApplicationQuit();
     if (_engine->prefs().CanSave()) _engine->prefs().Save();
     std::string error;

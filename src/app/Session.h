@@ -11,6 +11,7 @@
 #include "app/FrameStats.h"
 #include "app/Options.h"
 #include "app/RemoteSource.h"
+#include "app/ReplayKeeper.h"
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "content/GameScene.h"
@@ -19,6 +20,8 @@
 #include "engine/storage/FolderLock.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
+#include "replay/Player.h"
+#include "replay/Recorder.h"
 
 namespace platform {
 class FileAnalytics;
@@ -83,9 +86,19 @@ public:
     // A primary-pointer press this frame at a normalised screen position (traced).
     void Tap(float x, float y);
 
+    // With --replay: the run being played (null otherwise), and whether it has come to its end.
+    const replay::Player* player() const { return _player.get(); }
+    bool ReplayDone() const;
+    // Every run played is recorded here (null while a replay plays); each finished one is told
+    // to `onRunRecorded` as well.
+    replay::Recorder* recorder() { return _recorder.get(); }
+    ReplayKeeper* keeper() { return _keeper.get(); }
+    std::function<void(const replay::Recorded&)> onRunRecorded;
+
 private:
     void ApplyAction(const ScriptAction& a);
     int TakeScreenshot();
+    int LoadReplay(const std::string& path);
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
 
@@ -111,6 +124,12 @@ private:
     void AdvanceDrag();
     // The device clock the game reads, shifted by --clock-offset.
     void ShiftClocks(long long offsetSeconds);
+    std::optional<replay::Replay> _replay;   // --replay: what is played
+    std::unique_ptr<replay::Player> _player; // plays it, once the scene is there
+    std::unique_ptr<replay::Recorder> _recorder;
+    std::unique_ptr<ReplayKeeper> _keeper; // the player's kept replays
+    std::string _scratchDataDir;           // a replay's throwaway data folder, removed at the end
+    double _replayEndedAt = -1;            // unscaled seconds when the played run ended
     size_t _nextAction = 0;
     uint64_t _seed = 0;
     bool _quit = false;

@@ -27,6 +27,7 @@
 #include "engine/Engine.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
+#include "replay/Replay.h"
 
 class StatePersister;
 class SoundManager;
@@ -52,6 +53,9 @@ public:
     // and restarts game time on them).
     engine::Event<> onAdVideoStarted;
     engine::Event<> onAdVideoFinished;
+    // An input that changed the run under way (the game manager raises it only during a run):
+    // a replay's recorder hears them all.
+    engine::Event<replay::InputKind> onRunInput;
 
     // The per-engine state of type T, made on first use.
     template <class T>

@@ -156,6 +156,7 @@ void Engine::Step(float dt) {
     Engine* const outer = s_current;
     s_current = this;
     ++_frameDepth;
+    ++_stepDepth;
     if (dt < 0) dt = 0;
     time.frameCount++;
     time.unscaledDeltaTime = dt;
@@ -209,6 +210,7 @@ void Engine::Step(float dt) {
     --_frameDepth;
     DestroyPending();
     if (_frameDepth == 0) ActivateLoadedScenes();
+    --_stepDepth;
     input.ClearFrame();
     s_current = outer;
 }

@@ -110,13 +110,22 @@ public:
     // Steps one frame of `dt` real seconds (the caller caps long frames).
     void Step(float dt);
     void SendApplicationPause(bool paused);
+    // True while a frame is being stepped (false between frames, where front ends deliver
+    // pauses and scripted presses).
+    bool InStep() const { return _stepDepth > 0; }
     void SendApplicationQuit();
 
     // --- services --------------------------------------------------------------------------
     Time time;
     InputState input;
     Log log;
+    // The menu's and the sound's draws (the random character, a chest's prize, a sound picked
+    // at random) and the seed of each run.
     Random random;
+    // The run's own stream: every draw that changes how a run plays, and nothing else. Seeded at
+    // each run's start from the run's seed, so a replay of the seed and the inputs plays the run
+    // again whatever the menu or the sound drew before it.
+    Random runRandom;
     // Draws of purely visual effects (sparks, shakes), kept apart so that tuning a look never
     // changes how a run plays; seeded together with `random`.
     Random effectsRandom;
@@ -230,6 +239,7 @@ private:
     std::vector<Component*> _updatedSpare; // the list a frame's Update and LateUpdate walk, kept
     std::vector<RoutineSlot> _routines;
     uint64_t _nextRoutineId = 0;
+    int _stepDepth = 0;       // frames being stepped (one, or more when a frame steps another)
     int _frameDepth = 0;      // inside Step or a broadcast: immediate destruction waits
     bool _destroying = false; // DestroyPending is running
     Ref<Camera> _mainCamera;

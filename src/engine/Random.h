@@ -1,5 +1,7 @@
-// The one random source of the game. Every draw of every component goes through it, so a
-// headless run is reproducible from its seed and its input script.
+// A random source of the game: a 64-bit Mersenne Twister, whose output the C++ standard fixes to
+// the bit, and draws made from it by our own arithmetic (the standard library's distributions are
+// free to differ between libraries, and the browser build's does), so a seed gives the same draws
+// on every build and front end.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,15 @@ public:
     // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive) {
         if (maxExclusive <= minInclusive) return minInclusive;
-        std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-        return d(_gen);
+        // The top 32 bits scaled onto the range: a bias of at most range / 2^32, far below
+        // anything a player could tell.
+        const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+        const uint64_t top = _gen() >> 32;
+        return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>((top * range) >> 32));
     }
+
+    // The generator's next raw 64 bits (a new seed for another stream).
+    uint64_t Next() { return _gen(); }
 
     // Real number in [minInclusive, maxInclusive]; both bounds can be drawn.
     float Range(float minInclusive, float maxInclusive) {

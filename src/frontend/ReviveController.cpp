@@ -98,7 +98,7 @@ void ReviveController::UpdateCircleAnimation() {
     _timeLeft -= kAnimationUpdatePeriod;
     if (auto* c = _circleImage.Get()) c->fillAmount = _timeLeft / kWaitTime;
     // A hundred steps of 0.05 do not add up to exactly 5 in floats; the last one must end it.
-    if (_timeLeft <= kAnimationUpdatePeriod * 1e-3f) NoThanxPressed();
+    if (_timeLeft <= kAnimationUpdatePeriod * 1e-3f) Decline();
 }
 
 void ReviveController::Close(bool revived) {
@@ -112,12 +112,22 @@ void ReviveController::Close(bool revived) {
     gameObject().SetActive(false);
 }
 
+void ReviveController::NoteRunInput(replay::InputKind kind) {
+    if (auto* tb = Toolbox::Instance()) tb->onRunInput.Raise(kind);
+}
+
 void ReviveController::NoThanxPressed() {
+    NoteRunInput(replay::InputKind::ReviveDeclined);
+    Decline();
+}
+
+void ReviveController::Decline() {
     if (auto* s = Sound()) s->PlayButtonSound();
     Close(false);
 }
 
 void ReviveController::ContinueCoinsPressed() {
+    NoteRunInput(replay::InputKind::ReviveCoins);
     if (auto* s = Sound()) s->PlayButtonSound();
     REQUIRE(sp, _sp);
     if (sp->TotalCoins() >= Price()) {
@@ -143,6 +153,7 @@ void ReviveController::SpendCoinsToReviveAndClose() {
 }
 
 void ReviveController::ContinueVideoPressed() {
+    NoteRunInput(replay::InputKind::ReviveVideo);
     _canAnimate = false;
     if (auto* s = Sound()) s->PlayButtonSound();
     AdsManager* ads = AdsManager::Instance();

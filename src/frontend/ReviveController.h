@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "replay/Replay.h"
 
 class StartUIController;
 class StatePersister;
@@ -58,6 +59,8 @@ private:
     void OnCoinsShopClosed();
     void SpendCoinsToReviveAndClose();
     void Close(bool revived);
+    void Decline(); // the no-thanks button's effect, also when the countdown runs out
+    static void NoteRunInput(replay::InputKind kind);
     int Price() const;
 
     bool _canAnimate = true;

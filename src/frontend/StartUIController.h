@@ -34,6 +34,7 @@
 #include "engine/ui/Text.h"
 #include "frontend/ChestHost.h"
 #include "gameplay/RunScreens.h"
+#include "replay/Replay.h"
 
 class ChestNodeController;
 class MainGameManager;
@@ -178,6 +179,8 @@ public:
     // (callers then go on as if it had closed). The one way into the coins window: the menu's
     // coins button and the revive offer both call it.
     bool OpenCoins();
+    // Passes an input of the coins window to the run under way (none: nothing).
+    void NoteRunInput(replay::InputKind kind);
     // Whether OpenCoins has a window to open.
     bool HasCoinsWindow() const { return static_cast<bool>(_coinsShopNode); }
     void CloseCoins();              // raises OnCoinsShopClosed

@@ -109,6 +109,11 @@ void StartUIController::SpendCoins(int ammount) {
 
 // ---- the coins window --------------------------------------------------------------------------
 
+// The window opened from the revive offer changes the run (a video's coins may pay for it).
+void StartUIController::NoteRunInput(replay::InputKind kind) {
+    if (MainGameManager* gm = _mainGameManager.Get()) gm->NoteRunInput(kind);
+}
+
 bool StartUIController::OpenCoins() {
     engine::GameObject* window = _coinsShopNode.Get();
     if (!window) return false;
@@ -134,6 +139,7 @@ void StartUIController::RefreshCoinsVideoButton() {
 }
 
 void StartUIController::CloseCoins() {
+    NoteRunInput(replay::InputKind::CoinsWindowClosed);
     SetActive(_coinsShopNode, false);
     OnCoinsShopClosed.Raise();
 }
@@ -144,6 +150,7 @@ void StartUIController::WatchRewardAD() {
         MyDebug::Log("CNC: No video available");
         return;
     }
+    NoteRunInput(replay::InputKind::CoinsWindowVideo);
     if (auto* b = _watchVideoButton.Get()) b->SetInteractable(false);
     engine::Ref<StartUIController> self = this;
     ads->ShowRewardedVideo([self](bool viewed) {

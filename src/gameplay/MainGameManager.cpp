@@ -1,5 +1,7 @@
 #include "gameplay/MainGameManager.h"
 
+#include <utility>
+
 #include "core/Constants.h"
 #include "core/MyDebug.h"
 #include "core/Require.h"
@@ -64,18 +66,21 @@ engine::Routine MainGameManager::StartRoutine() {
                  (idx >= 0 && idx < static_cast<int>(sp->chars.size()) ? sp->chars[idx].name : std::string("?")));
     if (auto* cam = _mainCamera.Get()) _cameraWidth = 2 * cam->orthographicSize * cam->aspect;
     sp->gameState = GameState::GameStartScreen;
+    _ready = true;
     co_return;
 }
 
 void MainGameManager::Update() {
     REQUIRE(sp, _sp);
     const GameState state = sp->gameState;
+    // A replay presses for the player: the frame's own input counts for nothing.
+    const bool press = replayDriven ? std::exchange(replayTap, false) : PressBegan();
     if (state == GameState::GamePaused) {
-        if (TutorialLessonRunning() && PressBegan()) Touched();
+        if (TutorialLessonRunning() && press) Touched();
         return;
     }
     if (state != GameState::GameRunning) return;
-    if (PressBegan()) Touched();
+    if (press) Touched();
     if (sp->gameType == GameType::Story) UpdateProgress();
     if (sp->gameType == GameType::Pong) {
         const float dt = engine().time.deltaTime;
@@ -96,6 +101,7 @@ void MainGameManager::Update() {
 void MainGameManager::Touched() {
     if (_touchesDisabledByFinish) return;
     REQUIRE(sp, _sp);
+    NoteRunInput(replay::InputKind::Tap);
     if (TutorialLessonRunning() && !_waitingForTouch) return;
     if (_uiController && _uiController->HapticsSupported() && sp->HapticsEnabled() && _haptics) _haptics->LightImpact();
     if (auto* c = _charController.Get()) c->ChangeDirection();
@@ -106,6 +112,7 @@ void MainGameManager::StartPongMode() {
     REQUIRE(sp, _sp);
     if (sp->gameState != GameState::GameStartScreen && sp->gameState != GameState::GameDead) return;
     sp->gameType = GameType::Pong;
+    BeginRunStream();
     ResetSpawnTime();
     PrepareEvilLanesArray();
     if (auto* g = _pongContainer.Get()) g->SetActive(true);
@@ -123,6 +130,28 @@ void MainGameManager::StartPongMode() {
     UpdateScoreOnGameField();
     UpdateCharAtStart();
     if (_charController) _charController->gameObject().SetActive(true);
+    onRunStarted.Raise();
+}
+
+void MainGameManager::BeginRunStream() {
+    _runSeed = nextRunSeed ? *nextRunSeed : engine().random.Next();
+    nextRunSeed.reset();
+    engine().runRandom.Seed(_runSeed);
+    _runOn = true;
+}
+
+void MainGameManager::EndRun(const char* how) {
+    if (!_runOn) return;
+    _runOn = false;
+    onRunEnded.Raise(how);
+}
+
+void MainGameManager::NoteRunInput(replay::InputKind kind) {
+    if (auto* tb = Toolbox::Instance(); tb && _runOn) tb->onRunInput.Raise(kind);
+}
+
+void MainGameManager::OnApplicationPause(bool paused) {
+    NoteRunInput(paused ? replay::InputKind::Pause : replay::InputKind::Resume);
 }
 
 void MainGameManager::UpdateCharAtStart() {
@@ -180,7 +209,7 @@ int MainGameManager::GetNewEnemyLane() {
     for (int i = 0; i < static_cast<int>(_evilLanesBusyStatus.size()); ++i)
         if (!_evilLanesBusyStatus[i]) free.push_back(i);
     if (free.empty()) return -1;
-    const int lane = free[engine().random.Range(0, static_cast<int>(free.size()))];
+    const int lane = free[engine().runRandom.Range(0, static_cast<int>(free.size()))];
     _evilLanesBusyStatus[lane] = true;
     return lane;
 }
@@ -191,7 +220,7 @@ float MainGameManager::laneY(int lane) const {
 }
 
 void MainGameManager::StartNewEnemyPongMode() {
-    auto& rng = engine().random;
+    auto& rng = engine().runRandom;
     const int lane = GetNewEnemyLane();
     const int count = static_cast<int>(_enemyTemplates.size());
     int templateIndex = rng.Range(0, count);
@@ -282,6 +311,9 @@ void MainGameManager::Die() {
         if (auto* anim = _tutorialLaserShockAnimator.Get()) anim->speed = 1;
     }
     if (auto* c = _charController.Get()) onDeath.Raise(c->gameObject().position());
+    // An endless run and a level's second death end here; a level's first death waits for the
+    // revive offer's answer.
+    if (sp->gameType == GameType::Pong || _deathsCounter >= 1) EndRun("dead");
     // The first step of the routine runs at once, before the shake starts.
     StartCoroutine(AfterDieActions());
     if (auto* cam = _mainCamera.Get()) {
@@ -348,6 +380,7 @@ engine::Routine MainGameManager::AfterDieActions() {
             MyDebug::Log("[MGM] 3");
             revived = sp->reviveSuccessful;
             onReviveResult.Raise(revived);
+            if (!revived) EndRun("dead");
             if (revived) {
                 if (auto* c = _charController.Get()) c->Revive();
                 if (auto* tb = Toolbox::Instance(); tb && tb->soundManager) tb->soundManager->PlayReviveSound();

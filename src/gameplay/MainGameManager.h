@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/tween/Tween.h"
 #include "gameplay/PongEnemyController.h"
 #include "gameplay/RunScreens.h"
+#include "replay/Replay.h"
 
 class BigRedGuyController;
 class CameraFollow;
@@ -208,11 +210,30 @@ public:
     engine::Event<bool> onReviveResult;
     engine::Event<const std::string&> onTutorialStep;
 
+    // ---- a run as a replay sees it --------------------------------------------------------
+    // Each run draws from the engine's run stream, seeded at its start: from `nextRunSeed` when
+    // one is set (a replay's), else from the menu's stream. `runSeed` is the seed in use.
+    std::optional<uint64_t> nextRunSeed;
+    uint64_t runSeed() const { return _runSeed; }
+    bool runOn() const { return _runOn; }
+    // The manager has shown the start screen once: a run may start.
+    bool ready() const { return _ready; }
+    // The run started (a level: as its start is pressed, before its splash) and ended ("dead",
+    // "won"). Every input that changes the run goes out on the state's onRunInput meanwhile.
+    engine::Event<> onRunStarted;
+    engine::Event<const char*> onRunEnded;
+    // Says an input changed the run (the recorder hears it).
+    void NoteRunInput(replay::InputKind kind);
+    // A replay at the controls: the field's presses are its `replayTap`s, not the pointer's.
+    bool replayDriven = false;
+    bool replayTap = false;
+
     void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     engine::Routine StartRoutine();
@@ -228,6 +249,8 @@ private:
     void ShowTutorialPrompt();
     void ReleaseTutorialPrompt();
     void PlaceObstacle(engine::GameObject& obstacle, ObstaclesType kind, int lane);
+    void BeginRunStream();
+    void EndRun(const char* how);
     void BackToStartScreenWithoutLevel();
     bool PressBegan() const { return engine().input.pointerDown && !engine().input.pointerOverUi; }
 
@@ -258,6 +281,9 @@ private:
     int _levelIndex = -1;
     uint64_t _tutorialRoutine = 0; // the running tutorial, stopped by a death
     bool _tutorialLesson = false;  // the first level's lesson is under way (from the level's start)
+    uint64_t _runSeed = 0;         // the run stream's seed
+    bool _runOn = false;           // from a run's start to its end
+    bool _ready = false;           // the start screen was set up
 
     int _tokDead = 0, _tokCoin = 0, _tokFinish = 0, _tokCoinUp = 0, _tokCoinDown = 0, _tokAdStart = 0, _tokAdEnd = 0;
 };

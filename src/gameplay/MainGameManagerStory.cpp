@@ -85,6 +85,8 @@ void MainGameManager::StartStoryMode() {
     if (auto* g = _pongContainer.Get()) g->SetActive(false);
     CalculateEnemyStartXValues();
     _bumperTweens.clear();
+    BeginRunStream();
+    onRunStarted.Raise();
     StartCoroutine(StartStoryModeCorutine());
 }
 
@@ -256,7 +258,7 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
         return;
     }
     static constexpr float kStartAngles[] = {0.0f, 0.5f};
-    const float angleStart = kStartAngles[engine().random.Range(0, 2)];
+    const float angleStart = kStartAngles[engine().runRandom.Range(0, 2)];
     engine::GameObject* circle = engine().Instantiate(_circleTemplates[circleType], {0, 0, 0});
     if (!circle) return;
     if (auto* anim = circle->GetComponent<engine::Animator>()) {
@@ -273,7 +275,7 @@ void MainGameManager::StartNewCircle(int lane, int circleType, float speed, bool
 
 void MainGameManager::StartNewBumper(int lane, float speed) {
     REQUIRE(bumperTemplate, _bumperTemplate);
-    const int side = engine().random.Range(0, 2);
+    const int side = engine().runRandom.Range(0, 2);
     const float y = storyLaneY(lane);
     float leftX = 0, rightX = 0;
     BumperSweepX(leftX, rightX);
@@ -307,13 +309,13 @@ void MainGameManager::StartNewBumper(int lane, float speed) {
     else seq->AppendCallback(rightBurst).Append(moveX(left.x)).AppendCallback(leftBurst).Append(moveX(right.x));
     // Aimed at the bumper, so destroying it ends the sweep too.
     seq->SetTarget(self).SetLoops(-1, engine::tween::LoopType::Restart);
-    seq->Goto(engine().random.Range(0.0f, std::max(speed, 0.0f)), true);
+    seq->Goto(engine().runRandom.Range(0.0f, std::max(speed, 0.0f)), true);
     _bumperTweens.push_back(seq);
     PlaceObstacle(*bumper, ObstaclesType::Bumper, lane);
 }
 
 void MainGameManager::StartNewEnemyStoryMode(int lane, int enemyType, float speed) {
-    const int side = engine().random.Range(0, 2);
+    const int side = engine().runRandom.Range(0, 2);
     if (enemyType < 0 || enemyType >= static_cast<int>(_enemyTemplates.size()) || !_enemyTemplates[enemyType]) {
         engine().log.Error("MGM: no enemy template " + std::to_string(enemyType) + " for lane " + std::to_string(lane));
         return;
@@ -363,6 +365,7 @@ void MainGameManager::FinishStoryPhase1() {
     if (auto* anim = _bgBlocLastAnimator.Get()) anim->SetTrigger(kAnimFinish);
     if (auto* brg = _bigRedGuy.Get()) brg->canMove = false;
     onFinish.Raise();
+    EndRun("won");
     Invoke([this] { FinishStoryPhase2(); }, 2.0f);
 }
 

@@ -6,6 +6,7 @@
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/storage/AtomicFile.h"
+#include "replay/Replay.h"
 #include "services/LevelPack.h"
 
 namespace {
@@ -43,6 +44,7 @@ bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
         _levelsArray = nlohmann::json::array();
         numberOfLevels = 0;
         _source = path;
+        _packHash = 0;
         return true;
     }
     std::string error;
@@ -55,6 +57,7 @@ bool LevelsDBManager::LoadFile(const std::string& path, bool isOverride) {
     _levelsArray = std::move(*pack);
     numberOfLevels = static_cast<int>(_levelsArray.size());
     _source = path;
+    _packHash = replay::Fnv1a64(text);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     void Load();
     bool loaded() const { return _loaded; }
     const std::string& sourceFile() const { return _source; } // where the pack came from
+    // FNV-1a of the pack's bytes (0: no pack): a replay names the pack it was played on.
+    uint64_t packHash() const { return _packHash; }
 
     void Awake() override;
     void Start() override;
@@ -35,5 +37,6 @@ private:
     nlohmann::json _levelsArray = nlohmann::json::array();
     nlohmann::json _perLevel; // the last level read from its own file
     std::string _source;
+    uint64_t _packHash = 0;
     bool _loaded = false;
 };

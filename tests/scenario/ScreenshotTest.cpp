@@ -85,7 +85,7 @@ protected:
 
 TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     // Seed 7 with no taps: the character bounces between the gates catching coins while
-    // enemies cross, until one catches it at 8.9 s; the bang and the shake follow.
+    // enemies cross, until one catches it at 3.7 s; the bang and the shake follow.
     // The start screen of a first launch (logo, Play, the notice), and the revive offer after a
     // barrier on lane 2 of a level of the player's own. Then, in a player's second launch, the
     // coins window, the prize of the free gift's chest, and the skin shop on both pages with a
@@ -99,8 +99,8 @@ TEST_F(ScreenshotTest, MainMomentsMatchTheReferences) {
     };
     const Moment moments[] = {
         {"run_start", 0.5f},
-        {"mid_run", 7.5f},
-        {"death", 9.0f},
+        {"mid_run", 3.0f},
+        {"death", 3.8f},
         {"first_start", 1.0f, ""},
         {"revive", 4.5f, "--start story", R"([[[{},{},{"type":"LaserShock","speed":0.01,"offtime":1000},{},{}]]])"},
         {"coins_window", 1.6f, "", nullptr, "1.0 press CoinsButton\n"},

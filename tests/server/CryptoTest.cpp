@@ -49,8 +49,10 @@ TEST(ScoresCrypto, SeedsBelongToTheirKeyCounterAndDay) {
     EXPECT_NE(EndlessSeed(a, 1), EndlessSeed(b, 1));
     EXPECT_NE(DailySeed("2027-01-02"), DailySeed("2027-01-03"));
     EXPECT_NE(DailySeed("2027-01-02"), EndlessSeed(a, 0));
-    // The game derives the same numbers: pinned so that a change here is a change of contract.
-    EXPECT_EQ(DailySeed("2027-01-02"), DailySeed(std::string("2027-01-02")));
+    // The game derives the same numbers, so they are pinned: the first eight bytes, little-endian,
+    // of BLAKE2b-256 over the labelled message (worked out apart from libsodium).
+    EXPECT_EQ(EndlessSeed(a, 1), 16595003340640831517ull);
+    EXPECT_EQ(DailySeed("2027-01-02"), 17307756564757304782ull);
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 

@@ -212,6 +212,8 @@ RunOutcome PlayLevel(const std::string& dataDir, int level, uint64_t seed, bool 
     });
     gm.onFinish.Subscribe([&finished] { finished = true; });
     LevelBot bot(e, scene, hands, seed);
+    // The seed is the run's own: the level's draws come from it, as a replay of it would play.
+    gm.nextRunSeed = seed;
     gm.StartStoryMode();
 
     const int maxFrames = static_cast<int>(kMaxRunSeconds / kDt);

@@ -4,8 +4,11 @@
 //                                                         a tenth of them on today's daily board
 //   tumbolunex-scores-load reads --port P --players N --seconds S --threads T
 //                                                         top 100, ten around a player, the daily
+//   tumbolunex-scores-load make-replays --dir DIR --count N
+//                                                         N minutes of the demo's bot on a new key's
+//                                                         own courses, for `submits`
 //   tumbolunex-scores-load submits --port P --replays DIR --seconds S --threads T
-//                                                         registers players, submits their replays
+//                                                         registers the key, submits its replays
 //
 // It prints requests per second and the latency percentiles of what it sent.
 #include <httplib.h>
@@ -30,6 +33,8 @@
 #include "Db.h"
 #include "Requests.h"
 #include "Store.h"
+
+int MakeReplays(const std::string& dir, int count); // Record.cpp
 
 namespace {
 
@@ -131,7 +136,7 @@ struct Keys {
     }
 };
 
-// Replays in DIR are named SEED-RUN-SCORE.tlr, recorded for the key in DIR/key (the 64-byte
+// Replays in DIR are named RUN-SCORE.tlr, recorded for the key in DIR/key (the 64-byte
 // secret key, hex): the load registers that key and sends each replay once.
 int Submits(int port, const std::string& dir, double seconds, int threads) {
     scores::CryptoReady();
@@ -218,6 +223,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::string& what = args[0];
+        if (what == "make-replays") return MakeReplays(Arg(args, "--dir", ""), std::stoi(Arg(args, "--count", "200")));
         if (what == "fill") return Fill(Arg(args, "--db", ""), std::stol(Arg(args, "--players", "1000000")));
         const int port = std::stoi(Arg(args, "--port", "8787"));
         const double seconds = std::stod(Arg(args, "--seconds", "10"));
