@@ -170,11 +170,7 @@ void HttpFront::Routes() {
     const auto address = [proxies](const httplib::Request& req) {
         return ClientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), proxies);
     };
-    s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
-        Reply r;
-        r.body = {{"ok", true}};
-        Send(res, r);
-    });
+    s.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) { Send(res, _service.Health()); });
     s.Get("/v1/challenge", [this](const httplib::Request&, httplib::Response& res) {
         Send(res, _service.Challenge(std::time(nullptr)));
     });

@@ -41,6 +41,12 @@ bool ScoresService::KeyAllowed(const std::string& key, Reply& reply) {
     return false;
 }
 
+Reply ScoresService::Health() const {
+    Reply r;
+    r.body = {{"ok", true}, {"simulation", _simVersion}};
+    return r;
+}
+
 Reply ScoresService::Challenge(std::time_t now) {
     const std::string c = RandomChallenge();
     _store.AddChallenge(c, static_cast<std::int64_t>(now) + _config.challengeSeconds);

@@ -44,6 +44,7 @@ class ScoresService {
 public:
     ScoresService(Store& store, Verifier& verifier, ServiceConfig config);
 
+    Reply Health() const; // for a load balancer's checks: up, and the simulation version it plays
     Reply Challenge(std::time_t now);
     Reply Register(const std::string& body, const std::string& address, std::time_t now);
     Reply Submit(const std::string& body, const std::string& address, std::time_t now);

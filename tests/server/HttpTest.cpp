@@ -132,6 +132,7 @@ TEST(ScoresHttp, CorsAnswersOnlyTheGamesOrigins) {
     auto c = server.Client();
     auto ok = c.Get("/v1/health", {{"Origin", "https://play.example"}});
     ASSERT_TRUE(ok);
+    EXPECT_EQ(json::parse(ok->body)["simulation"], scores_test::kFakeSimulation);
     EXPECT_EQ(ok->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
     auto other = c.Get("/v1/health", {{"Origin", "https://evil.example"}});
     ASSERT_TRUE(other);
