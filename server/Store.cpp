@@ -232,7 +232,7 @@ std::int64_t Store::RankOf(Db& db, const std::string& board, std::int64_t score)
     return 1 + AsInt(rows.at(0)[0]);
 }
 
-std::vector<BoardLine> Store::Lines(Db& db, const std::string& board, std::vector<Row> rows) {
+std::vector<BoardLine> Store::Lines(Db& db, const std::string& board, std::vector<Row> rows, bool fromTop) {
     std::vector<BoardLine> out;
     std::map<std::int64_t, std::int64_t> ranks;
     for (const Row& r : rows) {
@@ -243,7 +243,11 @@ std::vector<BoardLine> Store::Lines(Db& db, const std::string& board, std::vecto
         line.run = AsInt(r[5]);
         line.flagged = AsInt(r[6]) != 0;
         auto it = ranks.find(line.score);
-        if (it == ranks.end()) it = ranks.emplace(line.score, RankOf(db, board, line.score)).first;
+        // From the top the lines above a line are the ones listed before it (hidden players are
+        // in neither): a new score's rank is its place. Elsewhere the counts say.
+        if (it == ranks.end())
+            it = ranks.emplace(line.score, fromTop ? static_cast<std::int64_t>(out.size()) + 1 : RankOf(db, board, line.score))
+                     .first;
         line.rank = it->second;
         out.push_back(std::move(line));
     }
@@ -255,7 +259,7 @@ std::vector<BoardLine> Store::Top(const std::string& board, int count) {
     auto rows = db->Query(std::string(kLineColumns) +
                               "WHERE b.board = $1 AND p.hidden = 0 ORDER BY b.score DESC, b.at, b.player LIMIT $2",
                           {board, std::int64_t{count}});
-    return Lines(*db, board, std::move(rows));
+    return Lines(*db, board, std::move(rows), true);
 }
 
 std::optional<BoardLine> Store::LineOf(const std::string& board, std::int64_t player) {

@@ -84,7 +84,7 @@ private:
     std::int64_t RankOf(Db& db, const std::string& board, std::int64_t score);
     void Count(Db& db, const std::string& board, std::int64_t score, std::int64_t delta);
     void CountPlayer(Db& db, std::int64_t player, std::int64_t delta); // every visible best line
-    std::vector<BoardLine> Lines(Db& db, const std::string& board, std::vector<Row> rows);
+    std::vector<BoardLine> Lines(Db& db, const std::string& board, std::vector<Row> rows, bool fromTop = false);
     DbPool _pool;
 };
 
