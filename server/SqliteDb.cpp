@@ -2,6 +2,9 @@
 // with a busy time-out so that two connections writing at once queue rather than fail.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Db.h"
 
 namespace scores {
@@ -18,7 +21,20 @@ public:
             throw DbError("SQLite database " + path + ": " + why, false);
         }
         sqlite3_busy_timeout(_db, 10000);
-        Query("PRAGMA journal_mode=WAL", {});
+        // Switching a new file to write-ahead logging takes a lock that the busy handler does
+        // not wait for: two servers starting on one new file take turns here instead.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                Query("PRAGMA journal_mode=WAL", {});
+                break;
+            } catch (const DbError& e) {
+                if (!e.retryable || attempt >= 500) {
+                    sqlite3_close(_db);
+                    throw;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
         Query("PRAGMA synchronous=NORMAL", {});
         Query("PRAGMA foreign_keys=ON", {});
     }

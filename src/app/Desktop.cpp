@@ -54,6 +54,49 @@ struct Controllers {
     std::vector<SDL_GameController*> open;
 };
 
+// Plays a kept replay in the window, in a session of its own with a throwaway data folder, until
+// it ends or Escape is pressed; the game's own session waits, unstepped, meanwhile. False when
+// the window was closed during it.
+bool WatchReplay(const std::string& path, const Options& given, engine::sdl::SdlVideo& video) {
+    Options o;
+    o.replayPath = path;
+    o.dt = given.dt;
+    o.ads = given.ads;
+    o.echoLog = given.echoLog;
+    o.development = given.development;
+    bool windowOpen = true;
+    {
+        Session watch;
+        if (watch.Setup(o) != 0) return true; // said why on stderr; the game goes on
+        engine::Engine& e = watch.engine();
+        FitView(e, video.viewport());
+        engine::FixedStep clock(o.dt, static_cast<int>(std::ceil(kMaxCatchUp / o.dt - 1e-6)));
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        while (!watch.finished()) {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                if (ev.type == SDL_QUIT) windowOpen = false;
+                else if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_ESCAPE)
+                    e.input.keysDown.push_back("escape");
+                else if (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+                    e.input.keysDown.push_back("escape");
+                else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    FitView(e, video.viewport());
+            }
+            if (!windowOpen) break;
+            const double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+            if (watch.StepDue(clock, now) == 0) {
+                SDL_Delay(1);
+                continue;
+            }
+            video.Draw(engine::CollectDrawList(e), e.sprites());
+            video.Present();
+        }
+        watch.Shutdown();
+    }
+    return windowOpen;
+}
+
 } // namespace
 
 bool WriteScreenshot(engine::Engine& e, const std::string& path, int width, int height, std::string& error) {
@@ -223,6 +266,14 @@ int RunDesktop(const Options& given) {
         }
         video->Present();
         sounds.AfterFrame(running && !session.finished());
+        // The boards asked to watch the best run: it plays, then the game is back as it was.
+        if (auto watch = session.TakeWatchRequest()) {
+            if (sound) sound->SetSuspended(true);
+            if (!WatchReplay(*watch, o, *video)) running = false;
+            if (sound) sound->SetSuspended(false);
+            FitView(e, video->viewport());
+            clock.Reset();
+        }
     }
     if (!paused) e.SendApplicationPause(true); // leaving: the game saves and schedules as when sent away
     const int closed = session.Shutdown();

@@ -38,6 +38,7 @@ const char* UsageText() {
            "  or:  tumbolunex --headless [OPTION]...       run without a window, for tests and tools\n"
            "  or:  tumbolunex --demo                       watch a bot play one endless run\n"
            "  or:  tumbolunex --dump-state --data-dir DIR  print a player's saved state\n"
+           "  or:  tumbolunex [--headless] --replay FILE   play a recorded run again\n"
            "  or:  tumbolunex --help | --version\n";
 }
 

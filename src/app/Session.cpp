@@ -28,6 +28,7 @@
 #include "services/APLNotifications.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsActivator.h"
+#include "services/GameCenterManager.h"
 #include "services/GetDeeplink.h"
 #include "services/TimeManager.h"
 #include "ui/AdOverlay.h"
@@ -294,6 +295,14 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _recorder = std::make_unique<replay::Recorder>(e, _scene);
     _keeper =
         std::make_unique<ReplayKeeper>(e.persistentDataPath, [&e](const std::string& line) { e.log.Warning(line); });
+    if (GameCenterManager* boards = _scene.boards) {
+        boards->hasBestRun = [this] { return _keeper && _keeper->bestEndless().has_value(); };
+        boards->watchBestRun = [this] {
+            if (!_keeper || !_keeper->bestEndless()) return;
+            _watchRequest = _keeper->PathOf(*_keeper->bestEndless());
+            _trace.Event("watch", {{"file", *_watchRequest}});
+        };
+    }
     _recorder->onRecorded = [this](const replay::Recorded& r) {
         if (_keeper && !_replay) _keeper->Keep(r);
         _trace.Event("recorded", {{"mode", replay::ModeName(r.replay.mode)},

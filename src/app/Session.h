@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FrameStats.h"
@@ -93,6 +94,9 @@ public:
     // to `onRunRecorded` as well.
     replay::Recorder* recorder() { return _recorder.get(); }
     ReplayKeeper* keeper() { return _keeper.get(); }
+    // A kept replay the player asked to watch from the boards (once; empty when none). The
+    // window plays it in a session of its own; headless runs only trace the request.
+    std::optional<std::string> TakeWatchRequest() { return std::exchange(_watchRequest, std::nullopt); }
     std::function<void(const replay::Recorded&)> onRunRecorded;
 
 private:
@@ -129,7 +133,8 @@ private:
     std::unique_ptr<replay::Recorder> _recorder;
     std::unique_ptr<ReplayKeeper> _keeper; // the player's kept replays
     std::string _scratchDataDir;           // a replay's throwaway data folder, removed at the end
-    double _replayEndedAt = -1;            // unscaled seconds when the played run ended
+    std::optional<std::string> _watchRequest;
+    double _replayEndedAt = -1; // unscaled seconds when the played run ended
     size_t _nextAction = 0;
     uint64_t _seed = 0;
     bool _quit = false;

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Particles.h"
 #include "engine/Renderers.h"
+#include "engine/SimMath.h"
 #include "gameplay/PongEnemyController.h"
 #include "gameplay/StoryEnemyController.h"
 
@@ -94,7 +95,7 @@ void CoinAnimController::Tick(engine::Animator& anim, float dt) {
         }
         break;
     }
-    case Phase::Shown: scale = _baseScale * (1 + 0.05f * std::sin(_t * 5)); break;
+    case Phase::Shown: scale = _baseScale * (1 + 0.05f * engine::Sin(_t * 5)); break;
     case Phase::Leaving: {
         const float k = std::min(_t / 0.2f, 1.0f);
         scale = _baseScale * (1 - k);
@@ -154,12 +155,12 @@ void CharAnimController::Tick(engine::Animator& anim, float dt) {
     const float pop = 1 + 2.70158f * u * u * u + 1.70158f * u * u;
     float sx = 1, sy = 1;
     if (action != 0) {
-        const float w = std::sin(_t * 30);
+        const float w = engine::Sin(_t * 30);
         sy = 1.10f + 0.04f * w;
         sx = 0.92f - 0.03f * w;
     } else {
-        sy = 1 + 0.03f * std::sin(_t * 4);
-        sx = 1 - 0.015f * std::sin(_t * 4);
+        sy = 1 + 0.03f * engine::Sin(_t * 4);
+        sx = 1 - 0.015f * engine::Sin(_t * 4);
     }
     // The picture squashes, not the object: its collider must not grow with the run.
     engine::GameObject& go = anim.gameObject();

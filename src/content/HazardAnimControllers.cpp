@@ -9,6 +9,7 @@
 #include "engine/Particles.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
+#include "engine/SimMath.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/BumperController.h"
@@ -93,7 +94,7 @@ void BigRedGuyAnimController::Tick(engine::Animator& anim, float dt) {
     if (_baseScaleY < 0) _baseScaleY = go.localScale().y;
     _squash = std::max(0.0f, _squash - dt);
     engine::Vec3 s = go.localScale();
-    s.y = _baseScaleY * (1 - 0.12f * std::sin(_squash / 0.2f * 3.14159265f));
+    s.y = _baseScaleY * (1 - 0.12f * engine::Sin(_squash / 0.2f * 3.14159265f));
     go.SetLocalScale(s);
 }
 
@@ -176,7 +177,7 @@ engine::GameObject* BuildCircle(engine::Engine& e, int kind) {
         const float rad = (a + step / 2) * 3.14159265f / 180;
         engine::GameObject* seg = e.CreateObject("Segment", g);
         seg->SetTag(Constants::kTagShark);
-        seg->SetLocalPosition({kCircleRadius * std::cos(rad), kCircleRadius * std::sin(rad), 0});
+        seg->SetLocalPosition({kCircleRadius * engine::Cos(rad), kCircleRadius * engine::Sin(rad), 0});
         auto* c = seg->AddComponent<engine::CircleCollider2D>();
         c->radius = kCircleRingRadius;
     }

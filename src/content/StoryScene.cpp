@@ -12,6 +12,7 @@
 #include "engine/Particles.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
+#include "engine/SimMath.h"
 #include "engine/SortingLayers.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
@@ -37,7 +38,7 @@ public:
     void Tick(engine::Animator& anim, float dt) override {
         if (_flash <= 0) return;
         _flash = std::max(0.0f, _flash - dt);
-        const float k = std::sin(_flash / kFlashTime * 3.14159265f * 4);
+        const float k = engine::Sin(_flash / kFlashTime * 3.14159265f * 4);
         const float v = 1 - 0.35f * std::fabs(k);
         for (auto* child : anim.gameObject().children())
             for (auto* s : child->GetComponents<engine::SpriteRenderer>()) s->color = {v, v, 1, s->color.a};
@@ -53,7 +54,7 @@ class FingerTap : public engine::Component {
 public:
     void Update() override {
         _t += engine().time.unscaledDeltaTime;
-        const float k = 1 - 0.12f * std::fabs(std::sin(_t * 3.14159265f * 1.6f));
+        const float k = 1 - 0.12f * std::fabs(engine::Sin(_t * 3.14159265f * 1.6f));
         gameObject().SetLocalScale({k, k, 1});
     }
 

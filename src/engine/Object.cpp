@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
+#include "engine/SimMath.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -145,7 +146,7 @@ Affine LocalAffine(const GameObject& g) {
     const Vec3 e = g.localEulerAngles();
     const Vec3 s = g.localScale();
     const float rad = e.z * kPi / 180.0f;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float cs = engine::Cos(rad), sn = engine::Sin(rad);
     const float mx = IsMirrored(e) ? -1.0f : 1.0f;
     Affine m;
     m.a = mx * cs * s.x;
@@ -285,8 +286,8 @@ void GameObject::TranslateLocalUp(float distance) {
     // Along the object's own y axis, expressed in its parent's space (a mirror flips its x).
     const Vec3 e = _localEuler;
     const float rad = e.z * kPi / 180.0f;
-    _localPos.x += (IsMirrored(e) ? std::sin(rad) : -std::sin(rad)) * distance;
-    _localPos.y += std::cos(rad) * distance;
+    _localPos.x += (IsMirrored(e) ? engine::Sin(rad) : -engine::Sin(rad)) * distance;
+    _localPos.y += engine::Cos(rad) * distance;
     Shifted();
 }
 

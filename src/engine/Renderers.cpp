@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/SimMath.h"
 #include "engine/Sprites.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ Vec2 SpriteRenderer::WorldHalfExtents() const {
     const Vec2 s = gameObject().lossyScale();
     const float hx = std::fabs(s.x) * size.x * 0.5f, hy = std::fabs(s.y) * size.y * 0.5f;
     const float a = gameObject().rotationZ() * kPi / 180.0f;
-    const float c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    const float c = std::fabs(engine::Cos(a)), sn = std::fabs(engine::Sin(a));
     return {hx * c + hy * sn, hx * sn + hy * c};
 }
 

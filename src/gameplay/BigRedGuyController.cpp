@@ -9,6 +9,7 @@
 #include "core/Toolbox.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
+#include "engine/SimMath.h"
 #include "gameplay/CharController.h"
 #include "gameplay/PongEnemyController.h"
 
@@ -22,8 +23,8 @@ float EaseUnclamped(engine::tween::Ease ease, float t) {
     constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
     switch (ease) {
     case Ease::Linear: return t;
-    case Ease::OutSine: return std::sin(t * kHalfPi);
-    case Ease::InSine: return 1 - std::cos(t * kHalfPi);
+    case Ease::OutSine: return engine::Sin(t * kHalfPi);
+    case Ease::InSine: return 1 - engine::Cos(t * kHalfPi);
     case Ease::OutQuad: return t * (2 - t);
     case Ease::InQuad: return t * t;
     default: return engine::tween::Evaluate(ease, t);

@@ -134,6 +134,7 @@ void MainGameManager::StartPongMode() {
 }
 
 void MainGameManager::BeginRunStream() {
+    EndRun("quit"); // a level left for the menu midway never ended
     _runSeed = nextRunSeed ? *nextRunSeed : engine().random.Next();
     nextRunSeed.reset();
     engine().runRandom.Seed(_runSeed);

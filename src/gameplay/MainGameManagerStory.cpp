@@ -101,6 +101,7 @@ void MainGameManager::CalculateEnemyStartXValues() {
 }
 
 void MainGameManager::BackToStartScreenWithoutLevel() {
+    EndRun("quit");
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     OpenSplash(kSplashTime);
     if (_uiController) _uiController->ShowUI();

@@ -1,7 +1,8 @@
 // Plays a replay headless, in this process, on a fresh engine with the game's simulation, content
 // and scene data and no data folder, window or sound device, and says how the run came out. It
 // can be called again and again in one process (a score server's workers do): each call builds
-// its own engine and leaves nothing behind.
+// its own engine and leaves nothing behind. One call at a time per process: the engine in use
+// is the process's one global (engine::Engine::Current), so parallel checks go to processes.
 #pragma once
 
 #include <cstdint>

@@ -88,5 +88,7 @@ void GameCenterManager::ShowLeaderboard() {
         sections.push_back(
             {id, row.title.empty() ? row.name : row.title, b ? b->entries : std::vector<platform::BoardEntry>{}});
     }
-    BoardsOverlay::Open(engine(), Username().value_or(""), std::move(sections));
+    std::function<void()> watch;
+    if (hasBestRun && watchBestRun && hasBestRun()) watch = watchBestRun;
+    BoardsOverlay::Open(engine(), Username().value_or(""), std::move(sections), std::move(watch));
 }

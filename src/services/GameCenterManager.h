@@ -68,6 +68,10 @@ public:
     void ReportScore(int64_t score);
     // Opens the boards overlay when signed in; otherwise nothing.
     void ShowLeaderboard();
+    // The boards offer the player's own best run when `hasBestRun` says there is one; a tap on
+    // the offer calls `watchBestRun` (the game sets both; without them nothing is offered).
+    std::function<bool()> hasBestRun;
+    std::function<void()> watchBestRun;
 
     // The board id a name reports to right now; empty when it reports nowhere.
     std::string BoardIdFor(const std::string& leaderboardName) const;

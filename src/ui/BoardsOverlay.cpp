@@ -1,5 +1,6 @@
 #include "ui/BoardsOverlay.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/Camera.h"
@@ -19,7 +20,8 @@ constexpr engine::Color kPanelTint{0.2f, 0.2f, 0.26f, 0.93f}; // darkens the ind
 
 BoardsOverlay* BoardsOverlay::Find(engine::Engine& e) { return e.FindObjectOfType<BoardsOverlay>(); }
 
-BoardsOverlay* BoardsOverlay::Open(engine::Engine& e, const std::string& playerName, std::vector<Section> sections) {
+BoardsOverlay* BoardsOverlay::Open(engine::Engine& e, const std::string& playerName, std::vector<Section> sections,
+                                   std::function<void()> watch) {
     if (BoardsOverlay* open = Find(e)) return open;
     engine::GameObject* go = e.CreateObject("BoardsOverlay");
     go->SetActive(false);
@@ -30,6 +32,7 @@ BoardsOverlay* BoardsOverlay::Open(engine::Engine& e, const std::string& playerN
     auto* overlay = go->AddComponent<BoardsOverlay>();
     overlay->_playerName = playerName;
     overlay->_sections = std::move(sections);
+    overlay->_watch = std::move(watch);
     overlay->_openedFrame = e.time.frameCount;
     overlay->Build();
     go->SetActive(true);
@@ -83,6 +86,11 @@ void BoardsOverlay::Build() {
         }
         y -= 0.8f;
     }
+    if (_watch) {
+        constexpr float kWatchLine = 2.6f; // world units above the bottom of the view
+        AddText("BoardsWatch", kWatchText, -halfH + kWatchLine, 0.6f, kCyan);
+        _watchY = kWatchLine / (2 * halfH);
+    }
     AddText("BoardsClose", "TAP ANYWHERE TO CLOSE", -halfH + 1.2f, 0.45f, kDim);
 }
 
@@ -91,14 +99,21 @@ void BoardsOverlay::OnEnable() {
         if (_closing || engine().time.frameCount <= _openedFrame) return;
         engine::Vec2 at;
         bool back = false;
-        if (engine().input.TakeForOverlay(at, back) || back) _closeAsked = true;
+        if (engine().input.TakeForOverlay(at, back) || back) {
+            _closeAsked = true;
+            _watchAsked = !back && _watch && std::fabs(at.y - _watchY) <= kWatchBand;
+        }
     });
 }
 
 void BoardsOverlay::OnDisable() { engine().onFrameBegin.Unsubscribe(_frameToken); }
 
 void BoardsOverlay::Update() {
-    if (std::exchange(_closeAsked, false)) Close();
+    if (!std::exchange(_closeAsked, false)) return;
+    const bool watch = std::exchange(_watchAsked, false);
+    std::function<void()> then = watch ? _watch : nullptr;
+    Close();
+    if (then) then();
 }
 
 void BoardsOverlay::Close() {

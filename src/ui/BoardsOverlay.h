@@ -1,13 +1,15 @@
 // The boards screen of the desktop's leaderboard service: a dark panel over the whole view that
 // lists each board with its best values and the players' names, the local player's own line
 // picked out. A tap anywhere or the back key ("escape") closes it; the press that opened it
-// does not.
+// does not. With `watch` given, a line near the bottom offers the player's best run: a tap on it
+// closes the overlay and calls `watch`.
 //
 // The panel and its texts are drawn on the overlay layer, over every canvas of the interface,
 // and the overlay takes the press and the back key as each frame begins, so no button under it
 // reacts to the tap that closes it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@ public:
     static constexpr int kShownEntries = 5; // lines per board
 
     // Opens the overlay in front of the main camera's view, or returns the one already open.
-    static BoardsOverlay* Open(engine::Engine& engine, const std::string& playerName, std::vector<Section> sections);
+    static BoardsOverlay* Open(engine::Engine& engine, const std::string& playerName, std::vector<Section> sections,
+                               std::function<void()> watch = {});
+    static constexpr const char* kWatchText = "WATCH YOUR BEST RUN";
+    static constexpr float kWatchBand = 0.05f; // of the screen's height either side of the line
     // The overlay that is open now, if any.
     static BoardsOverlay* Find(engine::Engine& engine);
 
@@ -50,5 +55,8 @@ private:
     int64_t _openedFrame = 0; // input of this frame belongs to the press that opened it
     bool _closing = false;
     bool _closeAsked = false; // a press or the back key came this frame
+    bool _watchAsked = false; // the press was on the watch line
+    std::function<void()> _watch;
+    float _watchY = 0; // where the watch line is, 0..1 from the bottom of the screen
     engine::Event<>::Token _frameToken = 0;
 };

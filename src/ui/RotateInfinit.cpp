@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/SimMath.h"
 
 namespace {
 void TurnBy(engine::GameObject& go, float degrees) {
@@ -24,7 +25,7 @@ void RotateInfinit::Update() {
         TurnBy(gameObject(), degreesSecond * dt * _dir);
     } else if (useSinus) {
         // Degrees per frame, not per second: the swing follows the clock, not the frame time.
-        TurnBy(gameObject(), degreesSecond * static_cast<float>(std::sin(engine().time.time)));
+        TurnBy(gameObject(), degreesSecond * engine::Sin(static_cast<float>(engine().time.time)));
     } else {
         if (period < 0) period = 0;
         _rotatingTime += dt * _dir;

@@ -1,5 +1,7 @@
 #include "engine/tween/Ease.h"
 
+#include "engine/SimMath.h"
+
 #include <cmath>
 
 namespace engine::tween {
@@ -14,7 +16,7 @@ float ElasticOut(float t, float amplitude, float period) {
     if (period <= 0) period = kDefaultElasticPeriod;
     const float a = amplitude < 1 ? 1.0f : amplitude;
     const float s = ElasticShift(a, period);
-    return a * std::pow(2.0f, -10 * t) * std::sin((t - s) * (2 * kPi) / period) + 1;
+    return a * std::pow(2.0f, -10 * t) * engine::Sin((t - s) * (2 * kPi) / period) + 1;
 }
 
 // Not the mirror image of ElasticOut: with an amplitude above 1 the phase shift makes the two
@@ -24,7 +26,7 @@ float ElasticIn(float t, float amplitude, float period) {
     const float a = amplitude < 1 ? 1.0f : amplitude;
     const float s = ElasticShift(a, period);
     const float u = t - 1;
-    return -(a * std::pow(2.0f, 10 * u) * std::sin((u - s) * (2 * kPi) / period));
+    return -(a * std::pow(2.0f, 10 * u) * engine::Sin((u - s) * (2 * kPi) / period));
 }
 
 float BounceOut(float t) {
@@ -51,9 +53,9 @@ float Evaluate(Ease ease, float t, float amplitude, float period) {
     const float s = amplitude;
     switch (ease) {
     case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InSine: return 1 - engine::Cos(t * kPi / 2);
+    case Ease::OutSine: return engine::Sin(t * kPi / 2);
+    case Ease::InOutSine: return -(engine::Cos(kPi * t) - 1) / 2;
     case Ease::InQuad: return t * t;
     case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
     case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;

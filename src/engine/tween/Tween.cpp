@@ -1,5 +1,7 @@
 #include "engine/tween/Tween.h"
 
+#include "engine/SimMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -185,7 +187,7 @@ void ShakeTween::Begin() {
         const float fade = _fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count - 1) : 1.0f;
         const float rad = angle * kPi / 180.0f;
         _points[static_cast<std::size_t>(i)] =
-            Vec3{std::cos(rad) * _strength.x * fade, std::sin(rad) * _strength.y * fade, 0};
+            Vec3{engine::Cos(rad) * _strength.x * fade, engine::Sin(rad) * _strength.y * fade, 0};
         angle += 180.0f + _random.Range(-_randomness, _randomness);
     }
 }
