@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The score server's figures (README.md, "The score server"), measured on loopback and printed;
 # not part of CI and nothing is asserted. Builds what it needs in build-release/ (Release), then:
+#   - the replay benchmark on one core (BM_VerifyEndlessMinute: a minute of the endless mode);
 #   - reads (top 100, the ten around a player, the daily board) on 1,000,000 players, from a
 #     server pinned to two cores, on SQLite and on a throwaway PostgreSQL;
 #   - submissions of a minute of the demo's bot each (made first, TL_SCORES_BENCH_REPLAYS of them,
