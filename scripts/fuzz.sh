@@ -12,7 +12,7 @@ shift || true
 jobs="${JOBS:-4}"
 build=build-fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level_pack prefs_file remote_settings ntp script json data_files svg_check wav_cache replay_file)
+[ ${#targets[@]} -gt 0 ] || targets=(level_pack prefs_file remote_settings ntp script json data_files svg_check wav_cache replay_file submission)
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed" >&2; exit 2; }
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_FUZZ=ON \

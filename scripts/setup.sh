@@ -9,6 +9,8 @@ packages=(
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
   xdg-utils help2man desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev # the score server
+  postgresql # its PostgreSQL tests (a throwaway cluster; the service itself is not used)
   clang libclang-rt-14-dev # the fuzz targets (scripts/fuzz.sh, run by CI): clang with libFuzzer
 )
 if [ "${1:-}" = --package ]; then
