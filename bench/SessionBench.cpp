@@ -40,8 +40,8 @@ float SessionSeconds() {
     return s > 0 ? s : kSessionSeconds;
 }
 
-// Plays from the start screen on: the next mode when the menu shows, taps during a run, "no"
-// to every revive.
+// Plays from the start screen on: the next mode when the menu shows (the end screen of a run
+// included), taps during a run and when the lesson asks for one, "no" to every revive.
 class Player {
 public:
     void operator()(app::Session& s) {
@@ -50,7 +50,10 @@ public:
         if (now < _next) return;
         StatePersister* sp = s.scene().sp;
         if (!sp) return;
-        switch (sp->gameState) {
+        // After a run the menu comes back with the run's end screen while the state is still
+        // the dead one: a menu that shows is the start screen.
+        const bool menu = e.Find("MenuNode") != nullptr;
+        switch (menu && sp->gameState != GameState::GameRunning ? GameState::GameStartScreen : sp->gameState.get()) {
         case GameState::GameStartScreen:
             if (_story) s.scene().ui->PlayButtonPressed();
             else s.scene().ui->PongButtonPressed();
@@ -58,6 +61,7 @@ public:
             _next = now + 3;
             break;
         case GameState::GameRunning:
+        case GameState::GamePaused: // the first level's lesson waits for a touch
             s.Tap(0.5f, 0.5f);
             _next = now + std::uniform_real_distribution<double>(0.5, 1.3)(_draw);
             break;

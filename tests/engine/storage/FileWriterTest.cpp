@@ -166,11 +166,12 @@ TEST(FileWriterTest, InlineWritesAreDoneAndReportedInsideWrite) {
 
 TEST(FileWriterTest, DestroyingTheWriterFinishesWhatWasHandedOver) {
     TempFolder dir;
+    const auto file = [&dir](int i) { return dir.Path() + "/f" + std::to_string(i); };
     {
         FileWriter writer(FileWriter::Mode::Background);
-        for (int i = 0; i < 20; ++i) writer.Write(dir / ("f" + std::to_string(i)), Bytes(std::to_string(i)));
+        for (int i = 0; i < 20; ++i) writer.Write(file(i), Bytes(std::to_string(i)));
     }
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(ReadBytes(dir / ("f" + std::to_string(i))), std::to_string(i));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ReadBytes(file(i)), std::to_string(i));
 }
 
 // The store's saves through the writer, in a real process killed at each step of each write.
