@@ -18,6 +18,7 @@
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
 #include "frontend/ChestNodeController.h"
+#include "frontend/ReviveController.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/LocalAdNetwork.h"
@@ -543,6 +544,22 @@ TEST_F(EconomyTest, TheSkinBadgeFollowsTheBalanceAfterARevivesSpend) {
     sp->SetTotalCoins(sp->TotalCoins() + 1);
     Frames(1);
     EXPECT_TRUE(ui->skinNotifNode->activeSelf());
+}
+
+// The revive's price reads as too dear when the balance is short (the button still opens the
+// coins window), and as itself when it is not.
+TEST_F(EconomyTest, TheRevivePriceShowsWhetherItIsAffordable) {
+    Build();
+    auto* revive = scene.gm->_revivePopup->GetComponent<ReviveController>();
+    for (const bool rich : {false, true, false}) {
+        sp->SetTotalCoins(rich ? sp->Tunables().CoinsForRevive() : sp->Tunables().CoinsForRevive() - 1);
+        scene.gm->_revivePopup->SetActive(true);
+        Frames(1);
+        EXPECT_EQ(revive->_coinsText->color == ReviveController::kPriceTooDear, !rich) << rich;
+        EXPECT_TRUE(revive->_coinsContinueButton->interactable()) << "it opens the coins window when short";
+        scene.gm->_revivePopup->SetActive(false);
+        Frames(1);
+    }
 }
 
 TEST_F(EconomyTest, ClaimingACharacterOpensItFliesItAndSetsTheBadge) {
