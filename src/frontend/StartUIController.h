@@ -264,6 +264,8 @@ public:
 
     bool playLocked() const { return _playButtonDisabled; }
     void SetPlayButtonsInteractable(bool on);
+    // The line shown when the daily allowance is paid.
+    static std::string AllowanceMessage(int coins);
     // Whether the menu is up (ShowUI came after the last HideUI).
     bool uiShown() const { return _uiShown; }
     // The result the end-of-game node shows: -1 none yet, 0 a lost or endless run, 1 a won level.

@@ -332,12 +332,22 @@ TEST_F(EconomyTest, TheAllowancePaysWholePeriodsAtMostSeven) {
         {"a clock set years ahead", 4000LL * 86400, 7},
     };
     Build();
+    int flights = 0;
+    ui->onFly.Subscribe([&](const std::string& what, engine::Vec2) { flights += what == "coins"; });
     for (const Case& c : cases) {
         sp->SetTotalCoins(10);
         clock->ResetTimeStampForKey(Constants::kTMCheckSubcriptionLastTimeKey, 0);
         now += c.elapsed;
+        ui->_toastText->gameObject().SetActive(false);
+        flights = 0;
         ui->CheckCoinAllowance();
         EXPECT_EQ(sp->TotalCoins(), 10 + 500 * c.periods) << c.label;
+        // A payment is said on screen and its coins fly to the counter; no payment, nothing.
+        EXPECT_EQ(ui->_toastText->gameObject().activeSelf(), c.periods > 0) << c.label;
+        if (c.periods > 0) {
+            EXPECT_EQ(ui->_toastText->text, StartUIController::AllowanceMessage(500 * c.periods)) << c.label;
+        }
+        EXPECT_EQ(flights, c.periods > 0 ? 1 : 0) << c.label;
         EXPECT_EQ(OnDisk().GetInt("TotalScore", 0), 10 + 500 * c.periods) << c.label << ": saved";
         if (c.periods > 0) {
             EXPECT_EQ(clock->ElapsedTimeForKey(Constants::kTMCheckSubcriptionLastTimeKey), 0)
