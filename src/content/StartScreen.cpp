@@ -275,8 +275,10 @@ StartUIController* BuildStartScreen(engine::Engine& e) {
         rowIcons[i] =
             Img(UiElement(e, kRows[i].icon, &b->gameObject(), {0.5f, 0.5f}, {-220, 0}, {140, 140}), "", kWhite);
         rowIcons[i]->preserveAspect = true;
-        Label(e, (std::string(kRows[i].button) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {70, 0}, {420, 120},
+        Label(e, (std::string(kRows[i].button) + "Text").c_str(), &b->gameObject(), {0.5f, 0.5f}, {20, 0}, {400, 120},
               64, kRows[i].label);
+        ui->settingsStates[static_cast<size_t>(i)] = Label(e, (std::string(kRows[i].button) + "State").c_str(),
+                                                           &b->gameObject(), {0.5f, 0.5f}, {255, 0}, {130, 110}, 50, "ON");
         rowButtons[i] = b;
     }
     ui->soundIcon = rowIcons[0];

@@ -62,7 +62,16 @@ void ReviveController::UpdateCoinsButton() {
     }
     if (auto* icon = _coinsIcon.Get())
         icon->material = usable ? engine::ui::Look::Normal : engine::ui::Look::BlackAndWhite;
-    if (auto* t = _coinsText.Get()) t->color.a = usable ? 1.0f : 0.45f;
+    if (auto* t = _coinsText.Get()) {
+        // Usable but too dear (it opens the coins window): the price says so.
+        if (!_priceInkRead) {
+            _priceInk = t->color;
+            _priceInkRead = true;
+        }
+        const bool affordable = sp && sp->TotalCoins() >= Price();
+        t->color = affordable || !usable ? _priceInk : kPriceTooDear;
+        t->color.a = usable ? 1.0f : 0.45f;
+    }
 }
 
 void ReviveController::NoThanxOff() {

@@ -29,6 +29,7 @@ public:
 
     engine::Ref<StartUIController> _uiController;         // coins window, back counter (scene)
     engine::Ref<engine::GameObject> _videoContinueButton; // continue for a video (scene)
+    static constexpr engine::Color kPriceTooDear{0.72f, 0.1f, 0.12f, 1}; // a price above the balance
     engine::Ref<engine::GameObject> _noThanxText;         // the no-thanks button's label (scene)
     engine::Ref<engine::ui::Button> _noThanxButton;       // (scene)
     engine::Ref<engine::ui::Image> _circleImage;          // the countdown ring, radially filled (scene)
@@ -50,6 +51,8 @@ public:
     void Update() override;
 
 private:
+    engine::Color _priceInk{}; // the price's own colour, read from the label
+    bool _priceInkRead = false;
     void UpdateCoinsButton();
     void NoThanxOff();
     void NoThanxOn();

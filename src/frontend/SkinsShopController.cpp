@@ -274,7 +274,15 @@ void SkinsShopController::UpdateBuyButtons() {
     switch (sp->chars[static_cast<size_t>(row)].howToGet) {
     case HowToGet::ForCoins:
         Show(_buyButton, true);
-        if (engine::ui::Text* t = _buyButtonText.Get()) t->SetText(std::to_string(PriceOf(row)));
+        if (engine::ui::Text* t = _buyButtonText.Get()) {
+            t->SetText(std::to_string(PriceOf(row)));
+            // Too dear reads as such; the press still leads to the coins window.
+            if (!_priceInkRead) {
+                _priceInk = t->color;
+                _priceInkRead = true;
+            }
+            t->color = sp->TotalCoins() >= PriceOf(row) ? _priceInk : kPriceTooDear;
+        }
         break;
     case HowToGet::ForVideo: {
         AdsManager* ads = AdsManager::Instance();

@@ -62,6 +62,7 @@ public:
     engine::Ref<engine::GameObject> _noVideosButton;
     engine::Ref<engine::GameObject> _getFromChestButton;
     engine::Ref<engine::ui::Text> _buyButtonText;         // the price
+    static constexpr engine::Color kPriceTooDear{0.72f, 0.1f, 0.12f, 1}; // a price above the balance
     engine::Ref<engine::ui::Text> _buyForVideoButtonText; // the videos still needed
     engine::Ref<engine::ui::RectTransform> _mainCanvasTr;
     engine::Ref<engine::ui::LayoutElement> _groupLayoutElement; // one page; its preferred width is the page width
@@ -118,6 +119,8 @@ public:
     bool WantsUpdate() const override { return false; }
 
 private:
+    engine::Color _priceInk{};  // the price's own colour, read from the label
+    bool _priceInkRead = false;
     int RowCount() const;
     int CurrentRow() const; // CurrentCharIndex, clamped to the table
     bool RowOpen(int row) const;

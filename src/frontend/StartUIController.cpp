@@ -350,7 +350,14 @@ void StartUIController::CloseSettings() { SetActive(_settingsPopupNode, false); 
 void StartUIController::UpdateSettings() {
     REQUIRE(sp, _sp);
     auto show = [this](const engine::Ref<engine::ui::Image>& icon, int k, bool on) {
-        if (auto* i = icon.Get()) i->sprite = settingsIcons[static_cast<size_t>(2 * k + (on ? 0 : 1))];
+        if (auto* i = icon.Get()) {
+            i->sprite = settingsIcons[static_cast<size_t>(2 * k + (on ? 0 : 1))];
+            i->color.a = on ? 1.0f : 0.55f;
+        }
+        if (auto* t = settingsStates[static_cast<size_t>(k)].Get()) {
+            t->SetText(on ? "ON" : "OFF");
+            t->color = on ? kSwitchOn : kSwitchOff;
+        }
     };
     show(soundIcon, 0, sp->SoundEnabled());
     show(musicIcon, 1, sp->MusicEnabled());

@@ -96,6 +96,10 @@ public:
     engine::Ref<engine::ui::Image> soundIcon, musicIcon, notifIcon, hapticsIcon;
     engine::Ref<engine::GameObject> _hapticsButton;
     std::array<std::string, 8> settingsIcons; // on, off for sound, music, notifications, haptics
+    // Each switch's word, "ON" or "OFF", at the row's end, so that off reads at a glance.
+    std::array<engine::Ref<engine::ui::Text>, 4> settingsStates;
+    static constexpr engine::Color kSwitchOn{0.35f, 0.85f, 0.45f, 1};
+    static constexpr engine::Color kSwitchOff{0.55f, 0.55f, 0.62f, 1};
     engine::Ref<engine::ui::RectTransform> _settingsBG;
     engine::Ref<engine::ui::RectTransform> _settingsButContainer;
     bool hapticsSupported = true; // the device supports haptics
@@ -268,6 +272,8 @@ public:
 
     bool playLocked() const { return _playButtonDisabled; }
     void SetPlayButtonsInteractable(bool on);
+    // The line shown when the daily allowance is paid.
+    static std::string AllowanceMessage(int coins);
     // Whether the menu is up (ShowUI came after the last HideUI).
     bool uiShown() const { return _uiShown; }
     // The result the end-of-game node shows: -1 none yet, 0 a lost or endless run, 1 a won level.

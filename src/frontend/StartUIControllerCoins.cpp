@@ -346,7 +346,12 @@ void StartUIController::AnimateAllowanceCoins(int coins) {
     const int now = sp->TotalCoins();
     StartTextLabelUpdate(allCoinsText, StatePersister::SaturatedCoins(now, -static_cast<long long>(coins)), now,
                          kGrantCountDelay, false);
+    // Said on screen, as every other grant is, so the counter's jump has its reason.
+    ShowToast(AllowanceMessage(coins));
+    if (auto* g = _screenCenter.Get()) MakeFlyingCoins(CanvasPosition(*g));
 }
+
+std::string StartUIController::AllowanceMessage(int coins) { return "Daily coins: +" + std::to_string(coins); }
 
 // ---- the skin button ---------------------------------------------------------------------------
 

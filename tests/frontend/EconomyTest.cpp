@@ -18,6 +18,7 @@
 #include "engine/storage/RemoteSettings.h"
 #include "engine/ui/UiSystem.h"
 #include "frontend/ChestNodeController.h"
+#include "frontend/ReviveController.h"
 #include "frontend/StartUIController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/LocalAdNetwork.h"
@@ -331,12 +332,22 @@ TEST_F(EconomyTest, TheAllowancePaysWholePeriodsAtMostSeven) {
         {"a clock set years ahead", 4000LL * 86400, 7},
     };
     Build();
+    int flights = 0;
+    ui->onFly.Subscribe([&](const std::string& what, engine::Vec2) { flights += what == "coins"; });
     for (const Case& c : cases) {
         sp->SetTotalCoins(10);
         clock->ResetTimeStampForKey(Constants::kTMCheckSubcriptionLastTimeKey, 0);
         now += c.elapsed;
+        ui->_toastText->gameObject().SetActive(false);
+        flights = 0;
         ui->CheckCoinAllowance();
         EXPECT_EQ(sp->TotalCoins(), 10 + 500 * c.periods) << c.label;
+        // A payment is said on screen and its coins fly to the counter; no payment, nothing.
+        EXPECT_EQ(ui->_toastText->gameObject().activeSelf(), c.periods > 0) << c.label;
+        if (c.periods > 0) {
+            EXPECT_EQ(ui->_toastText->text, StartUIController::AllowanceMessage(500 * c.periods)) << c.label;
+        }
+        EXPECT_EQ(flights, c.periods > 0 ? 1 : 0) << c.label;
         EXPECT_EQ(OnDisk().GetInt("TotalScore", 0), 10 + 500 * c.periods) << c.label << ": saved";
         if (c.periods > 0) {
             EXPECT_EQ(clock->ElapsedTimeForKey(Constants::kTMCheckSubcriptionLastTimeKey), 0)
@@ -580,6 +591,22 @@ TEST_F(EconomyTest, TheSkinBadgeFollowsTheBalanceAfterARevivesSpend) {
     sp->SetTotalCoins(sp->TotalCoins() + 1);
     Frames(1);
     EXPECT_TRUE(ui->skinNotifNode->activeSelf());
+}
+
+// The revive's price reads as too dear when the balance is short (the button still opens the
+// coins window), and as itself when it is not.
+TEST_F(EconomyTest, TheRevivePriceShowsWhetherItIsAffordable) {
+    Build();
+    auto* revive = scene.gm->_revivePopup->GetComponent<ReviveController>();
+    for (const bool rich : {false, true, false}) {
+        sp->SetTotalCoins(rich ? sp->Tunables().CoinsForRevive() : sp->Tunables().CoinsForRevive() - 1);
+        scene.gm->_revivePopup->SetActive(true);
+        Frames(1);
+        EXPECT_EQ(revive->_coinsText->color == ReviveController::kPriceTooDear, !rich) << rich;
+        EXPECT_TRUE(revive->_coinsContinueButton->interactable()) << "it opens the coins window when short";
+        scene.gm->_revivePopup->SetActive(false);
+        Frames(1);
+    }
 }
 
 TEST_F(EconomyTest, ClaimingACharacterOpensItFliesItAndSetsTheBadge) {

@@ -241,6 +241,8 @@ TEST_F(SkinsShopTest, BuyingTakesExactlyThePriceOrOpensTheCoinsWindow) {
         Build(c.coins);
         Open();
         ASSERT_TRUE(Press("ShopUnit" + std::to_string(c.row)));
+        const engine::Color ink = ui->_skinsShopNode->GetComponent<SkinsShopController>()->_buyButtonText->color;
+        EXPECT_EQ(ink == SkinsShopController::kPriceTooDear, !c.bought) << "a price above the balance reads so";
         ASSERT_TRUE(Press("BuyButton"));
         EXPECT_EQ(sp->TotalCoins(), c.left);
         EXPECT_EQ(sp->IfCharOpened(sp->chars[static_cast<size_t>(c.row)].name), c.bought);

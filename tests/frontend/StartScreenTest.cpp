@@ -260,6 +260,11 @@ TEST_F(StartScreenTest, SettingsSwitchesFlipTheStoredValuesAndTheirIcons) {
         ASSERT_TRUE(Press(c.button)) << c.button;
         EXPECT_NE((scene.sp->*c.value)(), before) << c.button;
         EXPECT_EQ((ui->*c.image)->sprite, ui->settingsIcons[static_cast<size_t>(c.icon)]) << c.button;
+        // Off and on read at a glance: the word at the row's end, and a dimmed icon when off.
+        const engine::ui::Text& state = *ui->settingsStates[static_cast<size_t>(c.icon / 2)];
+        EXPECT_EQ(state.text, before ? "OFF" : "ON") << c.button;
+        EXPECT_EQ(state.color, before ? StartUIController::kSwitchOff : StartUIController::kSwitchOn) << c.button;
+        EXPECT_EQ((ui->*c.image)->color.a < 1, before) << c.button << ": dimmed when off";
     }
     // Music stops at once and starts again.
     scene.sound->PlayMusic();
