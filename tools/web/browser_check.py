@@ -418,7 +418,8 @@ def main():
             game.wait_for(lambda l: l.get("ev") == "log" and "page shown, playing on" in l.get("text", ""), 5, "the resume")
             listed = browser.evaluate("(function(){const r=document.getElementById('reminders');"
                                       "return r.style.display==='block'?r.querySelectorAll('li').length:0;})()")
-            assert listed, "the page lists no reminder on the way back"
+            # On a phone the column is the whole screen: the list is for development (?dev=1) only.
+            assert not listed, f"the page lists {listed} reminders over the game without ?dev=1"
             game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "cancel" and l["t"] > 0.5, 5,
                           "reminders cancelled on the way back")
 
