@@ -442,9 +442,6 @@ def main():
                     "true" if hidden else "false", "hidden" if hidden else "visible"))
 
         def hidden_page_pauses():
-            # The page lists what fell due only for a developer (?dev=1): a player's field is
-            # never covered by it. The plain page comes back afterwards for the checks that follow.
-            load("&dev=1")
             visibility(True)
             game.wait_for(lambda l: l.get("ev") == "log" and "page hidden, paused" in l.get("text", ""), 5, "the pause")
             game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "schedule", 5, "reminders scheduled")
@@ -452,10 +449,11 @@ def main():
             game.wait_for(lambda l: l.get("ev") == "log" and "page shown, playing on" in l.get("text", ""), 5, "the resume")
             listed = browser.evaluate("(function(){const r=document.getElementById('reminders');"
                                       "return r.style.display==='block'?r.querySelectorAll('li').length:0;})()")
-            assert listed, "the page lists no reminder on the way back"
+            # The list of what fell due while away is for a developer (?dev=1) only: a player's
+            # field is never covered by it.
+            assert not listed, f"a player's page covers the field with {listed} reminders on the way back"
             game.wait_for(lambda l: l.get("ev") == "notify" and l.get("op") == "cancel" and l["t"] > 0.5, 5,
                           "reminders cancelled on the way back")
-            load()
 
         def turned_sideways():
             browser.call("Emulation.setDeviceMetricsOverride", {**PHONE, "width": PHONE["height"], "height": PHONE["width"]})
