@@ -60,6 +60,7 @@
 #include "platform/Haptics.h"
 #include "platform/NotificationSchedule.h"
 #include "platform/ShareSheet.h"
+#include "replay/Verify.h"
 #include "services/TimeManager.h"
 
 // ---- the page's side ---------------------------------------------------------------------------
@@ -398,6 +399,9 @@ void StartGame(BrowserGame& g) {
         },
         [&e](const std::string& line) { e.log.Warning(line); });
     e.prefs().SetOnSaved([&g] { g.storage->Request(); });
+    // A kept run's replay is written beside the store, not by it: copied out on its own, or a
+    // reload before the next save would lose it (and its list would name files not there).
+    g.session.onRunRecorded = [&g](const replay::Recorded&) { g.storage->Request(); };
     g.storage->Request(); // the key file and the first save of a new player
 
     std::string error;
@@ -539,6 +543,25 @@ EMSCRIPTEN_KEEPALIVE int tl_web_presses_waiting() {
         if (evs[i].type == SDL_FINGERDOWN || (evs[i].type == SDL_MOUSEBUTTONDOWN && evs[i].button.which != SDL_TOUCH_MOUSEID))
             ++presses;
     return presses;
+}
+
+// Plays the replay file at `path` (in the page's file system) headless, on an engine of its
+// own beside the game's, as the desktop's --headless --replay does, and answers how the run came
+// out as JSON: {"score":N,"end":"dead|won|quit","steps":N}, or {"error":"why"}. For tools and
+// tests that check a run plays the same here as in the native builds.
+EMSCRIPTEN_KEEPALIVE const char* tl_web_play_replay(const char* path) {
+    static std::string answer;
+    std::string bytes, why;
+    if (!path || engine::ReadTextFile(path, replay::kMaxBytes, bytes, &why) != engine::ReadStatus::Ok) {
+        answer = nlohmann::json{{"error", "cannot read the replay " + std::string(path ? path : "") +
+                                              (why.empty() ? "" : ": " + why)}}
+                     .dump();
+        return answer.c_str();
+    }
+    const replay::Outcome out = replay::Verify(bytes, replay::Limits{});
+    answer = out.ok ? nlohmann::json{{"score", out.score}, {"end", out.end}, {"steps", out.steps}}.dump()
+                    : nlohmann::json{{"error", out.error}}.dump();
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void tl_web_storage_synced(int ok, const char* error) {

@@ -1,6 +1,7 @@
 #include "replay/Player.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Constants.h"
 #include "core/StatePersister.h"
@@ -109,15 +110,24 @@ int Player::score() const {
 }
 
 bool Player::Begin() {
-    if (!_prepared || _started) return _started;
+    if (!_prepared || _started || _pressArmed) return _started || _pressArmed;
     if (!_scene.gm->ready() || _scene.sp->gameState != GameState::GameStartScreen) return false;
-    _scene.gm->nextRunSeed = _replay.seed;
-    if (_replay.mode == Mode::Level) _scene.ui->PlayButtonPressed();
-    else _scene.ui->PongButtonPressed();
+    if (_replay.startedInStep) {
+        _pressArmed = true;
+        return true;
+    }
+    Press();
     return _started;
 }
 
+void Player::Press() {
+    _scene.gm->nextRunSeed = _replay.seed;
+    if (_replay.mode == Mode::Level) _scene.ui->PlayButtonPressed();
+    else _scene.ui->PongButtonPressed();
+}
+
 void Player::OnFrameBegin() {
+    if (std::exchange(_pressArmed, false)) Press();
     if (!_prepared || !_started || !_end.empty()) return;
     const uint32_t now = step();
     while (_next < _replay.inputs.size() && _replay.inputs[_next].step <= now && _end.empty())

@@ -6,7 +6,9 @@
 // nothing meanwhile.
 //
 // Steps are counted from the run's start the way the recorder counts them (Recorder.h): the
-// frame in which the run starts is step 0 when it starts inside a frame, else the next one.
+// frame in which the run starts is step 0 when it starts inside a frame, else the next one. A run
+// recorded as started inside a step (a player's press) is pressed here at the beginning of the
+// next step, where the game takes a finger's press, so that it plays the same.
 #pragma once
 
 #include <memory>
@@ -43,8 +45,9 @@ public:
     // character) and sets the state the run starts from. False, with the reason in `error`,
     // when it cannot play here.
     bool Prepare(const Replay& r, std::string& error);
-    // Starts the run, between two frames, once the start screen shows (as the command line's
-    // --start does); false while it cannot start yet.
+    // Starts the run once the start screen shows: between two frames (as the command line's
+    // --start does), or, for a run recorded as pressed inside a step, in the next step; false
+    // while it cannot start yet.
     bool Begin();
 
     bool started() const { return _started; }
@@ -59,6 +62,7 @@ public:
 
 private:
     void OnFrameBegin();
+    void Press(); // the mode's button, with the replay's seed
     void Apply(const Input& in);
 
     engine::Engine& _e;
@@ -68,6 +72,7 @@ private:
     std::size_t _next = 0;
     bool _prepared = false;
     bool _started = false;
+    bool _pressArmed = false; // pressed at the next step's beginning
     std::string _end;
     uint32_t _endStep = 0;
     int _levelCoins = 0;

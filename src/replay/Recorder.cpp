@@ -61,6 +61,7 @@ void Recorder::Begin() {
     r.mode = sp->gameType == GameType::Story ? Mode::Level : Mode::Endless;
     r.seed = gm->runSeed();
     r.tutorialDone = sp->TutorialFinished();
+    r.startedInStep = _e.InStep();
     r.coins = static_cast<uint64_t>(std::max(0, sp->TotalCoins()));
     if (r.mode == Mode::Level) {
         r.levelIndex = static_cast<uint32_t>(std::max(0, sp->CurrentLevel()));

@@ -171,8 +171,9 @@ ParseResult Parse(std::string_view bytes) {
     r.mode = static_cast<Mode>(mode);
     const std::size_t flagsAt = in.at();
     const uint64_t flags = in.Fixed(1, "flags");
-    if (!in.failed() && (flags & ~1ull)) in.Fail(flagsAt, "flags", "unknown flags set");
+    if (!in.failed() && (flags & ~3ull)) in.Fail(flagsAt, "flags", "unknown flags set");
     r.tutorialDone = (flags & 1) != 0;
+    r.startedInStep = (flags & 2) != 0;
     r.levelIndex = static_cast<uint32_t>(in.Bounded("level index", 1u << 20));
     r.levelPackHash = in.Fixed(8, "level pack hash");
     r.seed = in.Fixed(8, "seed");
@@ -241,7 +242,7 @@ std::string Serialize(const Replay& r) {
     PutFixed(out, r.formatVersion, 2);
     PutFixed(out, r.simulationVersion, 4);
     PutFixed(out, static_cast<uint8_t>(r.mode), 1);
-    PutFixed(out, r.tutorialDone ? 1 : 0, 1);
+    PutFixed(out, (r.tutorialDone ? 1u : 0u) | (r.startedInStep ? 2u : 0u), 1);
     PutVarint(out, r.levelIndex);
     PutFixed(out, r.levelPackHash, 8);
     PutFixed(out, r.seed, 8);

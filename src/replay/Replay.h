@@ -10,7 +10,9 @@
 //   format version     u16      kFormatVersion
 //   simulation version u32      the kSimulationVersion of the build that recorded it
 //   mode               u8       0 endless, 1 level
-//   flags              u8       bit 0: the lesson of the first level was done before the run
+//   flags              u8       bit 0: the lesson of the first level was done before the run;
+//                               bit 1: the run was started inside a step (a player's press, which
+//                               the game takes in its step), not between two (a tool's)
 //   level index        varint   the level played (0 in the endless mode)
 //   level pack hash    u64      FNV-1a of the level pack the run played (0 in the endless mode)
 //   seed               u64      the run's random stream
@@ -77,7 +79,11 @@ struct Replay {
     uint32_t simulationVersion = kSimulationVersion;
     Mode mode = Mode::Endless;
     bool tutorialDone = true; // the first level's lesson was already done
-    uint32_t levelIndex = 0;  // the level played (level mode)
+    // The run began inside a step. A level's opening waits count from the time of the step the
+    // press came in, so a run pressed in a step plays one step later than one started between
+    // steps; the replay starts it where the recorded run started.
+    bool startedInStep = false;
+    uint32_t levelIndex = 0; // the level played (level mode)
     uint64_t levelPackHash = 0;
     uint64_t seed = 0;  // the run's own random stream
     uint64_t coins = 0; // the balance at the run's start

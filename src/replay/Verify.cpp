@@ -66,6 +66,10 @@ Outcome Verify(std::string_view replayBytes, const Limits& limits) {
         if (player.ended()) break;
         if (player.step() > r.steps) break;
     }
+    if (!player.started()) {
+        out.error = "replay: the run did not start";
+        return out;
+    }
     out.ok = true;
     out.score = player.score();
     out.end = player.ended() ? player.end() : "quit";

@@ -54,9 +54,20 @@ public:
     }
 
     // Plays until the run is recorded (or `maxFrames` pass). `each` runs before every frame.
-    void Play(bool level, const std::function<void(RecordedRun&)>& each, int maxFrames = 60 * 120) {
-        if (level) scene.ui->PlayButtonPressed();
-        else scene.ui->PongButtonPressed();
+    // `inStep`: the mode's button is pressed inside the first step, as a finger's press lands
+    // (the game takes it in its step), rather than between two steps as a tool's does.
+    void Play(bool level, const std::function<void(RecordedRun&)>& each, bool inStep, int maxFrames = 60 * 120) {
+        auto press = [this, level] {
+            if (level) scene.ui->PlayButtonPressed();
+            else scene.ui->PongButtonPressed();
+        };
+        int token = 0;
+        if (inStep)
+            token = e.onFrameBegin.Subscribe([&] {
+                press();
+                e.onFrameBegin.Unsubscribe(token);
+            });
+        else press();
         for (frame = 0; frame < maxFrames && !recorded; ++frame) {
             if (_videoLeft > 0 && --_videoLeft == 0) {
                 _video.completed();
@@ -199,33 +210,36 @@ TEST(RecordedRuns, PlayAgainToTheSameScoreEndAndSteps) {
          "dead",
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        replay::Outcome got;
-        std::optional<replay::Recorded> want;
-        int spawns = 0;
-        {
-            RecordedRun run(c.seed, c.settings);
-            if (c.setup) c.setup(run);
-            run.Play(c.level, c.each);
-            bot->reset();
-            ASSERT_TRUE(run.recorded.has_value()) << "the run did not end";
-            want = run.recorded;
-            EXPECT_EQ(run.revived, c.revived);
-            spawns = run.spawns;
+    for (const bool inStep : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (inStep ? ", started by a press inside a step" : ", started between steps"));
+            replay::Outcome got;
+            std::optional<replay::Recorded> want;
+            int spawns = 0;
+            {
+                RecordedRun run(c.seed, c.settings);
+                if (c.setup) c.setup(run);
+                run.Play(c.level, c.each, inStep);
+                bot->reset();
+                ASSERT_TRUE(run.recorded.has_value()) << "the run did not end";
+                want = run.recorded;
+                EXPECT_EQ(run.revived, c.revived);
+                spawns = run.spawns;
+            }
+            EXPECT_EQ(want->end, c.end);
+            if (!c.level) {
+                EXPECT_GT(want->score, 0) << "coins caught";
+                EXPECT_GT(spawns, 2) << "enemies crossed";
+                EXPECT_FALSE(want->replay.inputs.empty());
+            }
+            got = replay::Verify(replay::Serialize(want->replay), {});
+            ASSERT_TRUE(got.ok) << got.error;
+            EXPECT_EQ(got.score, want->score);
+            EXPECT_EQ(got.end, want->end);
+            EXPECT_EQ(got.steps, want->replay.steps);
+            EXPECT_EQ(got.replay, want->replay);
         }
-        EXPECT_EQ(want->end, c.end);
-        if (!c.level) {
-            EXPECT_GT(want->score, 0) << "coins caught";
-            EXPECT_GT(spawns, 2) << "enemies crossed";
-            EXPECT_FALSE(want->replay.inputs.empty());
-        }
-        got = replay::Verify(replay::Serialize(want->replay), {});
-        ASSERT_TRUE(got.ok) << got.error;
-        EXPECT_EQ(got.score, want->score);
-        EXPECT_EQ(got.end, want->end);
-        EXPECT_EQ(got.steps, want->replay.steps);
-        EXPECT_EQ(got.replay, want->replay);
     }
 }
 

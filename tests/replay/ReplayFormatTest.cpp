@@ -12,6 +12,7 @@ replay::Replay Sample() {
     replay::Replay r;
     r.mode = replay::Mode::Level;
     r.tutorialDone = false;
+    r.startedInStep = true;
     r.levelIndex = 4;
     r.levelPackHash = 0x0123456789abcdefull;
     r.seed = 0xfedcba9876543210ull;
@@ -99,6 +100,7 @@ TEST(ReplayFormat, MalformedReplaysAreRefusedWithTheirReason) {
              return b;
          }(),
          "format version: 9"},
+        {"an unknown flag", good.substr(0, 11) + '\x04' + good.substr(12), "unknown flags set"},
         {"an unknown mode", Edited([](replay::Replay& r) { r.mode = static_cast<replay::Mode>(7); }), "no mode"},
         {"inputs out of order", Edited([](replay::Replay& r) { r.inputs[3].step = 100; }), "out of order"},
         {"an input past the run's end", Edited([](replay::Replay& r) { r.inputs.back().step = r.steps + 1; }),

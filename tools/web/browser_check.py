@@ -59,6 +59,31 @@ KEPT_CLIPS = ("(function(){try{const base='/data/cache';"
               "let music=0;if(names.indexOf('music.wav')>=0)music=FS.stat(base+'/'+dir+'/music.wav').mtime.getTime();"
               "return {names:names,music:music};}catch(e){return null;}})()")
 
+# The replays the game keeps in its data folder: the list (index.json) and every file, base64.
+KEPT_REPLAYS = ("(function(){const dir='/data/replays';let index;"
+                "try{index=JSON.parse(FS.readFile(dir+'/index.json',{encoding:'utf8'}));}catch(e){return {error:String(e)};}"
+                "const files={};for(const n of FS.readdir(dir)){if(!n.endsWith('.tlr'))continue;"
+                "const b=FS.readFile(dir+'/'+n);let s='';for(let i=0;i<b.length;i++)s+=String.fromCharCode(b[i]);"
+                "files[n]=btoa(s);}return {index:index,files:files};})()")
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Native runs recorded at test time: the golden traces' seeded, scripted runs of each mode.
+NATIVE_RUNS = (("pong", "--start pong --run-for 12", "tests/golden/pong.script"),
+               ("story", "--start story --run-for 20", "tests/golden/story.script"))
+
+
+def native_replay(binary, path):
+    """Plays a replay with a native build headless; returns {score, end, steps} or {error}."""
+    r = subprocess.run([binary, "--headless", "--replay", path], capture_output=True, text=True, timeout=120)
+    said = dict(line.split(": ", 1) for line in r.stdout.splitlines() if ": " in line)
+    if r.returncode != 0 or not {"score", "end", "steps"} <= said.keys():
+        return {"error": f"exit {r.returncode}: {(r.stderr or r.stdout).strip()[:300]}"}
+    return {"score": int(said["score"]), "end": said["end"], "steps": int(said["steps"])}
+
+
+def outcome(said):
+    """The three things two builds must agree on, from a report or a replay's playing."""
+    return {k: said.get(k) for k in ("score", "end", "steps")} if "error" not in said else said
+
 
 class Browser:
     """Chromium with the DevTools protocol on file descriptors 3 (commands) and 4 (replies)."""
@@ -157,6 +182,7 @@ class Game:
         self.b = browser
         self.trace = []
         self.log = []
+        self.every_line = []  # the whole trace of every load, kept for whoever looks at a difference
 
     def drain(self):
         for m in self.b.events:
@@ -167,6 +193,7 @@ class Game:
                     if text.startswith("{") and '"ev"' in text:
                         try:
                             self.trace.append(json.loads(text))
+                            self.every_line.append(text)
                         except ValueError:
                             pass
         self.b.events = [m for m in self.b.events if m.get("method") != "Runtime.consoleAPICalled"]
@@ -325,6 +352,10 @@ def main():
     ap.add_argument("--directory", required=True, help="the built page's folder (build-web)")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     ap.add_argument("--shots", default="", help="folder for the screenshots")
+    ap.add_argument("--native", action="append", default=[],
+                    help="a native build's folder (its tumbolunex replays the browser's runs, and records runs "
+                         "the browser replays); again for more builds; default build/ of the checkout")
+    ap.add_argument("--replays", default="", help="where the browser's kept replays are copied (DIRECTORY/replays)")
     a = ap.parse_args()
     tally = serve.Tally()
     server = {}
@@ -823,6 +854,109 @@ def main():
             assert alive, "the demo's bot lost the run before the lanes filled"
             assert on_field >= 3, f"only {on_field} enemies on the field"
 
+        def endless_by_touch():
+            """On a page loaded with ?step=manual: the endless mode played with a touch every 40
+            steps until its run is recorded (the revive offer, if it comes, declined). Returns the
+            recorder's report and the touches made."""
+            game.touch_on_step(*game.stepped_button("PlayPongButton"))
+            first, touches, declined = len(game.trace), 0, False
+            for _ in range(0, 90 * 60, 40):
+                ran, _ = game.step(40)
+                game.drain()
+                done = [l for l in game.trace[first:] if l.get("ev") == "recorded"]
+                if done:
+                    return done[0], touches
+                if not declined and any(l.get("ev") == "revive" and "offered" in l for l in game.trace[first:]):
+                    game.touch_on_step(*game.stepped_button("NoThanxButton"))
+                    declined = True
+                    continue
+                if not ran:
+                    raise AssertionError("the game stopped stepping")
+                game.touch_on_step(*centre)
+                touches += 1
+            raise AssertionError(f"the endless run was not recorded within 90 s ({touches} touches)")
+
+        def replays_alike():
+            # The runs played by touch so far (the levels won, the endless run that ended by
+            # itself) and an endless run with touches, kept in the page's data folder and read
+            # back after a reload, are copied out and played by every native build given: the
+            # same score, end and step count as the browser's recorder said. Then the other way:
+            # runs recorded by the native build play in the page to what the native build said.
+            began = time.time()
+            natives = [os.path.join(d, "tumbolunex") for d in (a.native or [os.path.join(REPO, "build")])]
+            missing = [n for n in natives if not os.access(n, os.X_OK)]
+            assert not missing, f"no native build at {', '.join(missing)} (build it, or say where with --native)"
+            load("&step=manual")
+            recorded, touches = endless_by_touch()
+            assert recorded["mode"] == "pong" and recorded["inputs"] >= touches > 0, \
+                f"the endless run by {touches} touches was recorded as {recorded}"
+            load("&step=manual")  # what is kept survives a reload
+            kept = browser.evaluate(KEPT_REPLAYS)
+            assert kept and "error" not in kept, f"the kept replays cannot be read in the page: {kept}"
+            entries = {}
+            index = kept["index"]
+            for e in ([index["bestEndless"]] if index.get("bestEndless") else []) + index["levelBests"] + index["last"]:
+                entries[e["file"]] = e
+            named = sorted(entries)
+            assert set(named) <= set(kept["files"]), f"the list names {named}, the folder holds {sorted(kept['files'])}"
+            modes = {(entries[f]["mode"], entries[f]["end"]) for f in named}
+            assert ("story", "won") in modes and any(m == "pong" for m, _ in modes), \
+                f"no won level and endless run among the kept replays: {sorted(modes)}"
+            out = a.replays or os.path.join(a.directory, "replays")
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            said = []
+            for f in named:
+                with open(os.path.join(out, f), "wb") as w:
+                    w.write(base64.b64decode(kept["files"][f]))
+                said.append(entries[f])
+            with open(os.path.join(out, "browser.json"), "w", encoding="utf-8") as w:
+                json.dump(said, w, indent=1)
+            with open(os.path.join(out, "browser-trace.jsonl"), "w", encoding="utf-8") as w:
+                w.write("".join(line + "\n" for line in game.every_line))
+            differ = []
+            for native in natives:
+                for e in said:
+                    got = native_replay(native, os.path.join(out, e["file"]))
+                    if outcome(got) != outcome(e):
+                        differ.append(f"{e['file']} ({e['mode']} {e['level']}): the browser recorded {outcome(e)}, "
+                                      f"{os.path.relpath(native, REPO)} played {got}")
+            # Natively recorded runs, played in the page.
+            native_dir = tempfile.mkdtemp(prefix="tl-native-runs-")
+            reverse = 0
+            try:
+                for name, args, script in NATIVE_RUNS:
+                    data = os.path.join(native_dir, name)
+                    cmd = [natives[0], "--headless", "--seed", "7", *args.split(), "--script", os.path.join(REPO, script),
+                           "--data-dir", data]
+                    r = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
+                    assert r.returncode == 0, f"the native run {name} failed: {r.stderr.strip()[:300]}"
+                    with open(os.path.join(data, "replays", "index.json"), encoding="utf-8") as f:
+                        runs = json.load(f)["last"]
+                    assert runs, f"the native run {name} kept no replay"
+                    for e in runs:
+                        path = os.path.join(data, "replays", e["file"])
+                        with open(path, "rb") as f:
+                            b64 = base64.b64encode(f.read()).decode()
+                        inpage = f"/tmp/native-{name}-{e['file']}"
+                        got = browser.evaluate(
+                            f"(function(){{const s=atob('{b64}');const b=new Uint8Array(s.length);"
+                            "for(let i=0;i<s.length;i++)b[i]=s.charCodeAt(i);"
+                            f"FS.writeFile('{inpage}',b);"
+                            f"return JSON.parse(Module.ccall('tl_web_play_replay','string',['string'],['{inpage}']));}})()")
+                        again = native_replay(natives[0], path)
+                        reverse += 1
+                        if not (outcome(got) == outcome(e) == outcome(again)):
+                            differ.append(f"native {name} run: recorded {outcome(e)}, played natively {again}, "
+                                          f"in the browser {got}")
+            finally:
+                shutil.rmtree(native_dir, ignore_errors=True)
+            figures["replays compared"] = (
+                f"{len(said)} recorded in the browser ({', '.join(sorted(f'{m} {e}' for m, e in modes))}) "
+                f"played by {len(natives)} native build(s); {reverse} recorded natively played in the browser")
+            figures["replays compared: wall s (the endless run by touch included)"] = round(time.time() - began, 1)
+            assert not differ, "runs play differently:\n  " + "\n  ".join(differ)
+
         check("a first visit and a return on a slow network (figures)", slow_visits)
         check("the start screen draws", start_screen)
         check("the page can be installed", installable)
@@ -837,6 +971,8 @@ def main():
         check("the tutorial and two levels are won by touch; after a reload Play starts the third", won_by_touch)
         check("the endless mode runs", endless)
         check("the endless run's result shares its score", share)
+        check("replays recorded in the browser play the same natively, and native ones in the browser",
+              replays_alike)
         check("the vibration switch is offered on a touch phone only", haptics_switch)
         check("with the network cut, a reload starts the game and a level is won by touch", offline)
         check("a second tab waits while the first one holds the store", second_tab)
