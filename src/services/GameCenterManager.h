@@ -87,7 +87,7 @@ public:
 
     // ---- the score server ---------------------------------------------------------------
     static constexpr const char* kScoresServerSetting = "ScoresServer";
-    static constexpr const char* kServerAwayText = "THE SCORE SERVER CANNOT BE REACHED: THESE ARE YOUR LOCAL BOARDS";
+    static constexpr const char* kServerAwayText = "SCORE SERVER UNREACHABLE: LOCAL BOARDS";
     static constexpr const char* kReadingText = "READING THE GLOBAL BOARDS...";
     // The link to the server when one is set and usable (made on first use); null otherwise.
     ScoresLink* scores();

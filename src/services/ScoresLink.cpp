@@ -338,6 +338,9 @@ void ScoresLink::Apply(const platform::HttpResult& r, double now) {
                         rank = b["rank"].get<int64_t>();
             if (_log) _log("Scores: run " + sent["run"].dump() + " taken, score " + sent["score"].dump());
             if (onAccepted) onAccepted(sent["score"].get<int64_t>(), rank);
+        } else if (r.status == 409) {
+            // Taken before, its answer lost (the game closed while it was on the way).
+            if (_log) _log("Scores: run " + sent["run"].dump() + " was already taken");
         } else if (_log) {
             // Refused for good (its replay, its signature, a run number used): sending it again
             // cannot change the answer.

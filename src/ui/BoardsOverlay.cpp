@@ -87,7 +87,7 @@ void BoardsOverlay::Build() {
     float y = 4.6f;
     if (!_notice.empty()) {
         AddText("BoardsNotice", _notice, 5.4f, 0.34f, kGold);
-        y = 4.7f;
+        y = 4.4f;
     }
     if (_sections.empty()) AddText("BoardsEmpty", "NO LEADERBOARDS SET UP", 0, 0.6f, kDim);
     for (size_t s = 0; s < _sections.size(); ++s) {

@@ -15,6 +15,7 @@
 #include "ScoresService.h"
 #include "Store.h"
 #include "WorkerPool.h"
+#include "app/Desktop.h"
 #include "app/Options.h"
 #include "app/Session.h"
 #include "core/StatePersister.h"
@@ -108,6 +109,17 @@ bool FramesUntil(app::Session& s, F done, int seconds = 30) {
     return true;
 }
 
+// TL_KEEP_BOARDS_SCREENSHOT_DIR=DIR keeps pictures of the boards, to look at them.
+void KeepPictures(engine::Engine& e, const std::string& name) {
+    const char* dir = std::getenv("TL_KEEP_BOARDS_SCREENSHOT_DIR");
+    if (!dir) return;
+    for (auto [w, h] : {std::pair{390, 844}, std::pair{1920, 1080}}) {
+        std::string error;
+        const std::string file = std::string(dir) + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        EXPECT_TRUE(app::WriteScreenshot(e, file, w, h, error)) << error;
+    }
+}
+
 // Plays one endless run to its end; its score.
 int PlayOneRun(app::Session& s) {
     std::optional<int> score;
@@ -137,7 +149,10 @@ TEST_F(GameScores, AnEndlessBestIsVerifiedAndRankedAndTheBoardsShowIt) {
     EXPECT_EQ(board["top"][0]["score"], score);
     EXPECT_EQ(board["top"][0]["you"], true);
 
-    // The boards screen shows it as the player's own line, ranked first.
+    // The boards screen shows it as the player's own line, ranked first, and offers the day's
+    // challenge.
+    int dailyAsked = 0;
+    boards->startDaily = [&dailyAsked] { ++dailyAsked; };
     boards->ShowLeaderboard();
     s.Frame();
     BoardsOverlay* overlay = BoardsOverlay::Find(s.engine());
@@ -151,6 +166,14 @@ TEST_F(GameScores, AnEndlessBestIsVerifiedAndRankedAndTheBoardsShowIt) {
     EXPECT_TRUE(global.lines[0].own);
     EXPECT_EQ(global.lines[0].value, score);
     EXPECT_TRUE(overlay->sections()[1].lines.empty()); // no daily run yet
+    s.Frame();
+    KeepPictures(s.engine(), "global");
+    s.engine().input.pointerDown = true;
+    s.engine().input.pointerPos = {0.5f, 4.6f / 19.2f}; // the daily challenge's line
+    s.Frame();
+    s.Frame();
+    EXPECT_EQ(BoardsOverlay::Find(s.engine()), nullptr);
+    EXPECT_EQ(dailyAsked, 1);
     s.Shutdown();
 }
 
@@ -173,6 +196,8 @@ TEST_F(GameScores, ARunPlayedWhileTheServerIsAwayWaitsInTheStoreAndIsSentNextTim
         ASSERT_TRUE(FramesUntil(s, [&] { return overlay->notice() == GameCenterManager::kServerAwayText; }));
         EXPECT_FALSE(overlay->sections().empty());
         EXPECT_TRUE(overlay->sections()[0].lines.empty());
+        s.Frame();
+        KeepPictures(s.engine(), "away");
         s.Shutdown();
     }
     RealServer server;
