@@ -196,8 +196,8 @@ void GameCenterManager::ShowLeaderboard() {
     const std::string name = link && !link->Name().empty() ? link->Name() : Username().value_or("");
     BoardsOverlay* overlay = BoardsOverlay::Open(engine(), name, std::move(sections), std::move(watch));
     if (!overlay) return;
+    if (!link) return; // without a server the boards are as they always were
     if (startDaily) overlay->OfferDaily(startDaily);
-    if (!link) return;
     // The local boards stand meanwhile; the global ones replace them when they come.
     overlay->Show(overlay->sections(), kReadingText);
     const long long now = utcNow ? utcNow() : static_cast<long long>(std::time(nullptr));

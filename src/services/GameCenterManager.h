@@ -3,9 +3,10 @@
 //
 // Each row of `_leaderboards` maps a name the game reports under to a board id. The ids are
 // account settings of the service, so a row names the remote setting that holds its id and
-// the id is read at report time (settings fetched after start still count). A report made
-// while signed out, under a name without a row, or to an empty id is dropped: nothing is
-// queued or sent again later. Every report actually sent is announced on `OnReported`.
+// the id is read at report time (settings fetched after start still count). A report to the
+// local boards made while signed out, under a name without a row, or to an empty id is
+// dropped; the score server's runs (below) are queued instead. Every report actually sent to
+// the local boards is announced on `OnReported`.
 //
 // With the remote setting `ScoresServer` set (https, or http to this machine) the player's runs
 // also go to the score server (services/ScoresLink.h): endless runs are played on the player's
