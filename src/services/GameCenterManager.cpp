@@ -153,11 +153,7 @@ void GameCenterManager::ReportScore(int64_t score) {
     if (!_leaderboards.empty()) ReportScore(_leaderboards.front().name, score);
 }
 
-namespace {
-
-// A server board as the overlay shows it: the top lines, then the player's own line with the
-// one above and below it.
-BoardsOverlay::Section SectionOf(const ScoresBoard& b) {
+BoardsOverlay::Section GameCenterManager::SectionOf(const ScoresBoard& b) {
     BoardsOverlay::Section s;
     s.title = b.title;
     s.playerRank = b.rank;
@@ -174,8 +170,6 @@ BoardsOverlay::Section SectionOf(const ScoresBoard& b) {
     }
     return s;
 }
-
-} // namespace
 
 void GameCenterManager::ShowLeaderboard() {
     if (!IsAuthenticated()) return;

@@ -28,11 +28,13 @@
 #include "core/Singleton.h"
 #include "core/StoreServices.h"
 #include "engine/Event.h"
+#include "ui/BoardsOverlay.h"
 
 namespace platform {
 class LocalBoards;
 }
 class ScoresLink;
+struct ScoresBoard;
 
 // One row of the game's leaderboards.
 struct Leaderboard {
@@ -100,6 +102,9 @@ public:
     // A run came to its end (its seed, score and replay's bytes): a new best of its board is
     // queued for the server. Endless runs only; the caller leaves level runs out.
     void RunRecorded(uint64_t seed, int64_t score, const std::string& replayBytes);
+    // A server board as the boards screen shows it: the top three lines, then the player's own
+    // line with the one above and below it, each line once.
+    static BoardsOverlay::Section SectionOf(const ScoresBoard& board);
     // The boards offer the daily challenge when set (the start screen sets it); a tap calls it.
     std::function<void()> startDaily;
     // The UTC clock the daily challenge is dated by; replaceable for tests.
