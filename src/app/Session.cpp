@@ -330,6 +330,8 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
                                   {"steps", r.replay.steps},
                                   {"inputs", r.replay.inputs.size()}});
         if (onRunRecorded) onRunRecorded(r);
+        if (GameCenterManager* boards = _scene.boards; boards && !_replay && r.replay.mode == replay::Mode::Endless)
+            boards->RunRecorded(r.replay.seed, r.score, replay::Serialize(r.replay));
     };
     if (AdsManager* ads = AdsManager::Instance()) {
         if (auto* net = ads->localNetwork()) net->presenter = _recorder->Wrap(std::move(net->presenter));

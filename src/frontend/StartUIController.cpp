@@ -70,6 +70,10 @@ void StartUIController::Start() {
     ShowUI();
     if (sp && sp->firstStartDontShowUI) {
         if (auto* t = _GDPRText.Get()) {
+            // With a score server the runs leave the device: the first start says so.
+            if (GameCenterManager* gc = GameCenterManager::Instance(); gc && gc->scores() &&
+                t->text.find(kScoresSharedText) == std::string::npos)
+                t->SetText(t->text + " " + kScoresSharedText);
             t->gameObject().SetActive(true);
             _gdprAlpha = t->color.a;
             t->color.a = 0;
@@ -257,7 +261,16 @@ void StartUIController::CloseAllWindows() {
 
 void StartUIController::OpenGC() {
     GameCenterManager* gc = GameCenterManager::Instance();
-    if (gc && gc->IsAuthenticated()) gc->ShowLeaderboard();
+    if (!gc || !gc->IsAuthenticated()) return;
+    // The daily challenge is one more endless run, on the day's course.
+    engine::Ref<StartUIController> self = this;
+    gc->startDaily = [self, gc] {
+        if (StartUIController* ui = self.Get(); ui && !ui->_playButtonDisabled) {
+            gc->BeginDaily();
+            ui->PongButtonPressed();
+        }
+    };
+    gc->ShowLeaderboard();
 }
 
 void StartUIController::ShowBackCounter() { SetActive(_backCounter, true); }

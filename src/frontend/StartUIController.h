@@ -52,6 +52,8 @@ public:
     static inline const int kAnimShowUi = engine::Animator::StringToHash("ShowUI");
     static constexpr float kPlayLockRelease = 1.0f;       // seconds after ShowUI
     static constexpr float kNoticeFadeTime = 0.5f;        // seconds
+    static constexpr const char* kScoresSharedText =
+        "Your best scores, their runs and a generated name are shared with the score server.";
     static constexpr float kHapticsLessPanelHeight = 859; // canvas units
     static constexpr float kHapticsLessButtonsHeight = 657;
 

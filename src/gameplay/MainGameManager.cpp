@@ -1,5 +1,7 @@
 #include "gameplay/MainGameManager.h"
 
+#include "services/GameCenterManager.h"
+
 #include <utility>
 
 #include "core/Constants.h"
@@ -123,6 +125,9 @@ void MainGameManager::StartPongMode() {
     REQUIRE(sp, _sp);
     if (sp->gameState != GameState::GameStartScreen && sp->gameState != GameState::GameDead) return;
     sp->gameType = GameType::Pong;
+    // With a score server an endless run is played on the player's own course (or the day's).
+    if (!nextRunSeed)
+        if (auto* boards = GameCenterManager::Instance()) nextRunSeed = boards->TakeCourseSeed();
     BeginRunStream();
     ResetSpawnTime();
     PrepareEvilLanesArray();

@@ -29,6 +29,8 @@ struct CurlApi {
     CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
     void (*easy_cleanup)(CURL*) = nullptr;
     const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
     std::string error; // why it could not be loaded; empty when it was
     bool ready() const { return error.empty(); }
 };
@@ -56,6 +58,8 @@ CurlApi LoadCurl() {
     get(api.easy_getinfo, "curl_easy_getinfo");
     get(api.easy_cleanup, "curl_easy_cleanup");
     get(api.easy_strerror, "curl_easy_strerror");
+    get(api.slist_append, "curl_slist_append");
+    get(api.slist_free_all, "curl_slist_free_all");
     if (!all) api.error = "the HTTP library (libcurl) lacks a function the game needs";
     return api;
 }
@@ -180,6 +184,16 @@ HttpResult HttpGet(const HttpRequest& request) {
     api.easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
     api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     if (request.headOnly) api.easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_slist* headers = nullptr;
+    if (!request.postBody.empty()) {
+        // The body is copied by the library only on request: it is the caller's and outlives the call.
+        api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody.size()));
+        api.easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody.data());
+        headers = api.slist_append(headers, "Content-Type: application/json");
+        api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        // A redirect must not turn the POST into a GET of another address, nor resend it.
+        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    }
     // This machine is reached directly, never through a proxy from the environment: plain http
     // to it would otherwise travel in clear to the proxy, and the proxy's reply would be used.
     if (IsLoopbackUrl(request.url)) api.easy_setopt(curl, CURLOPT_PROXY, "");
@@ -191,6 +205,7 @@ HttpResult HttpGet(const HttpRequest& request) {
     const CURLcode code = api.easy_perform(curl);
     api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     api.easy_cleanup(curl);
+    if (headers) api.slist_free_all(headers);
     if (sink.tooLong) {
         r.error = "the reply is longer than " + std::to_string(request.maxBytes) + " bytes";
         r.body.clear();

@@ -1,5 +1,5 @@
-// A small HTTP(S) GET for the services that fetch something at start (remote settings, the web
-// time). On the desktop it is a blocking GET over libcurl, run off the main thread; in the
+// A small HTTP(S) client for the services that fetch something (remote settings, the web time,
+// the score server, which also takes JSON POSTs). On the desktop it is a blocking GET over libcurl, run off the main thread; in the
 // browser the browser's own fetch does the work and the reply comes back on the main thread.
 //
 // Only https addresses are fetched, and plain http only to a loopback host (tests and local
@@ -26,6 +26,7 @@ struct HttpRequest {
     long timeoutMs = 5000;
     std::size_t maxBytes = 4u << 20;         // a longer body fails rather than filling memory
     bool headOnly = false;                   // ask for the headers only (HEAD)
+    std::string postBody;                    // set: a POST of this body, as application/json
     const std::atomic<bool>* stop = nullptr; // set: the transfer gives up as soon as it can
 };
 
@@ -36,7 +37,7 @@ bool IsFetchableUrl(const std::string& url, std::string* why = nullptr);
 // Whether an http or https address names this machine (no proxy is asked for it).
 bool IsLoopbackUrl(const std::string& url);
 
-// Blocks until the reply is complete (desktop only).
+// Blocks until the reply is complete (desktop only). A GET, or a POST when postBody is set.
 HttpResult HttpGet(const HttpRequest& request);
 
 // Fetches without blocking the caller and hands the reply to `done` exactly once: on the

@@ -3,7 +3,13 @@
 #include "core/Toolbox.h"
 #include "engine/storage/RemoteSettings.h"
 #include "platform/LocalBoards.h"
+#include "services/ScoresLink.h"
 #include "ui/BoardsOverlay.h"
+
+#include <ctime>
+
+#include "core/StatePersister.h"
+#include "engine/Engine.h"
 
 std::vector<Leaderboard> GameCenterManager::GameLeaderboards() {
     // The ids are settings; these defaults name the two boards of the local stand-in, so a
@@ -28,6 +34,78 @@ void GameCenterManager::Awake() {
     gameObject().MarkDontDestroyOnLoad();
     if (auto* tb = Toolbox::Instance()) tb->gameCenterManager = this;
     InitPlatform();
+    scores(); // registers early, and sends what waited from the last time
+}
+
+GameCenterManager::GameCenterManager() = default;
+GameCenterManager::~GameCenterManager() = default;
+
+void GameCenterManager::OnDestroy() {
+    if (_frameSubscribed) engine().onFrameBegin.Unsubscribe(_frameToken);
+    _frameSubscribed = false;
+}
+
+namespace {
+void SaveStore() {
+    // The store's own save, so that a Change open around it (a run's end) keeps it in its one save.
+    if (auto* tb = Toolbox::Instance())
+        if (auto* sp = tb->statePersister.Get()) sp->Save();
+}
+} // namespace
+
+ScoresLink* GameCenterManager::scores() {
+    const std::string server = engine().remote().GetString(kScoresServerSetting, "");
+    if (server.empty() && !_scores) return nullptr;
+    if (!_scores || server != _scoresFor) {
+        engine::Engine* e = &engine();
+        _scoresFor = server;
+        _scores = std::make_unique<ScoresLink>(
+            e->prefs(), server,
+            [](platform::HttpRequest r, std::function<void(platform::HttpResult)> done) {
+                platform::FetchInBackground(std::move(r), std::move(done));
+            },
+            [e](const std::string& line) { e->log.Info(line); });
+        _scores->onStoreChanged = SaveStore;
+        if (_scores->Active()) SaveStore(); // a key made now is kept at once
+        if (!_frameSubscribed) {
+            _frameToken = engine().onFrameBegin.Subscribe([this] {
+                if (_scores) _scores->Pump(engine().time.unscaledTime);
+            });
+            _frameSubscribed = true;
+        }
+    }
+    return _scores->Active() ? _scores.get() : nullptr;
+}
+
+std::optional<uint64_t> GameCenterManager::TakeCourseSeed() {
+    _course.reset();
+    if (auto day = std::exchange(_dailyNext, std::nullopt)) {
+        ScoresLink* link = scores();
+        Course c;
+        c.day = *day;
+        c.seed = ScoresDailySeed(*day);
+        if (link) link->TakeEndlessSeed(c.run); // a daily run needs a number of its own too
+        _course = c;
+        return c.seed;
+    }
+    ScoresLink* link = scores();
+    if (!link) return std::nullopt; // without a server the game draws its own seeds, as ever
+    Course c;
+    c.seed = link->TakeEndlessSeed(c.run);
+    _course = c;
+    return c.seed;
+}
+
+void GameCenterManager::BeginDaily() {
+    const long long now = utcNow ? utcNow() : static_cast<long long>(std::time(nullptr));
+    _dailyNext = UtcDayOf(now);
+}
+
+void GameCenterManager::RunRecorded(uint64_t seed, int64_t score, const std::string& replayBytes) {
+    const std::optional<Course> course = std::exchange(_course, std::nullopt);
+    ScoresLink* link = scores();
+    if (!link || !course || course->seed != seed) return; // not a course the server knows as this player's
+    if (link->Offer(course->run, course->day, score, replayBytes)) SaveStore();
 }
 
 bool GameCenterManager::IsAuthenticated() const { return _service && _service->IsSignedIn(); }
@@ -75,6 +153,24 @@ void GameCenterManager::ReportScore(int64_t score) {
     if (!_leaderboards.empty()) ReportScore(_leaderboards.front().name, score);
 }
 
+BoardsOverlay::Section GameCenterManager::SectionOf(const ScoresBoard& b) {
+    BoardsOverlay::Section s;
+    s.title = b.title;
+    s.playerRank = b.rank;
+    auto add = [&s](const ScoresLine& l) {
+        for (const auto& have : s.lines)
+            if (have.rank == l.rank && have.player == l.name) return;
+        s.lines.push_back({l.rank, l.name, l.score, l.you});
+    };
+    for (size_t i = 0; i < b.top.size() && i < 3; ++i) add(b.top[i]);
+    for (size_t i = 0; i < b.around.size(); ++i) {
+        const bool near = (i + 1 < b.around.size() && b.around[i + 1].you) || b.around[i].you ||
+                          (i > 0 && b.around[i - 1].you);
+        if (near) add(b.around[i]);
+    }
+    return s;
+}
+
 void GameCenterManager::ShowLeaderboard() {
     if (!IsAuthenticated()) return;
     std::vector<BoardsOverlay::Section> sections;
@@ -90,5 +186,25 @@ void GameCenterManager::ShowLeaderboard() {
     }
     std::function<void()> watch;
     if (hasBestRun && watchBestRun && hasBestRun()) watch = watchBestRun;
-    BoardsOverlay::Open(engine(), Username().value_or(""), std::move(sections), std::move(watch));
+    ScoresLink* link = scores();
+    const std::string name = link && !link->Name().empty() ? link->Name() : Username().value_or("");
+    BoardsOverlay* overlay = BoardsOverlay::Open(engine(), name, std::move(sections), std::move(watch));
+    if (!overlay) return;
+    if (!link) return; // without a server the boards are as they always were
+    if (startDaily) overlay->OfferDaily(startDaily);
+    // The local boards stand meanwhile; the global ones replace them when they come.
+    overlay->Show(overlay->sections(), kReadingText);
+    const long long now = utcNow ? utcNow() : static_cast<long long>(std::time(nullptr));
+    engine::Engine* e = &engine();
+    link->ReadBoards(UtcDayOf(now), [e](std::optional<std::vector<ScoresBoard>> boards) {
+        BoardsOverlay* open = BoardsOverlay::Find(*e);
+        if (!open) return; // closed meanwhile
+        if (!boards) {
+            open->Show(open->sections(), kServerAwayText);
+            return;
+        }
+        std::vector<BoardsOverlay::Section> global;
+        for (const auto& b : *boards) global.push_back(SectionOf(b));
+        open->Show(std::move(global), "");
+    });
 }

@@ -3,9 +3,16 @@
 //
 // Each row of `_leaderboards` maps a name the game reports under to a board id. The ids are
 // account settings of the service, so a row names the remote setting that holds its id and
-// the id is read at report time (settings fetched after start still count). A report made
-// while signed out, under a name without a row, or to an empty id is dropped: nothing is
-// queued or sent again later. Every report actually sent is announced on `OnReported`.
+// the id is read at report time (settings fetched after start still count). A report to the
+// local boards made while signed out, under a name without a row, or to an empty id is
+// dropped; the score server's runs (below) are queued instead. Every report actually sent to
+// the local boards is announced on `OnReported`.
+//
+// With the remote setting `ScoresServer` set (https, or http to this machine) the player's runs
+// also go to the score server (services/ScoresLink.h): endless runs are played on the player's
+// own course, each new best is queued in the store with its replay and sent when it can be, and
+// the boards show the global and daily boards, or the local ones with a word that the server
+// cannot be reached. Without it nothing is sent and nothing about the runs changes.
 //
 // The service is the desktop's local boards (platform/LocalBoards.h); give the component one
 // with UseBoards before its object is activated, otherwise it keeps its boards in memory.
@@ -21,10 +28,13 @@
 #include "core/Singleton.h"
 #include "core/StoreServices.h"
 #include "engine/Event.h"
+#include "ui/BoardsOverlay.h"
 
 namespace platform {
 class LocalBoards;
 }
+class ScoresLink;
+struct ScoresBoard;
 
 // One row of the game's leaderboards.
 struct Leaderboard {
@@ -78,8 +88,46 @@ public:
 
     engine::Event<const std::string&, int64_t> OnReported; // name reported under, score
 
+    // ---- the score server ---------------------------------------------------------------
+    static constexpr const char* kScoresServerSetting = "ScoresServer";
+    static constexpr const char* kServerAwayText = "SCORE SERVER UNREACHABLE: LOCAL BOARDS";
+    static constexpr const char* kReadingText = "READING THE GLOBAL BOARDS...";
+    // The link to the server when one is set and usable (made on first use); null otherwise.
+    ScoresLink* scores();
+    // The seed the endless run starting now is played on: the day's course after BeginDaily,
+    // the player's own with a server, nothing (the game's own draw) without one.
+    std::optional<uint64_t> TakeCourseSeed();
+    // The next endless run is the daily challenge of the current UTC date.
+    void BeginDaily();
+    // A run came to its end (its seed, score and replay's bytes): a new best of its board is
+    // queued for the server. Endless runs only; the caller leaves level runs out.
+    void RunRecorded(uint64_t seed, int64_t score, const std::string& replayBytes);
+    // A server board as the boards screen shows it: the top three lines, then the player's own
+    // line with the one above and below it, each line once.
+    static BoardsOverlay::Section SectionOf(const ScoresBoard& board);
+    // The boards offer the daily challenge when set (the start screen sets it); a tap calls it.
+    std::function<void()> startDaily;
+    // The UTC clock the daily challenge is dated by; replaceable for tests.
+    std::function<long long()> utcNow;
+
     std::weak_ptr<engine::LifeToken> Life() const override { return engine::Component::Life(); }
+
+    void OnDestroy() override;
+    GameCenterManager();
+    ~GameCenterManager() override;
 
 private:
     std::shared_ptr<platform::LocalBoards> _service;
+    std::unique_ptr<ScoresLink> _scores;
+    std::string _scoresFor; // the setting's value the link was made for
+    int _frameToken = 0;
+    bool _frameSubscribed = false;
+    // The run going on: its seed and what it is on the server.
+    struct Course {
+        uint64_t seed = 0;
+        uint64_t run = 0;
+        std::string day; // set: the daily challenge of that day
+    };
+    std::optional<Course> _course;
+    std::optional<std::string> _dailyNext;
 };

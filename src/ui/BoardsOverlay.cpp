@@ -42,6 +42,7 @@ BoardsOverlay* BoardsOverlay::Open(engine::Engine& e, const std::string& playerN
 void BoardsOverlay::AddText(const std::string& name, const std::string& text, float y, float size,
                             engine::Color color) {
     engine::GameObject* t = engine().CreateObject(name, &gameObject());
+    _built.push_back(t);
     t->SetLocalPosition({0, y, 0});
     auto* label = t->AddComponent<engine::TextLabel>();
     label->fontSize = size;
@@ -51,6 +52,21 @@ void BoardsOverlay::AddText(const std::string& name, const std::string& text, fl
     label->SetText(text);
 }
 
+void BoardsOverlay::Show(std::vector<Section> sections, const std::string& notice) {
+    if (_closing) return;
+    for (engine::GameObject* go : _built) engine().Destroy(go);
+    _built.clear();
+    _sections = std::move(sections);
+    _notice = notice;
+    Build();
+}
+
+void BoardsOverlay::OfferDaily(std::function<void()> daily) {
+    if (_closing) return;
+    _daily = std::move(daily);
+    Show(std::move(_sections), _notice);
+}
+
 void BoardsOverlay::Build() {
     float halfH = 9.6f, halfW = 5.4f;
     if (const engine::Camera* cam = engine().mainCamera()) {
@@ -58,6 +74,7 @@ void BoardsOverlay::Build() {
         halfW = cam->HalfWidth();
     }
     engine::GameObject* panel = engine().CreateObject("BoardsPanel", &gameObject());
+    _built.push_back(panel);
     auto* spr = panel->AddComponent<engine::SpriteRenderer>();
     spr->sprite = "bg_tile";
     spr->size = {2 * halfW + 0.2f, 2 * halfH + 0.2f};
@@ -68,12 +85,34 @@ void BoardsOverlay::Build() {
     if (!_playerName.empty()) AddText("BoardsPlayer", "PLAYING AS " + _playerName, 6.2f, 0.5f, kDim);
 
     float y = 4.6f;
+    if (!_notice.empty()) {
+        AddText("BoardsNotice", _notice, 5.4f, 0.34f, kGold);
+        y = 4.4f;
+    }
     if (_sections.empty()) AddText("BoardsEmpty", "NO LEADERBOARDS SET UP", 0, 0.6f, kDim);
     for (size_t s = 0; s < _sections.size(); ++s) {
         const Section& sec = _sections[s];
         const std::string base = "Board" + std::to_string(s);
-        AddText(base + "Title", sec.title, y, 0.75f, kGold);
-        y -= 1.0f;
+        std::string title = sec.title;
+        if (sec.playerRank) title += "   YOU: #" + std::to_string(*sec.playerRank);
+        AddText(base + "Title", title, y, sec.lines.empty() ? 0.75f : 0.6f, kGold);
+        y -= sec.lines.empty() ? 1.0f : 0.8f;
+        if (!sec.lines.empty()) {
+            int64_t previous = 0;
+            for (size_t i = 0; i < sec.lines.size() && i < static_cast<size_t>(kShownLines); ++i) {
+                const Section::Line& l = sec.lines[i];
+                if (previous && l.rank > previous + 1) {
+                    AddText(base + "Gap" + std::to_string(i), "...", y + 0.1f, 0.4f, kDim);
+                    y -= 0.45f;
+                }
+                previous = l.rank;
+                const std::string line = std::to_string(l.rank) + ".   " + l.player + "   " + std::to_string(l.value);
+                AddText(base + "Line" + std::to_string(i), line, y, 0.48f, l.own ? kCyan : kWhite);
+                y -= 0.5f;
+            }
+            y -= 0.35f;
+            continue;
+        }
         if (sec.entries.empty()) {
             AddText(base + "Empty", "NO SCORES YET", y, 0.5f, kDim);
             y -= 0.8f;
@@ -91,6 +130,11 @@ void BoardsOverlay::Build() {
         AddText("BoardsWatch", kWatchText, -halfH + kWatchLine, 0.6f, kCyan);
         _watchY = kWatchLine / (2 * halfH);
     }
+    if (_daily) {
+        constexpr float kDailyLine = 4.6f; // above the watch line, clear of its band
+        AddText("BoardsDaily", kDailyText, -halfH + kDailyLine, 0.6f, kGold);
+        _dailyY = kDailyLine / (2 * halfH);
+    }
     AddText("BoardsClose", "TAP ANYWHERE TO CLOSE", -halfH + 1.2f, 0.45f, kDim);
 }
 
@@ -102,6 +146,7 @@ void BoardsOverlay::OnEnable() {
         if (engine().input.TakeForOverlay(at, back) || back) {
             _closeAsked = true;
             _watchAsked = !back && _watch && std::fabs(at.y - _watchY) <= kWatchBand;
+            _dailyAsked = !back && _daily && std::fabs(at.y - _dailyY) <= kWatchBand;
         }
     });
 }
@@ -111,7 +156,8 @@ void BoardsOverlay::OnDisable() { engine().onFrameBegin.Unsubscribe(_frameToken)
 void BoardsOverlay::Update() {
     if (!std::exchange(_closeAsked, false)) return;
     const bool watch = std::exchange(_watchAsked, false);
-    std::function<void()> then = watch ? _watch : nullptr;
+    const bool daily = std::exchange(_dailyAsked, false);
+    std::function<void()> then = watch ? _watch : daily ? _daily : nullptr;
     Close();
     if (then) then();
 }

@@ -4,12 +4,18 @@
 // does not. With `watch` given, a line near the bottom offers the player's best run: a tap on it
 // closes the overlay and calls `watch`.
 //
+// A board may come with ranked lines instead of entries (the score server's: the top lines, then
+// the player's neighbours with their own ranks), and the overlay may carry a notice under its
+// title (that the global boards are being read, or cannot be) and offer the daily challenge.
+//
 // The panel and its texts are drawn on the overlay layer, over every canvas of the interface,
 // and the overlay takes the press and the back key as each frame begins, so no button under it
 // reacts to the tap that closes it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,16 @@ public:
         std::string boardId;                       // the board shown
         std::string title;                         // its heading
         std::vector<platform::BoardEntry> entries; // best first
+        // A ranked board: shown instead of the entries when there are any. A gap in the ranks
+        // (the player's neighbours below the top lines) is shown as one.
+        struct Line {
+            int64_t rank = 0;
+            std::string player;
+            int64_t value = 0;
+            bool own = false; // the player's own line
+        };
+        std::vector<Line> lines;
+        std::optional<int64_t> playerRank; // the player's rank on it, when known
     };
 
     static constexpr int kShownEntries = 5; // lines per board
@@ -31,10 +47,17 @@ public:
     static BoardsOverlay* Open(engine::Engine& engine, const std::string& playerName, std::vector<Section> sections,
                                std::function<void()> watch = {});
     static constexpr const char* kWatchText = "WATCH YOUR BEST RUN";
+    static constexpr const char* kDailyText = "PLAY TODAY'S CHALLENGE";
+    static constexpr int kShownLines = 6; // ranked lines per board
     static constexpr float kWatchBand = 0.05f; // of the screen's height either side of the line
     // The overlay that is open now, if any.
     static BoardsOverlay* Find(engine::Engine& engine);
 
+    // Shows other boards in the open overlay (the global ones read meanwhile), with a notice
+    // under the title ("" for none).
+    void Show(std::vector<Section> sections, const std::string& notice);
+    // Offers the daily challenge: a tap on its line closes the overlay and calls `daily`.
+    void OfferDaily(std::function<void()> daily);
     void Close();
     void OnEnable() override;
     void OnDisable() override;
@@ -45,6 +68,7 @@ public:
     // What it shows, for tests and the trace.
     const std::vector<Section>& sections() const { return _sections; }
     const std::string& playerName() const { return _playerName; }
+    const std::string& notice() const { return _notice; }
 
 private:
     void Build();
@@ -52,11 +76,16 @@ private:
 
     std::vector<Section> _sections;
     std::string _playerName;
+    std::string _notice;
     int64_t _openedFrame = 0; // input of this frame belongs to the press that opened it
     bool _closing = false;
     bool _closeAsked = false; // a press or the back key came this frame
     bool _watchAsked = false; // the press was on the watch line
+    bool _dailyAsked = false; // the press was on the daily line
     std::function<void()> _watch;
+    std::function<void()> _daily;
     float _watchY = 0; // where the watch line is, 0..1 from the bottom of the screen
+    float _dailyY = 0;
+    std::vector<engine::GameObject*> _built; // what Build made, taken down by a new Show
     engine::Event<>::Token _frameToken = 0;
 };
