@@ -7,6 +7,7 @@
 
 #include "content/StartScreenParts.h"
 #include "engine/Animator.h"
+#include "engine/ui/DrawAhead.h"
 #include "frontend/ChestNodeController.h"
 #include "ui/NodeScaleOpenScript.h"
 #include "ui/RotateInfinit.h"
@@ -77,6 +78,8 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     ui::RectTransform* rootRt = UiStretch(e, "ChestNodeController", root);
     engine::GameObject* popup = &rootRt->gameObject();
     popup->SetActive(false);
+    // A chest comes up with its panel, chest and buttons made: their art is drawn on the menu.
+    popup->AddComponent<engine::ui::DrawAhead>();
 
     // The dimmed background is the popup's own close area.
     ui::RectTransform* bgRt = UiStretch(e, "BgCloseButton", popup);

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DrawAhead.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "frontend/ReviveController.h"
@@ -124,6 +125,8 @@ engine::GameObject* BuildPauseCard(engine::Engine& e, engine::GameObject& canvas
     ui::RectTransform* root = UiStretch(e, "PauseCard", &canvas);
     engine::GameObject* g = &root->gameObject();
     g->SetActive(false);
+    // The offer comes up in the frame of a death: its window's art is made during the run.
+    g->AddComponent<engine::ui::DrawAhead>();
     AddImage(root, "", kDimmer, true); // dims the field and keeps taps off it
     engine::GameObject* card = &UiElement(e, "PauseWindow", g, {0.5f, 0.5f}, {0, 80}, {720, 560})->gameObject();
     AddImage(card->GetComponent<ui::RectTransform>(), "ui_panel", kPanel, true);
@@ -201,7 +204,8 @@ void BuildSplash(engine::Engine& e) {
     engine::GameObject* canvas = BuildUiCanvas(e, "SplashCanvas", 1000);
     canvas->MarkDontDestroyOnLoad();
     ui::RectTransform* cover = UiStretch(e, "Splash", canvas);
-    AddImage(cover, "", {0.106f, 0.106f, 0.184f, 0}, true); // while it covers, nothing below takes a tap
+    cover->gameObject().AddComponent<engine::ui::DrawAhead>(); // the mark is ready for the first close
+    AddImage(cover, "", {0.106f, 0.106f, 0.184f, 0}, true);    // while it covers, nothing below takes a tap
     ui::Image* mark = AddImage(UiElement(e, "SplashMark", &cover->gameObject(), {0.5f, 0.5f}, {0, 0}, {360, 360}),
                                "splash", {1, 1, 1, 0});
     auto* swing = mark->gameObject().AddComponent<RotateInfinit>();

@@ -10,6 +10,7 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/SimMath.h"
+#include "engine/ui/DrawAhead.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/BumperController.h"
@@ -191,6 +192,9 @@ engine::GameObject* BuildBigRedGuy(engine::Engine& e) {
     engine::GameObject* g = e.CreateObject("BigRedGuy");
     g->SetActive(false);
     g->SetTag(Constants::kTagBigRedGuy);
+    // It comes on a second or so into the level, at the width of the view: its art (the body
+    // is a screenful) is made while the level starts, not in the frame it shows.
+    g->AddComponent<engine::ui::DrawAhead>();
     auto* spr = g->AddComponent<engine::SpriteRenderer>();
     spr->sprite = "big_red_guy";
     spr->size = {kChaserWidth, kChaserHeight};

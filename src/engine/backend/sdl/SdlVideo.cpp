@@ -849,8 +849,12 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
         if (field) PlaceField(list, sprites, v, kCoveredRasterBudget);
         _stats.covered = true;
         const SDL_Color c = UiFillColor(list.ui[static_cast<size_t>(cover)]);
+        // Opaque: a plain fill, the same pixels as a blend at full alpha for a fraction of its
+        // cost on a software renderer (a blended fill reads and mixes every pixel of the view).
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
         SDL_RenderFillRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         DrawUi(list, sprites, v, static_cast<size_t>(cover) + 1);
         SDL_RenderSetViewport(_renderer, nullptr);
         return;

@@ -127,8 +127,11 @@ public:
     };
 
 private:
-    static constexpr size_t kRasterHelpers = 3;      // threads that help make a frame's new rasters
-    static constexpr size_t kPlainBytes = 16u << 20; // plain rasters kept
+    static constexpr size_t kRasterHelpers = 3; // threads that help make a frame's new rasters
+    // Plain rasters kept. At 1080x1920 the interface asked for ahead (the menu, the chest, the
+    // revive offer, the splash) and the chaser come to some 27 MB: a smaller budget drops what
+    // was made ahead for the field's art before it is ever shown, and makes it again and again.
+    static constexpr size_t kPlainBytes = 48u << 20;
     struct PlainRaster {
         SDL_Surface* surface = nullptr;
         std::list<std::string>::iterator lru;
