@@ -40,7 +40,7 @@ protected:
         APLNotifications::SetClock({});
         if (QB::TimeManager* c = QB::TimeManager::Instance())
             c->deviceClock = [] { return std::chrono::system_clock::now(); };
-        if (sp) sp->localDayOfMonth = nullptr;
+        if (sp) sp->localDate = nullptr;
     }
     // The scene with a ready trusted clock on a device clock the test moves, and a local video
     // network whose videos the test watches or closes.
@@ -53,7 +53,7 @@ protected:
         sp = scene.sp;
         sp->SetFirstStart(false);
         sp->SetTutorialFinished(true);
-        sp->localDayOfMonth = [this] { return day; };
+        sp->localDate = [this] { return 20270100 + day; }; // a day of one month
         clock = QB::TimeManager::Instance();
         clock->deviceClock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(now)); };
         APLNotifications::SetClock([this] { return now; });
