@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "content/GameScene.h"
+#include "content/GameUi.h"
 #include "core/Constants.h"
 #include "core/StatePersister.h"
 #include "engine/storage/RemoteSettings.h"
@@ -520,9 +521,13 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
          {"ClaimButton", "PanelBig", "CoinsBlock"},
          -408},
     };
+    const engine::ui::Image* dimmer = chest->_bgCloseButton->gameObject().GetComponent<engine::ui::Image>();
+    ASSERT_NE(dimmer, nullptr);
     for (const Case& c : cases) {
         ui->ShowChest();
         c.enter();
+        // Whether or not the background may close the popup yet, it dims the screen behind as much.
+        EXPECT_FLOAT_EQ(dimmer->DrawnColor().a, content::uicolor::kDimmer.a) << c.label;
         for (const auto& p : parts) {
             // The video icon sits on the continue button: shown means switched on.
             const bool on = p == "VideoIcon" ? chest->_videoIcon->activeSelf() : Shown(p);
