@@ -397,6 +397,33 @@ TEST_F(SkinsShopTest, PagesTurnByPressWithAnOvershootAndByAFlick) {
     }
 }
 
+// The menu has no backdrop, so the character waiting on the field would peek out beside the
+// gift button; it is off while the start screen shows its bottom row and back with the run,
+// unless it died.
+TEST_F(SkinsShopTest, TheFieldsCharacterIsHiddenUnderTheStartScreenAndShowsInTheRun) {
+    Build();
+    auto* look = scene.character->gameObject().GetComponentInChildren<engine::SpriteRenderer>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(sp->gameState, GameState::GameStartScreen);
+    engine::GameObject* gift = ui->_giftButton.Get();
+    ASSERT_NE(gift, nullptr);
+    gift->SetActive(false); // as on the very first start
+    Frames(2, kDt);
+    EXPECT_TRUE(look->enabled()) << "the very first start has no bottom row to peek under";
+    gift->SetActive(true);
+    Frames(2, kDt);
+    EXPECT_FALSE(look->enabled()) << "under the start screen with its bottom row";
+    ASSERT_TRUE(Press("PlayButton"));
+    for (int i = 0; i < 600 && sp->gameState != GameState::GameRunning; ++i) Frames(1, kDt);
+    ASSERT_EQ(sp->gameState, GameState::GameRunning);
+    Seconds(1.0f);
+    EXPECT_TRUE(look->enabled()) << "in the run";
+    scene.character->DieAndHideChar();
+    sp->gameState = GameState::GameDead;
+    Frames(2, kDt);
+    EXPECT_FALSE(look->enabled()) << "a dead character stays hidden";
+}
+
 // The pictures of the carousel as drawn, scale included: no two may cover one another, at
 // rest, all through a drag and a spin, and after the snap, on every shape of screen the game
 // shows (a window wider than 9:16 shows the game in a 9:16 strip).
