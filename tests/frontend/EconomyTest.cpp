@@ -17,6 +17,7 @@
 #include "core/Constants.h"
 #include "core/StatePersister.h"
 #include "engine/storage/RemoteSettings.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
 #include "frontend/ChestNodeController.h"
 #include "frontend/ReviveController.h"
@@ -552,6 +553,45 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
     chest->SwitchToGiftOnTimerAndOnlyVideo(100);
     EXPECT_FALSE(Shown("ContinueButton")) << "today's videos are used up";
     EXPECT_TRUE(Shown("NoVideoButton"));
+}
+
+// The result card stays on the menu behind a popup opened over it: each popup's dimmer is drawn
+// after the card (so darkens it) and its panel after the dimmer.
+TEST_F(EconomyTest, TheResultCardIsDrawnUnderEveryPopupOpenedOverIt) {
+    Build();
+    const struct {
+        const char* open;
+        const char* close;
+        const char* panel;
+    } popups[] = {
+        {"SettingsButton", "SettingsCloseButton", "ui_settings_bg"},
+        {"CoinsButton", "CoinsCloseButton", "ui_panel"},
+        {"GiftButton", "ChestCloseButton", "ui_panel"},
+    };
+    ui->ShowEndGameNode(false);
+    Seconds(1.0f);
+    for (const auto& p : popups) {
+        ASSERT_TRUE(Press(p.open)) << p.open;
+        Seconds(0.5f);
+        std::vector<engine::UiDrawItem> items;
+        engine::ui::CollectUi(e, e.input.screenSize, items);
+        auto first = [&](auto&& match) {
+            for (size_t i = 0; i < items.size(); ++i)
+                if (match(items[i])) return static_cast<long>(i);
+            return -1L;
+        };
+        const long card = first([](const engine::UiDrawItem& it) { return it.sprite == "ui_panel_wide"; });
+        const long dimmer = first([](const engine::UiDrawItem& it) {
+            return it.sprite.empty() && std::fabs(it.color.a - content::uicolor::kDimmer.a) < 1e-3f &&
+                   it.size.y >= 1900;
+        });
+        const long panel = first([&](const engine::UiDrawItem& it) { return it.sprite == p.panel; });
+        ASSERT_GE(card, 0) << p.open << ": the card is drawn";
+        EXPECT_GT(dimmer, card) << p.open << ": the dimmer over the card";
+        EXPECT_GT(panel, dimmer) << p.open << ": the panel over the dimmer";
+        ASSERT_TRUE(Press(p.close)) << p.close;
+        Seconds(0.5f);
+    }
 }
 
 TEST_F(EconomyTest, PrizeDrawsCoverTheTableAndSkipTheCharacterSlotOnceAllAreOpen) {
