@@ -452,11 +452,11 @@ void Session::ShiftClocks(long long offset) {
     const auto shift = std::chrono::seconds(offset);
     if (auto* clock = QB::TimeManager::Instance())
         clock->deviceClock = [shift] { return std::chrono::system_clock::now() + shift; };
-    _scene.sp->localDayOfMonth = [offset] {
+    _scene.sp->localDate = [offset] {
         const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(offset);
         std::tm local{};
         localtime_r(&t, &local);
-        return local.tm_mday;
+        return StatePersister::DateNumber(local);
     };
     APLNotifications::SetClock([offset] { return static_cast<int64_t>(std::time(nullptr)) + offset; });
 }

@@ -85,6 +85,9 @@ ChestNodeController* BuildChestPopup(engine::Engine& e, engine::GameObject* root
     ui::RectTransform* bgRt = UiStretch(e, "BgCloseButton", popup);
     UiImage(bgRt, "", kDimmer, true);
     auto* bg = bgRt->gameObject().AddComponent<ui::Button>();
+    // The close area is switched off while a prize shows and at first after a run; the screen
+    // behind must stay as dark all the same, or the card under the popup shines through.
+    bg->pressedColor = bg->disabledColor = bg->normalColor;
 
     engine::GameObject* small = &UiElement(e, "PanelSmall", popup, {0.5f, 0.5f}, {0, -10}, {860, 1100})->gameObject();
     UiImage(small->GetComponent<ui::RectTransform>(), "ui_panel", kPanel, true);

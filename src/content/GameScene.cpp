@@ -292,6 +292,7 @@ GameScene BuildGameScene(engine::Engine& e, platform::Haptics* haptics, platform
     gm->_pauseCard = BuildPauseCard(e, *canvas, gm);
     gmObj->SetActive(true);
     uiController->_mainGameManager = gm;
+    scene.character->_menuBottomRow = uiController->_giftButton;
     uiController->gameObject().SetActive(true);
     scene.gm = gm;
     scene.ui = uiController;

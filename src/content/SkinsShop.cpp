@@ -42,6 +42,12 @@ constexpr float kButtonsY = -10;       // canvas units: the action buttons
 constexpr float kDotsY = -730;         // canvas units: the page dots
 constexpr float kCarouselHeight = 560; // canvas units: room for the centre picture at twice its size
 constexpr float kElement = 240;        // canvas units, a carousel element's side
+// The centre element is drawn at twice its side and its neighbour at up to its own, so from centre
+// to centre there must be room for one and a half sides, and a little air besides; closer, the
+// pictures cover one another at rest and all through a swipe. (The carousel grows elements within
+// a quarter of the strip's width, 270 units on the 1080 wide canvas: less than this step, so the
+// neighbour is at its own size when the centre is at twice its.)
+constexpr float kCarouselGap = kElement / 2 + 24; // canvas units between elements
 constexpr Color kShopBack{0.11f, 0.11f, 0.25f, 1};
 constexpr Color kSelectedMark{0.16f, 0.16f, 0.36f, 1};
 
@@ -123,6 +129,7 @@ SkinsShopController* BuildSkinsShop(engine::Engine& e, engine::GameObject* root,
     band->pivot = {0, 0.5f};
     UiImage(band, "", {0, 0, 0, 0}, true); // catches the drags
     auto* carousel = band->gameObject().AddComponent<ScrollControllerNew>();
+    carousel->_spacing = kCarouselGap;
     const StatePersister* sp = Toolbox::Instance() ? Toolbox::Instance()->statePersister.Get() : nullptr;
     const size_t rows = sp ? sp->chars.size() : 0;
     for (size_t i = 0; i < rows; ++i) {

@@ -14,12 +14,17 @@
 #include "engine/storage/RemoteSettings.h"
 
 namespace {
-int DeviceLocalDayOfMonth() {
+int DeviceLocalDate() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return local.tm_mday;
+    return StatePersister::DateNumber(local);
 }
+
+// The whole date of the last video counted toward the day. Older builds kept only its day of the
+// month ("LastDayVideoShowed", still written for them), which cannot tell the 5th of one month
+// from the 5th of the next.
+constexpr const char* kLastDateVideoShowed = "LastDateVideoShowed";
 } // namespace
 
 engine::PrefsStore& StatePersister::Prefs() const { return engine().prefs(); }
@@ -41,7 +46,11 @@ void StatePersister::Save() {
 void StatePersister::ReleaseHeldSave() {
     if (--_savesHeld == 0) Save();
 }
-int StatePersister::Today() const { return localDayOfMonth ? localDayOfMonth() : DeviceLocalDayOfMonth(); }
+int StatePersister::DateNumber(const std::tm& local) {
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+int StatePersister::TodayDate() const { return localDate ? localDate() : DeviceLocalDate(); }
+int StatePersister::Today() const { return TodayDate() % 100; }
 
 // ---- persisted properties --------------------------------------------------------------------
 
@@ -112,7 +121,11 @@ void StatePersister::SetMustShowKlichnikForChar(bool v) { SetBool("MustShowKlich
 int StatePersister::VideosShowedToday() const { return GetInt("VideosShowedToday", 0); }
 void StatePersister::SetVideosShowedToday(int v) { SetInt("VideosShowedToday", v); }
 int StatePersister::LastDayVideoShowed() const { return GetInt("LastDayVideoShowed", Today()); }
-void StatePersister::SetLastDayVideoShowed(int v) { SetInt("LastDayVideoShowed", v); }
+// The day alone now says which day the count belongs to; a whole date kept before would contradict it.
+void StatePersister::SetLastDayVideoShowed(int v) {
+    SetInt("LastDayVideoShowed", v);
+    Prefs().DeleteKey(kLastDateVideoShowed);
+}
 bool StatePersister::WasFirstStart() const { return GetBool("WasFirstStart", false); }
 void StatePersister::SetWasFirstStart(bool v) { SetBool("WasFirstStart", v); }
 int StatePersister::CurrentLevel() const { return GetInt("CurrentLevel", 0); }
@@ -283,21 +296,23 @@ int StatePersister::GetRandomCharNumber() {
     return open[engine().random.Range(0, static_cast<int>(open.size()))];
 }
 
+bool StatePersister::VideoCountIsToday() const {
+    const int date = TodayDate();
+    if (Prefs().HasKey(kLastDateVideoShowed)) return GetInt(kLastDateVideoShowed, 0) == date;
+    // A store from an older build knows only the day of the month; a missing day reads as today.
+    return LastDayVideoShowed() == date % 100;
+}
+
 void StatePersister::IncreaseTodayVideosCounter() {
-    const int d = Today();
-    if (d == LastDayVideoShowed()) {
-        // A missing day reads as today; store it, or the count would never start a new day.
-        if (!Prefs().HasKey("LastDayVideoShowed")) SetLastDayVideoShowed(d);
-        SetVideosShowedToday(engine::AddSaturated(VideosShowedToday(), 1));
-    } else {
-        SetLastDayVideoShowed(d);
-        SetVideosShowedToday(1);
-    }
+    const int date = TodayDate();
+    SetVideosShowedToday(VideoCountIsToday() ? engine::AddSaturated(VideosShowedToday(), 1) : 1);
+    // Both keys are stored, or the count would never start a new day.
+    SetLastDayVideoShowed(date % 100);
+    SetInt(kLastDateVideoShowed, date);
 }
 
 bool StatePersister::CanShowVideoToday() const {
-    const int d = Today();
-    if (d != LastDayVideoShowed()) return true;
+    if (!VideoCountIsToday()) return true;
     return VideosShowedToday() < Tunables().MaxVideosPerDay();
 }
 

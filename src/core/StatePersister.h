@@ -9,6 +9,7 @@
 // access, never cached).
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,8 +90,9 @@ public:
     // so that the player can be told; the log says why.
     std::function<void()> onSaveFailed;
 
-    // Day of the month of the device's local date; replaceable for tests.
-    std::function<int()> localDayOfMonth;
+    // The device's local date as a number yyyymmdd (see DateNumber); replaceable for tests.
+    std::function<int()> localDate;
+    static int DateNumber(const std::tm& local);
 
     // ---- persisted properties --------------------------------------------------------------
     int SessionCounter() const;
@@ -210,7 +212,9 @@ private:
     void ReleaseHeldSave();
     // While a Change is open a save waits; the end of the outermost one saves, once.
     int _savesHeld = 0;
-    int Today() const;
+    int Today() const; // the day of the month of TodayDate
+    int TodayDate() const;
+    bool VideoCountIsToday() const;
     bool ValidRow(int i) const { return i >= 0 && i < static_cast<int>(chars.size()); }
 
     int _adStartedToken = 0;

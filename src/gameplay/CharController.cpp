@@ -33,6 +33,20 @@ void CharController::Start() {
 
 void CharController::Update() {
     REQUIRE(sp, _sp);
+    // The start screen's menu has no backdrop: the character waiting on the field under it would
+    // peek out beside the gift button and its badge, which sit where it stands on some screens.
+    // With its bottom row the menu shows the character of its own (the very first start has
+    // neither, and leaves the one on the field in sight); the field's shows again with the run.
+    if (engine::SpriteRenderer* look = _spr.Get()) {
+        const engine::GameObject* row = _menuBottomRow.Get();
+        if (sp->gameState == GameState::GameStartScreen && row && row->activeInHierarchy()) {
+            if (look->enabled()) look->SetEnabled(false);
+            _hiddenUnderMenu = true;
+        } else if (_hiddenUnderMenu) {
+            _hiddenUnderMenu = false;
+            if (!_isDead) look->SetEnabled(true);
+        }
+    }
     if (sp->gameState != GameState::GameRunning) return;
     gameObject().TranslateLocalUp(moveSpeed * engine().time.deltaTime * static_cast<float>(_movingDirection));
 }

@@ -28,6 +28,8 @@ public:
     engine::Ref<engine::GameObject> _startPosition;
     engine::Ref<engine::Animator> _anim;
     engine::Ref<engine::SpriteRenderer> _spr;
+    // A button of the start screen's bottom row: while it shows, the menu covers the field.
+    engine::Ref<engine::GameObject> _menuBottomRow;
     float _personalSoundFactor = 0.25f;   // chance 0..1 of a voice line once one is allowed
     int _charPersonalSoundMaxCounter = 3; // turns to count before a voice line is allowed
     float _deathTime = 1;                 // reserved
@@ -61,5 +63,6 @@ private:
     engine::Ref<SoundManager> _sm;
     int _charSoundCounter = 0; // turns since the last voice line, counted from 1
     engine::Ref<StatePersister> _sp;
+    bool _hiddenUnderMenu = false; // the look is switched off while the start screen covers the field
     bool _isDead = false;
 };

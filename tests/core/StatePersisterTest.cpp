@@ -33,12 +33,13 @@ protected:
             Row("Plain", HowToGet::ForCoins, true),   Row("Vid", HowToGet::ForVideo),
             Row("Chest", HowToGet::FromChest),        Row("Sub", HowToGet::Subscription),
             Row("Chest2", HowToGet::FromChest, true), Row("Random", HowToGet::ForCoins, true, CharAbility::RandomChar)};
-        sp->localDayOfMonth = [this] { return today; };
+        sp->localDate = [this] { return month * 100 + today; };
         return *sp;
     }
 
     StatePersister* sp = nullptr;
-    int today = 5;
+    int today = 5;       // day of the month
+    int month = 202701; // yyyymm
 };
 
 enum class After { Nothing, Saves, Flushes };
@@ -251,27 +252,44 @@ TEST_F(StatePersisterTest, RandomCharacterIsAnOpenPlainOne) {
     EXPECT_EQ(picks, (std::set<int>{0, 3, 4})) << "never the random row itself, never a closed one";
 }
 
-TEST_F(StatePersisterTest, DailyVideoCounterComparesTheDayOfTheMonth) {
-    StatePersister& s = MakeStore();
-    e.remote().Set("MaxVideosPerDay", 2);
-    today = 5;
-    EXPECT_TRUE(s.CanShowVideoToday());
-    s.IncreaseTodayVideosCounter(); // missing day reads as today: counts on from 0
-    EXPECT_EQ(s.VideosShowedToday(), 1);
-    EXPECT_TRUE(e.prefs().HasKey("LastDayVideoShowed")) << "the first video of a fresh install stores its day";
-    s.IncreaseTodayVideosCounter();
-    EXPECT_EQ(s.VideosShowedToday(), 2);
-    EXPECT_FALSE(s.CanShowVideoToday()) << "allowance used up";
-
-    today = 6;
-    EXPECT_TRUE(s.CanShowVideoToday()) << "another day";
-    s.IncreaseTodayVideosCounter();
-    EXPECT_EQ(s.VideosShowedToday(), 1);
-    EXPECT_EQ(s.LastDayVideoShowed(), 6);
-
-    // The 6th of the next month continues the same count.
-    s.IncreaseTodayVideosCounter();
-    EXPECT_EQ(s.VideosShowedToday(), 2);
+TEST_F(StatePersisterTest, DailyVideoCounterComparesWholeDates) {
+    // What the store holds (a whole date, and/or the day of the month an older build kept), the
+    // count, and today: may a video be shown, and what does the next counted one make the count?
+    struct Case {
+        const char* label;
+        int storedDate; // 0: no whole date stored
+        int storedDay;  // 0: no day of the month stored
+        int month;
+        int day;
+        bool canShow;
+        int countAfter;
+    };
+    const Case cases[] = {
+        {"fresh install: a missing day reads as today", 0, 0, 202701, 5, true, 1},
+        {"used up today", 20270105, 5, 202701, 5, false, 3},
+        {"the same day of the next month is another day", 20270105, 5, 202702, 5, true, 1},
+        {"the same day of the next year", 20260105, 5, 202701, 5, true, 1},
+        {"yesterday", 20270104, 4, 202701, 5, true, 1},
+        {"an older store: its day of the month is still understood", 0, 5, 202701, 5, false, 3},
+        {"an older store from another day", 0, 4, 202701, 5, true, 1},
+    };
+    for (const Case& c : cases) {
+        e.prefs().DeleteKey("LastDateVideoShowed");
+        e.prefs().DeleteKey("LastDayVideoShowed");
+        e.prefs().SetInt("VideosShowedToday", c.storedDate || c.storedDay ? 2 : 0);
+        if (c.storedDate) e.prefs().SetInt("LastDateVideoShowed", c.storedDate);
+        if (c.storedDay) e.prefs().SetInt("LastDayVideoShowed", c.storedDay);
+        if (!sp) MakeStore();
+        e.remote().Set("MaxVideosPerDay", 2);
+        month = c.month;
+        today = c.day;
+        EXPECT_EQ(sp->CanShowVideoToday(), c.canShow) << c.label;
+        sp->IncreaseTodayVideosCounter();
+        EXPECT_EQ(sp->VideosShowedToday(), c.countAfter) << c.label;
+        EXPECT_EQ(e.prefs().GetInt("LastDateVideoShowed", 0), c.month * 100 + c.day) << c.label;
+        EXPECT_EQ(e.prefs().GetInt("LastDayVideoShowed", 0), c.day) << c.label << ": kept for older builds";
+        EXPECT_EQ(sp->CanShowVideoToday(), c.countAfter < 2) << c.label << ": after the count";
+    }
 }
 
 TEST_F(StatePersisterTest, AdVideosStopGameTime) {

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "content/GameScene.h"
+#include "content/GameUi.h"
 #include "core/Constants.h"
 #include "core/StatePersister.h"
 #include "engine/storage/RemoteSettings.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
 #include "frontend/ChestNodeController.h"
 #include "frontend/ReviveController.h"
@@ -40,7 +42,7 @@ protected:
         APLNotifications::SetClock({});
         if (QB::TimeManager* c = QB::TimeManager::Instance())
             c->deviceClock = [] { return std::chrono::system_clock::now(); };
-        if (sp) sp->localDayOfMonth = nullptr;
+        if (sp) sp->localDate = nullptr;
     }
     // The scene with a ready trusted clock on a device clock the test moves, and a local video
     // network whose videos the test watches or closes.
@@ -53,7 +55,7 @@ protected:
         sp = scene.sp;
         sp->SetFirstStart(false);
         sp->SetTutorialFinished(true);
-        sp->localDayOfMonth = [this] { return day; };
+        sp->localDate = [this] { return 20270100 + day; }; // a day of one month
         clock = QB::TimeManager::Instance();
         clock->deviceClock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(now)); };
         APLNotifications::SetClock([this] { return now; });
@@ -520,9 +522,13 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
          {"ClaimButton", "PanelBig", "CoinsBlock"},
          -408},
     };
+    const engine::ui::Image* dimmer = chest->_bgCloseButton->gameObject().GetComponent<engine::ui::Image>();
+    ASSERT_NE(dimmer, nullptr);
     for (const Case& c : cases) {
         ui->ShowChest();
         c.enter();
+        // Whether or not the background may close the popup yet, it dims the screen behind as much.
+        EXPECT_FLOAT_EQ(dimmer->DrawnColor().a, content::uicolor::kDimmer.a) << c.label;
         for (const auto& p : parts) {
             // The video icon sits on the continue button: shown means switched on.
             const bool on = p == "VideoIcon" ? chest->_videoIcon->activeSelf() : Shown(p);
@@ -547,6 +553,45 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
     chest->SwitchToGiftOnTimerAndOnlyVideo(100);
     EXPECT_FALSE(Shown("ContinueButton")) << "today's videos are used up";
     EXPECT_TRUE(Shown("NoVideoButton"));
+}
+
+// The result card stays on the menu behind a popup opened over it: each popup's dimmer is drawn
+// after the card (so darkens it) and its panel after the dimmer.
+TEST_F(EconomyTest, TheResultCardIsDrawnUnderEveryPopupOpenedOverIt) {
+    Build();
+    const struct {
+        const char* open;
+        const char* close;
+        const char* panel;
+    } popups[] = {
+        {"SettingsButton", "SettingsCloseButton", "ui_settings_bg"},
+        {"CoinsButton", "CoinsCloseButton", "ui_panel"},
+        {"GiftButton", "ChestCloseButton", "ui_panel"},
+    };
+    ui->ShowEndGameNode(false);
+    Seconds(1.0f);
+    for (const auto& p : popups) {
+        ASSERT_TRUE(Press(p.open)) << p.open;
+        Seconds(0.5f);
+        std::vector<engine::UiDrawItem> items;
+        engine::ui::CollectUi(e, e.input.screenSize, items);
+        auto first = [&](auto&& match) {
+            for (size_t i = 0; i < items.size(); ++i)
+                if (match(items[i])) return static_cast<long>(i);
+            return -1L;
+        };
+        const long card = first([](const engine::UiDrawItem& it) { return it.sprite == "ui_panel_wide"; });
+        const long dimmer = first([](const engine::UiDrawItem& it) {
+            return it.sprite.empty() && std::fabs(it.color.a - content::uicolor::kDimmer.a) < 1e-3f &&
+                   it.size.y >= 1900;
+        });
+        const long panel = first([&](const engine::UiDrawItem& it) { return it.sprite == p.panel; });
+        ASSERT_GE(card, 0) << p.open << ": the card is drawn";
+        EXPECT_GT(dimmer, card) << p.open << ": the dimmer over the card";
+        EXPECT_GT(panel, dimmer) << p.open << ": the panel over the dimmer";
+        ASSERT_TRUE(Press(p.close)) << p.close;
+        Seconds(0.5f);
+    }
 }
 
 TEST_F(EconomyTest, PrizeDrawsCoverTheTableAndSkipTheCharacterSlotOnceAllAreOpen) {

@@ -3,6 +3,8 @@
 // and above the price, videos toward a character, selecting, the chest characters marked on
 // closing, paging by press and by flick, the character waiting under the menu, and the faults it
 // must ride out (a stored row past the table, a cell whose way of getting it has no label for).
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -52,12 +54,13 @@ class SkinsShopTest : public ::testing::Test {
 protected:
     ~SkinsShopTest() override { world.reset(); } // the scene goes first: its last events come here
     // A later launch (not the first), so that the skin button is there.
-    void Build(int coins = 0, int current = 0, bool videos = true) {
+    void Build(int coins = 0, int current = 0, bool videos = true, engine::Vec2 screen = {}) {
         world.reset();
         world = std::make_unique<World>();
         ops.clear();
         sounds.clear();
         engine::Engine& e = world->e;
+        if (screen.x > 0) e.input.screenSize = screen;
         e.persistentDataPath = world->dir.path;
         std::ofstream(world->dir / "levelPack.txt") << R"([[[{"type":"Coin"}]]])";
         scene = content::BuildGameScene(e, nullptr);
@@ -391,6 +394,88 @@ TEST_F(SkinsShopTest, PagesTurnByPressWithAnOvershootAndByAFlick) {
         const bool slid = std::find(sounds.begin(), sounds.end(), "PlaySliderSound") != sounds.end();
         EXPECT_EQ(slid, before != f.page) << f.what << ": the slider sound with a new page";
         EXPECT_EQ(shop->shownRow(), kCubo) << "a drag over the cells presses none";
+    }
+}
+
+// The menu has no backdrop, so the character waiting on the field would peek out beside the
+// gift button; it is off while the start screen shows its bottom row and back with the run,
+// unless it died.
+TEST_F(SkinsShopTest, TheFieldsCharacterIsHiddenUnderTheStartScreenAndShowsInTheRun) {
+    Build();
+    auto* look = scene.character->gameObject().GetComponentInChildren<engine::SpriteRenderer>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(sp->gameState, GameState::GameStartScreen);
+    engine::GameObject* gift = ui->_giftButton.Get();
+    ASSERT_NE(gift, nullptr);
+    gift->SetActive(false); // as on the very first start
+    Frames(2, kDt);
+    EXPECT_TRUE(look->enabled()) << "the very first start has no bottom row to peek under";
+    gift->SetActive(true);
+    Frames(2, kDt);
+    EXPECT_FALSE(look->enabled()) << "under the start screen with its bottom row";
+    ASSERT_TRUE(Press("PlayButton"));
+    for (int i = 0; i < 600 && sp->gameState != GameState::GameRunning; ++i) Frames(1, kDt);
+    ASSERT_EQ(sp->gameState, GameState::GameRunning);
+    Seconds(1.0f);
+    EXPECT_TRUE(look->enabled()) << "in the run";
+    scene.character->DieAndHideChar();
+    sp->gameState = GameState::GameDead;
+    Frames(2, kDt);
+    EXPECT_FALSE(look->enabled()) << "a dead character stays hidden";
+}
+
+// The pictures of the carousel as drawn, scale included: no two may cover one another, at
+// rest, all through a drag and a spin, and after the snap, on every shape of screen the game
+// shows (a window wider than 9:16 shows the game in a 9:16 strip).
+TEST_F(SkinsShopTest, CarouselNeighboursNeverOverlap) {
+    const struct {
+        const char* shape;
+        engine::Vec2 screen;
+    } shapes[] = {
+        {"9:21", {411, 960}},     {"9:21 small", {360, 840}}, {"443x960", {443, 960}},
+        {"390x844", {390, 844}}, {"9:16 (a 16:9 window)", {608, 1080}},
+    };
+    for (const auto& sh : shapes) {
+        Build(0, kLunex, true, sh.screen);
+        Open();
+        Frames(2, kDt);
+        const engine::Vec2 px = world->e.input.screenSize;
+        std::string worst;
+        auto check = [&](const char* when) {
+            const auto& icons = shop->_carouselIcons;
+            for (size_t i = 0; i < icons.size(); ++i) {
+                for (size_t j = i + 1; j < icons.size(); ++j) {
+                    const engine::ui::DrawnRect a = icons[i]->gameObject().GetComponent<engine::ui::RectTransform>()->Drawn(px);
+                    const engine::ui::DrawnRect b = icons[j]->gameObject().GetComponent<engine::ui::RectTransform>()->Drawn(px);
+                    const float overlapX = (a.size.x + b.size.x) / 2 - std::fabs(a.centre.x - b.centre.x);
+                    const float overlapY = (a.size.y + b.size.y) / 2 - std::fabs(a.centre.y - b.centre.y);
+                    if (overlapX > 0.5f && overlapY > 0.5f && worst.empty())
+                        worst = std::string(when) + ": pictures " + std::to_string(i) + " and " + std::to_string(j) +
+                                " overlap by " + std::to_string(overlapX) + " units";
+                }
+            }
+        };
+        check("at rest");
+        ScrollControllerNew* c = shop->_carousel.Get();
+        ASSERT_NE(c, nullptr);
+        engine::ui::PointerEventData d;
+        c->OnBeginDrag(d);
+        for (int i = 0; i < 80 && worst.empty(); ++i) { // a slow drag to the left, a frame at a time
+            d.delta = {-7, 0};
+            c->OnDrag(d);
+            Frames(1, kDt);
+            check("dragging");
+        }
+        d.delta = {60, 0}; // and a flick back to the right that spins
+        c->OnDrag(d);
+        c->OnEndDrag(d);
+        for (int i = 0; i < 240 && worst.empty(); ++i) {
+            Frames(1, kDt);
+            check("spinning");
+        }
+        EXPECT_EQ(c->scrollState(), ScrollControllerNew::ScrollState::Nothing) << sh.shape << ": the spin ended";
+        check("after the snap");
+        EXPECT_EQ(worst, "") << sh.shape;
     }
 }
 
