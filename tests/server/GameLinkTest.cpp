@@ -13,6 +13,7 @@
 #include "engine/storage/PrefsKey.h"
 #include "engine/storage/PrefsStore.h"
 #include "server/support/FakeReplay.h"
+#include "server/support/Served.h"
 #include "server/support/TestDb.h"
 #include "services/ScoresLink.h"
 
@@ -21,43 +22,7 @@ namespace {
 using namespace scores;
 using nlohmann::json;
 
-class Served {
-public:
-    Served()
-        : _store(_db.url, 2), _service(_store, _verifier, Config()), _front(_service, Http()) {
-        std::string error;
-        if (!_front.Bind(error)) throw std::runtime_error(error);
-        _thread = std::thread([this] { _front.Run(); });
-    }
-    ~Served() {
-        _front.Stop();
-        _thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_front.Port()); }
-    json Board(const std::string& path) const {
-        httplib::Client c("127.0.0.1", _front.Port());
-        auto r = c.Get(path);
-        return r && r->status == 200 ? json::parse(r->body) : json();
-    }
-
-private:
-    static ServiceConfig Config() {
-        ServiceConfig c;
-        c.keyBurst = 1000;
-        return c;
-    }
-    static HttpOptions Http() {
-        HttpOptions h;
-        h.port = 0;
-        return h;
-    }
-    scores_test::TestDb _db{"sqlite"};
-    Store _store;
-    scores_test::FakeVerifier _verifier;
-    ScoresService _service;
-    HttpFront _front;
-    std::thread _thread;
-};
+using scores_test::Served;
 
 // A replay of the test format: what the game's replay would give when played.
 std::string FakeRun(uint64_t seed, int64_t score, const std::string& taps) {

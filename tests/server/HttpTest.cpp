@@ -14,6 +14,7 @@
 #include "HttpFront.h"
 #include "server/support/FakeReplay.h"
 #include "server/support/Players.h"
+#include "server/support/Served.h"
 #include "server/support/TestDb.h"
 
 namespace {
@@ -26,42 +27,7 @@ std::string Honest(const TestPlayer& p, std::uint64_t run, std::int64_t score) {
     return json{{"score", score}, {"seed", EndlessSeed(p.Key(), run)}, {"taps", std::to_string(run)}}.dump();
 }
 
-// A server on a free loopback port, serving in a thread of the test.
-class Served {
-public:
-    explicit Served(ServiceConfig config = {}, HttpOptions http = {})
-        : _store(_db.url, 2), _service(_store, _verifier, Loose(config)), _front(_service, Port0(http)) {
-        std::string error;
-        if (!_front.Bind(error)) throw std::runtime_error(error);
-        _thread = std::thread([this] { _front.Run(); });
-    }
-    ~Served() {
-        _front.Stop();
-        _thread.join();
-    }
-    httplib::Client Client() const {
-        httplib::Client c("127.0.0.1", _front.Port());
-        c.set_read_timeout(10, 0);
-        return c;
-    }
-    int Port() const { return _front.Port(); }
-
-private:
-    static ServiceConfig Loose(ServiceConfig c) {
-        c.keyBurst = std::max(c.keyBurst, 1000.0);
-        return c;
-    }
-    static HttpOptions Port0(HttpOptions h) {
-        h.port = 0;
-        return h;
-    }
-    scores_test::TestDb _db{"sqlite"};
-    Store _store;
-    scores_test::FakeVerifier _verifier;
-    ScoresService _service;
-    HttpFront _front;
-    std::thread _thread;
-};
+using scores_test::Served;
 
 std::string ChallengeFrom(httplib::Client& c) {
     auto r = c.Get("/v1/challenge");
