@@ -315,6 +315,10 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _keeper =
         std::make_unique<ReplayKeeper>(e.persistentDataPath, [&e](const std::string& line) { e.log.Warning(line); });
     if (GameCenterManager* boards = _scene.boards) {
+        if (!_options.scoresServer.empty()) {
+            boards->scoresServer = _options.scoresServer;
+            boards->scores(); // registers early, and sends what waited from the last time
+        }
         boards->hasBestRun = [this] { return _keeper && _keeper->bestEndless().has_value(); };
         boards->watchBestRun = [this] {
             if (!_keeper || !_keeper->bestEndless()) return;

@@ -92,6 +92,9 @@ public:
     static constexpr const char* kScoresServerSetting = "ScoresServer";
     static constexpr const char* kServerAwayText = "SCORE SERVER UNREACHABLE: LOCAL BOARDS";
     static constexpr const char* kReadingText = "READING THE GLOBAL BOARDS...";
+    // The server named where the game was started (the command line, the page's ?scores=):
+    // used instead of the remote setting when set, under the same address rules.
+    std::string scoresServer;
     // The link to the server when one is set and usable (made on first use); null otherwise.
     ScoresLink* scores();
     // The seed the endless run starting now is played on: the day's course after BeginDaily,
