@@ -315,7 +315,7 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _keeper =
         std::make_unique<ReplayKeeper>(e.persistentDataPath, [&e](const std::string& line) { e.log.Warning(line); });
     if (GameCenterManager* boards = _scene.boards) {
-        if (!_options.scoresServer.empty()) {
+        if (!_options.scoresServer.empty() && !_replay) { // a replay watched reports nothing
             boards->scoresServer = _options.scoresServer;
             boards->scores(); // registers early, and sends what waited from the last time
         }
