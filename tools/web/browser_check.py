@@ -1078,6 +1078,13 @@ def main():
                 while not browser.evaluate("Module.ccall('tl_web_storage_idle','number',[],[])"):
                     assert time.time() < deadline, "the page's store was not copied to IndexedDB within 20 s"
                     browser.pump(0.05)
+                # Meanwhile the boards say plainly that they are the local ones.
+                load(q)
+                game.touch(*game.button("GCButton", 15))
+                game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Scores: the boards cannot be read"),
+                              20, "the boards giving up on the server")
+                browser.pump(1.0)
+                shot("web-scores-away")
                 srv.start(srv.port)
                 load(q)
                 game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Scores: registered with " + address),
