@@ -379,9 +379,9 @@ void ScoresLink::Pump(double now) {
         it = _reads.erase(it);
         if (endless && daily) {
             if (_log)
-                _log("Scores: the boards read" + (endless->rank ? "; the player is #" + std::to_string(*endless->rank) +
-                                                                      " on the global board"
-                                                                : std::string("; the player is not on the global board")));
+                _log("Scores: the boards read" +
+                     (endless->rank ? "; the player is #" + std::to_string(*endless->rank) + " on the global board"
+                                    : std::string("; the player is not on the global board")));
             done(std::vector<ScoresBoard>{std::move(*endless), std::move(*daily)});
         } else {
             if (_log) _log("Scores: the boards cannot be read (" + ErrorOf(endless ? *d : *e) + ")");
