@@ -14,6 +14,7 @@
 #include "engine/Text.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
+#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -109,6 +110,25 @@ void StartUIController::Update() {
     RefreshCoinsVideoButton();
 }
 
+bool StartUIController::PopupOverMenu() const {
+    auto open = [](const engine::GameObject* g) { return g && g->activeInHierarchy(); };
+    const ChestNodeController* chest = _chestNodeController.Get();
+    return open(_settingsPopupNode.Get()) || open(_coinsShopNode.Get()) || (chest && open(&chest->gameObject()));
+}
+
+void StartUIController::LateUpdate() {
+    engine::GameObject* card = _endGameNode.Get();
+    if (!card) return;
+    const bool covered = PopupOverMenu();
+    if (covered && card->activeSelf()) {
+        card->SetActive(false);
+        _endCardUnderPopup = true;
+    } else if (!covered && _endCardUnderPopup) {
+        _endCardUnderPopup = false;
+        card->SetActive(true);
+    }
+}
+
 void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
     if (BackKeyToChest()) return;
@@ -152,6 +172,7 @@ void StartUIController::HideUI() {
     _uiShown = false;
     SetActive(_logo, false);
     SetActive(_endGameNode, false);
+    _endCardUnderPopup = false;
     if (!(sp && sp->firstStartDontShowUI))
         if (auto* a = _anim.Get()) a->SetTrigger(kAnimHideUi);
 }
