@@ -117,16 +117,20 @@ bool StartUIController::PopupOverMenu() const {
 }
 
 void StartUIController::LateUpdate() {
-    engine::GameObject* card = _endGameNode.Get();
-    if (!card) return;
     const bool covered = PopupOverMenu();
-    if (covered && card->activeSelf()) {
-        card->SetActive(false);
-        _endCardUnderPopup = true;
-    } else if (!covered && _endCardUnderPopup) {
-        _endCardUnderPopup = false;
-        card->SetActive(true);
-    }
+    // `away`: the element was put away here and is to come back.
+    auto putAway = [covered](engine::GameObject* element, bool& away) {
+        if (!element) return;
+        if (covered && element->activeSelf()) {
+            element->SetActive(false);
+            away = true;
+        } else if (!covered && away) {
+            away = false;
+            element->SetActive(true);
+        }
+    };
+    putAway(_endGameNode.Get(), _endCardUnderPopup);
+    putAway(_logo.Get(), _logoUnderPopup);
 }
 
 void StartUIController::BackKey() {
@@ -173,6 +177,7 @@ void StartUIController::HideUI() {
     SetActive(_logo, false);
     SetActive(_endGameNode, false);
     _endCardUnderPopup = false;
+    _logoUnderPopup = false;
     if (!(sp && sp->firstStartDontShowUI))
         if (auto* a = _anim.Get()) a->SetTrigger(kAnimHideUi);
 }

@@ -286,8 +286,9 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    // Puts the result card away while a popup stands over it and brings it back when the last
-    // one closes: the shorter popups would leave its top edge and banner showing above them.
+    // Puts the result card and the logo away while a popup stands over them and brings them back
+    // when the last one closes: the shorter popups would leave their top edges and words showing
+    // above them.
     void LateUpdate() override;
     // Whether the settings panel, the coins window or the chest popup is open over the menu.
     bool PopupOverMenu() const;
@@ -322,4 +323,5 @@ private:
     bool _uiShown = true;
     int _lastEndGameVictory = -1;
     bool _endCardUnderPopup = false; // the result card is put away under a popup (LateUpdate)
+    bool _logoUnderPopup = false;    // the logo likewise
 };

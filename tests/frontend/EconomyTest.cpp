@@ -555,10 +555,11 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
     EXPECT_TRUE(Shown("NoVideoButton"));
 }
 
-// The result card on the menu goes away while a popup stands over it (the shorter popups would
-// leave its top edge and banner showing above their panels, dimmed but readable) and comes back
-// when the popup closes. Each popup's dimmer and panel are still drawn over the menu.
-TEST_F(EconomyTest, TheResultCardIsPutAwayWhileAPopupStandsOverIt) {
+// The logo of the start screen and the result card of the menu go away while a popup stands over
+// them (the shorter popups would leave their top edges and words showing above their panels,
+// dimmed but readable) and come back when the popup closes. Each popup's dimmer and panel are
+// still drawn over the menu.
+TEST_F(EconomyTest, TheLogoAndTheResultCardArePutAwayWhileAPopupStandsOverThem) {
     Build();
     const struct {
         const char* open;
@@ -570,9 +571,9 @@ TEST_F(EconomyTest, TheResultCardIsPutAwayWhileAPopupStandsOverIt) {
         {"GiftButton", "ChestCloseButton", "ui_panel"},
     };
     struct Drawn {
-        long card, dimmer, panel;
+        long behind, dimmer, panel;
     };
-    auto drawn = [&](const char* panelSprite) {
+    auto drawn = [&](const char* behindSprite, const char* panelSprite) {
         std::vector<engine::UiDrawItem> items;
         engine::ui::CollectUi(e, e.input.screenSize, items);
         auto first = [&](auto&& match) {
@@ -580,31 +581,38 @@ TEST_F(EconomyTest, TheResultCardIsPutAwayWhileAPopupStandsOverIt) {
                 if (match(items[i])) return static_cast<long>(i);
             return -1L;
         };
-        return Drawn{first([](const engine::UiDrawItem& it) { return it.sprite == "ui_panel_wide"; }),
+        return Drawn{first([&](const engine::UiDrawItem& it) { return it.sprite == behindSprite; }),
                      first([](const engine::UiDrawItem& it) {
                          return it.sprite.empty() && std::fabs(it.color.a - content::uicolor::kDimmer.a) < 1e-3f &&
                                 it.size.y >= 1900;
                      }),
                      first([&](const engine::UiDrawItem& it) { return it.sprite == panelSprite; })};
     };
-    ui->ShowEndGameNode(false);
-    Seconds(1.0f);
-    for (const auto& p : popups) {
-        ASSERT_GE(drawn(p.panel).card, 0) << p.open << ": the card shows on the menu";
-        ASSERT_TRUE(Press(p.open)) << p.open;
-        for (int frame = 0; frame < 30; ++frame) {
-            Frames(1, kDt);
-            const Drawn d = drawn(p.panel);
-            ASSERT_LT(d.card, 0) << p.open << ": the card is drawn under the popup in frame " << frame;
-            ASSERT_GE(d.dimmer, 0) << p.open << ": the dimmer";
-            ASSERT_GT(d.panel, d.dimmer) << p.open << ": the panel over the dimmer";
+    auto eachPopup = [&](const char* behind, const char* what) {
+        for (const auto& p : popups) {
+            ASSERT_GE(drawn(behind, p.panel).behind, 0) << p.open << ": the " << what << " shows on the menu";
+            ASSERT_TRUE(Press(p.open)) << p.open;
+            for (int frame = 0; frame < 30; ++frame) {
+                Frames(1, kDt);
+                const Drawn d = drawn(behind, p.panel);
+                ASSERT_LT(d.behind, 0) << p.open << ": the " << what << " is drawn under the popup in frame " << frame;
+                ASSERT_GE(d.dimmer, 0) << p.open << ": the dimmer";
+                ASSERT_GT(d.panel, d.dimmer) << p.open << ": the panel over the dimmer";
+            }
+            ASSERT_TRUE(Press(p.close)) << p.close;
+            Seconds(0.5f);
+            const Drawn d = drawn(behind, p.panel);
+            EXPECT_GE(d.behind, 0) << p.close << ": the " << what << " is back";
+            EXPECT_LT(d.dimmer, 0) << p.close << ": nothing dims it";
         }
-        ASSERT_TRUE(Press(p.close)) << p.close;
-        Seconds(0.5f);
-        const Drawn d = drawn(p.panel);
-        EXPECT_GE(d.card, 0) << p.close << ": the card is back";
-        EXPECT_LT(d.dimmer, 0) << p.close << ": nothing dims it";
-    }
+    };
+    Seconds(1.0f);
+    eachPopup("logo", "logo");
+    ui->HideUI(); // a run starts and ends: the menu comes back with the card, without the logo
+    ui->ShowEndGameNode(false);
+    ui->ShowUI();
+    Seconds(1.5f);
+    eachPopup("ui_panel_wide", "result card");
     // A card that comes up while a popup is already open (a run that ends with the coins window
     // open over its revive offer) is not drawn until the popup closes; one put away under a popup
     // when the menu goes (a run starts) does not come back when the popup closes.
@@ -612,10 +620,10 @@ TEST_F(EconomyTest, TheResultCardIsPutAwayWhileAPopupStandsOverIt) {
     Seconds(0.5f);
     ui->ShowEndGameNode(false);
     Frames(1, kDt);
-    EXPECT_LT(drawn("ui_panel").card, 0) << "the card shown under the open coins window";
+    EXPECT_LT(drawn("ui_panel_wide", "ui_panel").behind, 0) << "the card shown under the open coins window";
     ASSERT_TRUE(Press("CoinsCloseButton"));
     Seconds(0.5f);
-    EXPECT_GE(drawn("ui_panel").card, 0) << "the card after the coins window closed";
+    EXPECT_GE(drawn("ui_panel_wide", "ui_panel").behind, 0) << "the card after the coins window closed";
     ASSERT_TRUE(Press("CoinsButton"));
     Seconds(0.5f);
     ui->HideUI();
