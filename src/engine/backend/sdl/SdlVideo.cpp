@@ -943,7 +943,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
                 const Vec2 a = d.points[i], b = d.points[i + 1];
                 const float dx = b.x - a.x, dy = b.y - a.y;
                 const float len = std::sqrt(dx * dx + dy * dy);
-                if (len < 1e-5f) continue;
+                if (len < kTrailMinSegment) continue;
                 const Vec2 n{-dy / len, dx / len};
                 const Vec2 a1 = a + n * d.halfWidths[i], a2 = a - n * d.halfWidths[i];
                 const Vec2 b1 = b + n * d.halfWidths[i + 1], b2 = b - n * d.halfWidths[i + 1];
