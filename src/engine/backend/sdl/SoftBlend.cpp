@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SoftBlend.h"
 
+#include <SDL_endian.h>
 #include <SDL_surface.h>
 
 #include <cstdint>
@@ -129,6 +130,32 @@ TL_BLEND_CLONES bool BlendFill(SDL_Surface* dst, const SDL_Rect& rect, const SDL
     const uint32_t a = c.a, back = 255 - a;
     const uint32_t r = a * c.r / 255, g = a * c.g / 255, b = a * c.b / 255;
     const int width = area.w, height = area.h;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    // Every channel takes the same step (its premultiplied colour, plus what shows through), so
+    // the pixels are blended as bytes: sixteen-bit products, twice the channels a vector step.
+    constexpr int kChunk = 32; // bytes: eight pixels
+    uint8_t colour[kChunk];
+    for (int i = 0; i < kChunk; i += 4) {
+        colour[i + dr / 8] = static_cast<uint8_t>(r);
+        colour[i + dg / 8] = static_cast<uint8_t>(g);
+        colour[i + db / 8] = static_cast<uint8_t>(b);
+        colour[i + da / 8] = static_cast<uint8_t>(a);
+    }
+    const uint16_t through = static_cast<uint16_t>(back);
+    auto step = [through](uint8_t c, uint8_t d) {
+        const uint16_t x = static_cast<uint16_t>(through * d); // at most 255 * 255: Div255 stays in 16 bits
+        return static_cast<uint8_t>(c + ((x + 1 + (x >> 8)) >> 8));
+    };
+    for (int row = 0; row < height; ++row) {
+        auto* __restrict d = static_cast<uint8_t*>(dst->pixels) + static_cast<ptrdiff_t>(area.y + row) * dst->pitch +
+                             static_cast<ptrdiff_t>(area.x) * 4;
+        const int bytes = width * 4;
+        int i = 0;
+        for (; i + kChunk <= bytes; i += kChunk)
+            for (int k = 0; k < kChunk; ++k) d[i + k] = step(colour[k], d[i + k]);
+        for (; i < bytes; ++i) d[i] = step(colour[i % kChunk], d[i]);
+    }
+#else
     for (int row = 0; row < height; ++row) {
         auto* __restrict d = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(dst->pixels) +
                                                          static_cast<ptrdiff_t>(area.y + row) * dst->pitch) +
@@ -139,6 +166,7 @@ TL_BLEND_CLONES bool BlendFill(SDL_Surface* dst, const SDL_Rect& rect, const SDL
                    (b + Div255(back * ((dp >> db) & 0xff))) << db | (a + Div255(back * ((dp >> da) & 0xff))) << da;
         }
     }
+#endif
     if (lock) SDL_UnlockSurface(dst);
     return true;
 }
