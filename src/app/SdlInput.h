@@ -22,6 +22,10 @@ class Session;
 // interface lays itself out for the pixels the column really has, and the field is fitted again.
 void FitView(engine::Engine& e, const engine::sdl::Viewport& v);
 
+// Whether the event is the player doing something (the pointer moving, a press, a key, the
+// window coming back): it marks the frame's input as stirred (InputState::stirred).
+bool Stirs(const SDL_Event& ev);
+
 struct FrameInput {
     bool tapped = false;       // a press (button, finger or Space) this frame
     bool pointerPress = false; // the press came from a pointer, which is held until released

@@ -18,6 +18,11 @@ struct InputState {
     bool pointerOverUi = false;        // set by the interface: this frame's press landed on it
     Vec2 screenSize{1080, 1920};       // pixels of the game's view; the interface lays out for it
     std::vector<std::string> keysDown; // keys pressed this frame: "escape", "space"
+    bool stirred = false;              // the player did something this frame that is no press or game key
+                                       // (the pointer moved, another key, the window came back)
+
+    // Whether the player did anything at all this frame (see Engine::idleSeconds).
+    bool Active() const { return pointerDown || pointerHeld || pointerUp || !keysDown.empty() || stirred; }
 
     bool KeyDown(const std::string& key) const {
         for (const auto& k : keysDown)
@@ -41,6 +46,7 @@ struct InputState {
         pointerUp = false;
         pointerOverUi = false;
         keysDown.clear();
+        stirred = false;
     }
 };
 
