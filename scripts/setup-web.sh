@@ -38,7 +38,12 @@ need_packages() {
 
 candidate() { apt-cache policy "$1" | awk '/Candidate:/ {print $2}'; }
 
-# A version key for the cache: the compiler's and every source package's version.
+# What the libraries are built with beside their sources: this script (their options) and the
+# files it puts into their sources (tools/web/libs/).
+build_inputs() { cat scripts/setup-web.sh tools/web/libs/*; }
+
+# A version key for the cache: the compiler's and every source package's version, and the build's
+# own inputs, so that a changed option or patch builds the libraries again.
 cache_key() {
   local key
   key="emscripten-$(dpkg-query -W -f='${Version}' emscripten)"
@@ -46,6 +51,7 @@ cache_key() {
     set -- $entry
     key+="_$1-$(candidate "$2")"
   done
+  key+="_inputs-$(build_inputs | sha256sum | cut -c1-16)"
   printf '%s' "$key" | sha256sum | cut -c1-16
 }
 
@@ -113,11 +119,36 @@ cmake_lib() { # NAME SRC [cmake options...]
 
 trap 'echo "setup-web: failed; the end of $log:" >&2; tail -n 30 "$log" >&2' ERR
 
-cmake_lib freetype "$(fetch freetype libfreetype-dev)" \
+# FreeType with what the game's two fonts need (a TrueType and a CFF OpenType font, static,
+# with their own cmaps and hints, drawn smooth): the module list of tools/web/libs/ftmodule.h,
+# and none of the compressed, bitmap, colour, SVG, variable or Mac fonts. Built for size: it
+# only works when a text is first drawn.
+ft_src="$(fetch freetype libfreetype-dev)"
+if [ ! -f "$ft_src/.trimmed" ]; then
+  cp tools/web/libs/ftmodule.h "$ft_src/include/freetype/config/ftmodule.h"
+  for option in FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_MAC_FONTS \
+    FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG \
+    FT_CONFIG_OPTION_ADOBE_GLYPH_LIST TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_COLOR_LAYERS \
+    TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF; do
+    grep -q "^#define $option\b" "$ft_src/include/freetype/config/ftoption.h" ||
+      { echo "setup-web: FreeType has no $option to turn off" >&2; exit 1; }
+    sed -i -E "s|^#define $option\b.*|/* #define $option (not in the browser build) */|" \
+      "$ft_src/include/freetype/config/ftoption.h"
+  done
+  touch "$ft_src/.trimmed"
+fi
+cmake_lib freetype "$ft_src" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
+# SDL with what the browser build uses: video with its WebGL renderer (the software one stays for a
+# browser without WebGL), sound, events and timers. No gamepads, haptics, sensors, power, locale,
+# URL opening, dummy or file drivers, YUV textures or run-length encoded surfaces, and SDL's own
+# small iconv instead of the C library's with all its legacy code pages.
 cmake_lib sdl2 "$(fetch libsdl2 libsdl2-dev)" \
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+  -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
+  -DSDL_SYSTEM_ICONV=OFF "-DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
 
 cmake_lib sdl2_image "$(fetch libsdl2-image libsdl2-image-dev)" \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
