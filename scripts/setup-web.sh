@@ -63,8 +63,8 @@ if [ "${1:-}" = "--prefix" ]; then
 fi
 
 # rsvg-convert draws the page's icons, brotli makes its .br copies (tools/web/finish.py).
-need_packages emscripten chromium dpkg-dev cmake make pkg-config python3 autoconf automake libtool nlohmann-json3-dev \
-  librsvg2-bin brotli \
+need_packages emscripten chromium dpkg-dev cmake make patch pkg-config python3 autoconf automake libtool nlohmann-json3-dev \
+  librsvg2-bin optipng brotli \
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
 
 key="$(cache_key)"
@@ -143,8 +143,18 @@ cmake_lib freetype "$ft_src" -DCMAKE_BUILD_TYPE=MinSizeRel \
 # SDL with what the browser build uses: video with its WebGL renderer (the software one stays for a
 # browser without WebGL), sound, events and timers. No gamepads, haptics, sensors, power, locale,
 # URL opening, dummy or file drivers, YUV textures or run-length encoded surfaces, and SDL's own
-# small iconv instead of the C library's with all its legacy code pages.
-cmake_lib sdl2 "$(fetch libsdl2 libsdl2-dev)" \
+# small iconv instead of the C library's with all its legacy code pages. Built for size, as are
+# SDL_mixer and SDL_ttf: the frame's drawing is WebGL's, and what SDL does on the processor (a
+# surface converted, a text's pixels) is little and off the frames that only move art.
+# Its browser sound plays through buffers scheduled on the audio context instead of the
+# deprecated ScriptProcessorNode, which the browser warns of on the console
+# (tools/web/libs/sdl-emscripten-audio.patch).
+sdl_src="$(fetch libsdl2 libsdl2-dev)"
+if [ ! -f "$sdl_src/.patched" ]; then
+  patch -d "$sdl_src" -p1 --forward <tools/web/libs/sdl-emscripten-audio.patch >>"$log" 2>&1
+  touch "$sdl_src/.patched"
+fi
+cmake_lib sdl2 "$sdl_src" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
   -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
   -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
@@ -157,12 +167,12 @@ cmake_lib sdl2_image "$(fetch libsdl2-image libsdl2-image-dev)" \
   -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
   -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 
-cmake_lib sdl2_mixer "$(fetch libsdl2-mixer libsdl2-mixer-dev)" \
+cmake_lib sdl2_mixer "$(fetch libsdl2-mixer libsdl2-mixer-dev)" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
   -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
   -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 
-cmake_lib sdl2_ttf "$(fetch libsdl2-ttf libsdl2-ttf-dev)" \
+cmake_lib sdl2_ttf "$(fetch libsdl2-ttf libsdl2-ttf-dev)" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_FREETYPE=ON
 
 # libsodium has no CMake build: its own configure (made from the source package's autotools
