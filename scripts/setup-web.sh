@@ -62,7 +62,8 @@ if [ "${1:-}" = "--prefix" ]; then
   exit 0
 fi
 
-# rsvg-convert draws the page's icons, brotli makes its .br copies (tools/web/finish.py).
+# rsvg-convert draws the page's icons, optipng packs them, brotli makes the .br copies
+# (tools/web/finish.py); patch applies tools/web/libs/'s patches.
 need_packages emscripten chromium dpkg-dev cmake make patch pkg-config python3 autoconf automake libtool nlohmann-json3-dev \
   librsvg2-bin optipng brotli \
   fonts-league-spartan fonts-quicksand fonts-dejavu-core
@@ -144,8 +145,9 @@ cmake_lib freetype "$ft_src" -DCMAKE_BUILD_TYPE=MinSizeRel \
 # browser without WebGL), sound, events and timers. No gamepads, haptics, sensors, power, locale,
 # URL opening, dummy or file drivers, YUV textures or run-length encoded surfaces, and SDL's own
 # small iconv instead of the C library's with all its legacy code pages. Built for size, as are
-# SDL_mixer and SDL_ttf: the frame's drawing is WebGL's, and what SDL does on the processor (a
-# surface converted, a text's pixels) is little and off the frames that only move art.
+# SDL_image, SDL_mixer, SDL_ttf and libsodium: the frame's drawing is WebGL's, and what they do on
+# the processor (art rasterised, a surface converted, a text's pixels, a save sealed) costs the
+# frames no more measurably than at -O3 (the browser check prints the frame costs).
 # Its browser sound plays through buffers scheduled on the audio context instead of the
 # deprecated ScriptProcessorNode, which the browser warns of on the console
 # (tools/web/libs/sdl-emscripten-audio.patch).
@@ -160,7 +162,7 @@ cmake_lib sdl2 "$sdl_src" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
   -DSDL_SYSTEM_ICONV=OFF "-DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
 
-cmake_lib sdl2_image "$(fetch libsdl2-image libsdl2-image-dev)" \
+cmake_lib sdl2_image "$(fetch libsdl2-image libsdl2-image-dev)" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
   -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
@@ -184,7 +186,7 @@ if [ ! -f "$root/build/sodium.done" ]; then
   rm -rf "$root/build/sodium" && mkdir -p "$root/build/sodium"
   (cd "$root/build/sodium" &&
     emconfigure "$src/configure" --host=wasm32-unknown-emscripten --prefix="$prefix" --disable-shared --enable-static --disable-ssp \
-      --disable-asm --without-pthreads --disable-pie CFLAGS="-O2" >>"$log" 2>&1 &&
+      --disable-asm --without-pthreads --disable-pie CFLAGS="-Os" >>"$log" 2>&1 &&
     emmake make -j "$jobs" install >>"$log" 2>&1)
   touch "$root/build/sodium.done"
 fi
