@@ -15,6 +15,12 @@ if [ -z "$prefix" ] || [ ! -f "$prefix/.complete" ]; then
   prefix="$(scripts/setup-web.sh --prefix)"
 fi
 build=build-web
+# The libraries' folders are kept in CMake's cache: set up anew (other options, other versions),
+# the build starts from a fresh cache rather than link the old ones.
+if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/web-prefix.txt" 2>/dev/null)" != "$prefix" ]; then
+  rm -f "$build/CMakeCache.txt"
+fi
+mkdir -p "$build" && printf '%s\n' "$prefix" >"$build/web-prefix.txt"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build "$build" -j "${TL_WEB_JOBS:-4}" --target tumbolunex

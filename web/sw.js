@@ -18,15 +18,43 @@ const scope = new URL(self.registration.scope);
 const keptPaths = new Set(KEPT.map(function (name) { return new URL(name, scope).pathname; }));
 const pagePath = new URL("./", scope).pathname;
 
+// The page as the browser already has it: the copy that the open page was loaded from (at its own
+// address, which may carry options), taken from the browser's cache without the network, if it
+// names this build's files; otherwise (none open, or a page of another build) asked for afresh.
+function pageCopy() {
+  const hashed = KEPT.filter(function (name) { return /\.[0-9a-f]{12}\.[a-z]+$/.test(name); });
+  const afresh = function () { return fetch(new Request(new URL("./", scope), {cache: "no-cache"})); };
+  return self.clients.matchAll({type: "window", includeUncontrolled: true})
+    .then(function (open) {
+      const page = open.map(function (c) { return new URL(c.url); }).find(function (u) {
+        return u.origin === scope.origin && (u.pathname === pagePath || u.pathname === pagePath + "index.html");
+      });
+      if (!page) return afresh();
+      return fetch(new Request(page.href, {cache: "force-cache"})).then(function (r) {
+        if (!r.ok) return afresh();
+        return r.clone().text().then(function (text) {
+          const same = hashed.every(function (name) { return text.indexOf(name) >= 0; });
+          return same ? r : afresh();
+        });
+      });
+    })
+    .then(function (r) {
+      if (!r.ok) throw new Error("the page answered " + r.status);
+      return r;
+    });
+}
+
 self.addEventListener("install", function (event) {
   event.waitUntil(
     caches.open(CACHE)
       // The hashed files were just fetched by the page with a year's caching, so these come from
-      // the browser's own cache rather than the network; the page is asked for afresh.
+      // the browser's own cache rather than the network, and so does the page.
       .then(function (cache) {
-        return cache.addAll(KEPT.map(function (name) {
-          return new Request(new URL(name, scope), {cache: name === "./" ? "no-cache" : "default"});
+        const files = cache.addAll(KEPT.filter(function (name) { return name !== "./"; }).map(function (name) {
+          return new Request(new URL(name, scope), {cache: "default"});
         }));
+        const page = pageCopy().then(function (r) { return cache.put(new URL("./", scope).href, r); });
+        return Promise.all([files, page]);
       })
       .then(function () { return self.skipWaiting(); }));
 });

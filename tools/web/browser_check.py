@@ -592,14 +592,26 @@ def main():
             sound_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
             state = browser.evaluate(sound_state)
             assert state == "running", f"the sound is {state}"
+            # The game's sound is fed to the context as it plays: buffers keep coming while it
+            # runs, and none while the page is away.
+            fed = "Module.SDL2 && Module.SDL2.audio ? Module.SDL2.audio.buffersFed : -1"
+            first = browser.evaluate(fed)
+            browser.pump(0.5)
+            playing = browser.evaluate(fed)
+            assert playing > first >= 0, f"no sound is fed to the running context ({first}, then {playing} buffers)"
             # Away from the page the browser's sound stands still, and plays on when it is back.
             visibility(True)
             browser.pump(0.3)
             away = browser.evaluate(sound_state)
+            away_fed = browser.evaluate(fed)
+            browser.pump(0.3)
+            still = browser.evaluate(fed)
             visibility(False)
             browser.pump(0.3)
             back = browser.evaluate(sound_state)
             assert (away, back) == ("suspended", "running"), f"the sound was {away} while hidden, then {back}"
+            assert still == away_fed, f"the sound was fed while the page was away ({away_fed}, then {still} buffers)"
+            assert browser.evaluate(fed) > still, "the sound is not fed again once the page is back"
             # The clips are made between frames from the first frame on, and kept in the data
             # folder for the next visit.
             deadline = time.time() + 20
@@ -688,6 +700,7 @@ def main():
                 figures["first visit: pixel ratio drawn after 4 s"] = browser.evaluate("tlDrawRatio()")
                 total, replies = sent(mark)
                 figures["first visit: bytes sent by the server"] = total
+                figures["first visit: bytes per reply"] = ", ".join(f"{p} {st} {n}" for p, st, n in replies)
                 twice = sorted({r[0] for r in replies if r[1] == 200 and [q[0] for q in replies if q[1] == 200].count(r[0]) > 1})
                 figures["first visit: files sent twice"] = ", ".join(twice) or "none"
                 mark = tally.mark()

@@ -67,18 +67,27 @@ def padded_svg(svg):
 
 
 def render(svg_text, size, tmp):
-    src = tmp + ".svg"
+    """The icon drawn at size x size, as a PNG packed losslessly as tight as optipng gets it (the
+    icons are fetched on a first visit, by the browser and the service worker)."""
+    src, png = tmp + ".svg", tmp + ".png"
     with open(src, "w", encoding="utf-8") as f:
         f.write(svg_text)
     try:
-        return subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), src],
-                              check=True, capture_output=True).stdout
-    except FileNotFoundError:
-        die("rsvg-convert is missing (Debian's librsvg2-bin; scripts/setup-web.sh installs it)")
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", png, src],
+                               check=True, capture_output=True)
+        subprocess.run(["optipng", "-quiet", "-o5", "-strip", "all", png], check=True, capture_output=True)
+        with open(png, "rb") as f:
+            return f.read()
+    except FileNotFoundError as e:
+        tool = "rsvg-convert" if "rsvg" in str(e) else "optipng"
+        package = "librsvg2-bin" if tool == "rsvg-convert" else "optipng"
+        die(f"{tool} is missing (Debian's {package}; scripts/setup-web.sh installs it)")
     except subprocess.CalledProcessError as e:
-        die(f"rsvg-convert could not draw the icon: {e.stderr.decode(errors='replace').strip()}")
+        die(f"the icon could not be made: {e.stderr.decode(errors='replace').strip()}")
     finally:
-        os.remove(src)
+        for path in (src, png):
+            if os.path.exists(path):
+                os.remove(path)
 
 
 def ico(pngs):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tools/web/finish.py on a small made-up link: the names it gives, the page and the worker it
-writes, and what a second build changes. Needs rsvg-convert and brotli (scripts/setup-web.sh).
+writes, and what a second build changes. Needs rsvg-convert, optipng and brotli
+(scripts/setup-web.sh).
 
     python3 -m unittest discover -s tools/web -p '*_test.py'
 """
@@ -31,7 +32,8 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-@unittest.skipUnless(shutil.which("rsvg-convert") and shutil.which("brotli"), "needs rsvg-convert and brotli")
+@unittest.skipUnless(shutil.which("rsvg-convert") and shutil.which("optipng") and shutil.which("brotli"),
+                     "needs rsvg-convert, optipng and brotli")
 class FinishTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tl-finish-")
