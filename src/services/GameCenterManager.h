@@ -92,6 +92,14 @@ public:
     static constexpr const char* kScoresServerSetting = "ScoresServer";
     static constexpr const char* kServerAwayText = "SCORE SERVER UNREACHABLE: LOCAL BOARDS";
     static constexpr const char* kReadingText = "READING THE GLOBAL BOARDS...";
+    static constexpr const char* kFetchingText = "FETCHING THE RUN...";
+    static constexpr const char* kFetchAwayText = "SCORE SERVER UNREACHABLE: RUN NOT FETCHED";
+    static constexpr const char* kRunGoneText = "THIS RUN CANNOT BE FETCHED";
+    static constexpr const char* kRenameAwayText = "the score server cannot be reached";
+    // A board line's run, fetched from the server, is handed to `watchBoardRun` (the game sets
+    // it): it answers "" when the run will play, otherwise what to tell the player (a replay that
+    // does not read, or one of another simulation version). Unset: board lines are not offered.
+    std::function<std::string(const std::string& replayBytes)> watchBoardRun;
     // The link to the server when one is set and usable (made on first use); null otherwise.
     ScoresLink* scores();
     // The seed the endless run starting now is played on: the day's course after BeginDaily,
@@ -130,4 +138,6 @@ private:
     };
     std::optional<Course> _course;
     std::optional<std::string> _dailyNext;
+    bool _fetching = false; // a board line's run is on its way
+    void WatchLine(int64_t run);
 };
