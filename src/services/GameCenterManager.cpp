@@ -194,17 +194,23 @@ void GameCenterManager::ShowLeaderboard() {
     if (startDaily) overlay->OfferDaily(startDaily);
     if (watchBoardRun) overlay->OfferWatchLines([this](int64_t run) { WatchLine(run); });
     if (link->Registered()) {
-        engine::Engine* eng = &engine();
-        overlay->OfferRename([link, eng](const std::string& wanted) {
-            link->Rename(wanted, [eng](ScoresLink::Renamed r) {
-                BoardsOverlay* open = BoardsOverlay::Find(*eng);
+        overlay->OfferRename([this, link](const std::string& wanted) {
+            link->Rename(wanted, [this](ScoresLink::Renamed r) {
+                BoardsOverlay* open = BoardsOverlay::Find(engine());
                 if (!open) return;
                 open->Renamed(r.ok, r.ok ? r.name : r.unreachable ? kRenameAwayText : r.why);
+                if (r.ok) ReadGlobalBoards(); // the player's lines under the new name
             });
         });
     }
     // The local boards stand meanwhile; the global ones replace them when they come.
     overlay->Show(overlay->sections(), kReadingText);
+    ReadGlobalBoards();
+}
+
+void GameCenterManager::ReadGlobalBoards() {
+    ScoresLink* link = scores();
+    if (!link) return;
     const long long now = utcNow ? utcNow() : static_cast<long long>(std::time(nullptr));
     engine::Engine* e = &engine();
     link->ReadBoards(UtcDayOf(now), [e](std::optional<std::vector<ScoresBoard>> boards) {

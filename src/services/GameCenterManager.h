@@ -140,4 +140,5 @@ private:
     std::optional<std::string> _dailyNext;
     bool _fetching = false; // a board line's run is on its way
     void WatchLine(int64_t run);
+    void ReadGlobalBoards(); // into the open overlay
 };

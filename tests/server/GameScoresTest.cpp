@@ -412,6 +412,10 @@ TEST_F(GameScores, TheNameIsChangedFromTheBoardsOrTheRefusalIsShown) {
             EXPECT_EQ(overlay->playerName(), c.typed);
             EXPECT_EQ(link->Name(), c.typed);
             EXPECT_EQ(server->Get("/v1/boards/endless")["top"][0]["name"], c.typed) << "the board shows it";
+            ASSERT_TRUE(FramesUntil(s, [&] {
+                return !overlay->sections().empty() && !overlay->sections()[0].lines.empty() &&
+                       overlay->sections()[0].lines[0].player == c.typed;
+            })) << "the boards are read again: the player's line under the new name";
             s.Frame();
             KeepPictures(s.engine(), "name-taken");
         }
