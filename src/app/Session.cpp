@@ -344,7 +344,7 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
                 return why;
             }
             _watchRequest = WatchRequest{"", bytes};
-            _trace.Event("watch", {{"board run", bytes.size()}});
+            _trace.Event("watch", {{"fetched", bytes.size()}});
             return why;
         };
     }
