@@ -68,6 +68,8 @@ const char* HelpText() {
            "  --size WxH                the window's size (default 540x960), or the screenshot's\n"
            "  --data-dir DIR            the folder of the player's files instead of the default\n"
            "  --remote-settings SOURCE  tunable settings from a JSON file or an https address\n"
+           "  --scores-server URL       report to this score server (https, or http to this machine)\n"
+           "                            instead of the one the remote settings name (ScoresServer)\n"
            "  --development             a development build: debug log lines, debug gestures\n"
            "  --ads always|never|flaky  how the local video network behaves (default always)\n"
            "  --deeplink URL            the link that opened the game (an attribution event)\n"
@@ -158,6 +160,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--remote-settings") {
             if (!value(o.remoteSettings)) return std::nullopt;
+        } else if (a == "--scores-server") {
+            if (!value(o.scoresServer)) return std::nullopt;
         } else if (a == "--prefs-key") {
             if (!value(o.prefsKeyHex)) return std::nullopt;
         } else if (a == "--deeplink") {

@@ -20,6 +20,7 @@ struct Options {
     int traceEvery = 0;         // frames between snapshots; 0 writes none
     std::string dataDir;        // empty: the XDG data folder
     std::string remoteSettings; // a JSON file of remote settings
+    std::string scoresServer;   // the score server, instead of the remote setting ScoresServer
     std::string prefsKeyHex;    // supplies the preferences key instead of the key file
     bool development = false;
     std::string start;      // "", "pong" or "story"

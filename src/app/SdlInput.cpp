@@ -34,7 +34,24 @@ void SyncTextInput(const engine::Engine& e) {
     else if (!e.input.wantsText && on) SDL_StopTextInput();
 }
 
+bool Stirs(const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_KEYDOWN:
+    case SDL_CONTROLLERBUTTONDOWN: return true;
+    case SDL_WINDOWEVENT:
+        return ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+               ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_ENTER;
+    default: return false;
+    }
+}
+
 bool FrameInput::Take(const SDL_Event& ev, engine::Engine& e, const engine::sdl::SdlVideo& video) {
+    if (Stirs(ev)) e.input.stirred = true; // wakes the menus' idle animations, whatever else it does
     switch (ev.type) {
     // Mouse events made up from touches are skipped: the finger events carry the same press.
     case SDL_MOUSEBUTTONDOWN:

@@ -25,6 +25,9 @@ void FitView(engine::Engine& e, const engine::sdl::Viewport& v);
 // Turns the platform's text input on while the game wants text (engine::InputState::wantsText)
 // and off after; called before each frame's events are read.
 void SyncTextInput(const engine::Engine& e);
+// Whether the event is the player doing something (the pointer moving, a press, a key, the
+// window coming back): it marks the frame's input as stirred (InputState::stirred).
+bool Stirs(const SDL_Event& ev);
 
 struct FrameInput {
     bool tapped = false;       // a press (button, finger or Space) this frame

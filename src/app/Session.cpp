@@ -330,12 +330,19 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
     _keeper =
         std::make_unique<ReplayKeeper>(e.persistentDataPath, [&e](const std::string& line) { e.log.Warning(line); });
     if (GameCenterManager* boards = _scene.boards) {
+        if (!_options.scoresServer.empty() && !_replay) { // a replay watched reports nothing
+            boards->scoresServer = _options.scoresServer;
+            boards->scores(); // registers early, and sends what waited from the last time
+        }
         boards->hasBestRun = [this] { return _keeper && _keeper->bestEndless().has_value(); };
         boards->watchBestRun = [this] {
             if (!_keeper || !_keeper->bestEndless()) return;
             _watchRequest = WatchRequest{_keeper->PathOf(*_keeper->bestEndless()), std::nullopt};
             _trace.Event("watch", {{"file", _watchRequest->path}});
         };
+#ifndef __EMSCRIPTEN__
+        // The window plays a watched run in a second session; the page has no such thing yet,
+        // so there board lines are not offered to watch.
         boards->watchBoardRun = [this, &e](const std::string& bytes) {
             std::string detail;
             const std::string why = WatchableRun(bytes, &detail);
@@ -347,6 +354,7 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
             _trace.Event("watch", {{"fetched", bytes.size()}});
             return why;
         };
+#endif
     }
     _recorder->onRecorded = [this](const replay::Recorded& r) {
         if (_keeper && !_replay) _keeper->Keep(r);

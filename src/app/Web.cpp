@@ -546,6 +546,12 @@ EMSCRIPTEN_KEEPALIVE int tl_web_presses_waiting() {
     return presses;
 }
 
+// Whether every save so far has reached the IndexedDB copy (no copy running or waiting): a
+// driver that reloads the page after this knows the reload reads the store as it was.
+EMSCRIPTEN_KEEPALIVE int tl_web_storage_idle() {
+    return app::g_game && app::g_game->storage && !app::g_game->storage->busy() && !app::g_game->storage->pending();
+}
+
 // Plays the replay file at `path` (in the page's file system) headless, on an engine of its
 // own beside the game's, as the desktop's --headless --replay does, and answers how the run came
 // out as JSON: {"score":N,"end":"dead|won|quit","steps":N}, or {"error":"why"}. For tools and

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/IdleSettle.h"
 #include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "engine/SimMath.h"
@@ -159,8 +160,10 @@ void CharAnimController::Tick(engine::Animator& anim, float dt) {
         sy = 1.10f + 0.04f * w;
         sx = 0.92f - 0.03f * w;
     } else {
-        sy = 1 + 0.03f * engine::Sin(_t * 4);
-        sx = 1 - 0.015f * engine::Sin(_t * 4);
+        // The breath settles when the player has been away a while (a menu left alone rests).
+        const float k = engine::IdleMotion(anim.engine(), _breath, dt);
+        sy = 1 + 0.03f * k * engine::Sin(_t * 4);
+        sx = 1 - 0.015f * k * engine::Sin(_t * 4);
     }
     // The picture squashes, not the object: its collider must not grow with the run.
     engine::GameObject& go = anim.gameObject();

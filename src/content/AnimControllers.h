@@ -61,6 +61,7 @@ private:
     std::vector<std::string> _looks; // sprite of each row
     float _t = 0;                    // seconds, drives the bob
     float _pop = 1;                  // 0 just reset .. 1 settled
+    float _breath = 1;               // how much of the idle breath plays (see IdleMotion)
 };
 
 } // namespace content

@@ -107,6 +107,10 @@ DrawList CollectDrawList(Engine& e, const Camera* camera, Vec2 screenPixels) {
                 for (const auto& p : pts) add(p.pos, static_cast<float>(now - p.born));
                 add(go.position().xy(), 0);
                 if (d.points.size() < 2) continue;
+                // A trail standing on one spot (the character waiting on a menu) has nothing to
+                // draw, though its widths and colours change as it ages: left out, it leaves the
+                // picture the same from frame to frame.
+                if (!TrailShows(d)) continue;
                 keyed.push_back({std::move(d), seq});
             } else if (auto* pb = dynamic_cast<ParticleBurst*>(c.get())) {
                 for (const auto& p : pb->particles()) {

@@ -5,6 +5,7 @@
 // read it without drawing.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,17 @@ struct DrawList {
                ui == other.ui;
     }
 };
+
+// Whether a trail has a segment long enough to be drawn: the renderers leave out segments
+// shorter than kTrailMinSegment world units.
+constexpr float kTrailMinSegment = 1e-5f;
+inline bool TrailShows(const DrawItem& trail) {
+    for (size_t i = 0; i + 1 < trail.points.size(); ++i) {
+        const float dx = trail.points[i + 1].x - trail.points[i].x, dy = trail.points[i + 1].y - trail.points[i].y;
+        if (std::sqrt(dx * dx + dy * dy) >= kTrailMinSegment) return true;
+    }
+    return false;
+}
 
 // Collects what `camera` sees (the main camera when null). Items outside the view are left out.
 // The interface is laid out for a screen of `screenPixels`, by default the size the engine's

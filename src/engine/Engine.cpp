@@ -167,6 +167,7 @@ void Engine::Step(float dt) {
     time.deltaTime = dt * time.timeScale;
     time.unscaledTime += dt;
     time.time += time.deltaTime;
+    if (input.Active()) _lastInputTime = time.unscaledTime;
     debugLines.clear();
     // How the writes of earlier frames went, heard on this thread (failures go to the log).
     _writer->Poll();

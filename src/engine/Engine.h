@@ -121,6 +121,9 @@ public:
     // --- services --------------------------------------------------------------------------
     Time time;
     InputState input;
+    // Real seconds since the player last did anything the game could see (InputState::Active):
+    // the menus' idle animations settle after a while of it (IdleSettle.h).
+    double idleSeconds() const { return time.unscaledTime - _lastInputTime; }
     Log log;
     // The menu's and the sound's draws (the random character, a chest's prize, a sound picked
     // at random) and the seed of each run.
@@ -184,6 +187,7 @@ public:
     size_t RoutineCount() const { return _routines.size(); }
 
 private:
+    double _lastInputTime = 0; // unscaled time of the last frame with input
     void ActivateLoadedScenes();
     std::map<std::string, std::function<void(Engine&)>> _scenes;
     std::vector<std::shared_ptr<SceneLoad>> _sceneLoads;

@@ -22,6 +22,13 @@ struct InputState {
     std::string text;                  // text typed this frame (UTF-8), while text is wanted
     bool wantsText = false;            // set by the game while a text field is open: the backend
                                        // turns the platform's text input on, and Space types
+    bool stirred = false;              // the player did something this frame that is no press or game key
+                                       // (the pointer moved, another key, the window came back)
+
+    // Whether the player did anything at all this frame (see Engine::idleSeconds).
+    bool Active() const {
+        return pointerDown || pointerHeld || pointerUp || !keysDown.empty() || !text.empty() || stirred;
+    }
 
     bool KeyDown(const std::string& key) const {
         for (const auto& k : keysDown)
@@ -46,6 +53,7 @@ struct InputState {
         pointerOverUi = false;
         keysDown.clear();
         text.clear();
+        stirred = false;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "engine/Text.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
+#include "frontend/ChestNodeController.h"
 #include "gameplay/MainGameManager.h"
 #include "platform/Haptics.h"
 #include "platform/ShareSheet.h"
@@ -109,6 +110,29 @@ void StartUIController::Update() {
     RefreshCoinsVideoButton();
 }
 
+bool StartUIController::PopupOverMenu() const {
+    auto open = [](const engine::GameObject* g) { return g && g->activeInHierarchy(); };
+    const ChestNodeController* chest = _chestNodeController.Get();
+    return open(_settingsPopupNode.Get()) || open(_coinsShopNode.Get()) || (chest && open(&chest->gameObject()));
+}
+
+void StartUIController::LateUpdate() {
+    const bool covered = PopupOverMenu();
+    // `away`: the element was put away here and is to come back.
+    auto putAway = [covered](engine::GameObject* element, bool& away) {
+        if (!element) return;
+        if (covered && element->activeSelf()) {
+            element->SetActive(false);
+            away = true;
+        } else if (!covered && away) {
+            away = false;
+            element->SetActive(true);
+        }
+    };
+    putAway(_endGameNode.Get(), _endCardUnderPopup);
+    putAway(_logo.Get(), _logoUnderPopup);
+}
+
 void StartUIController::BackKey() {
     auto open = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); };
     if (BackKeyToChest()) return;
@@ -152,6 +176,8 @@ void StartUIController::HideUI() {
     _uiShown = false;
     SetActive(_logo, false);
     SetActive(_endGameNode, false);
+    _endCardUnderPopup = false;
+    _logoUnderPopup = false;
     if (!(sp && sp->firstStartDontShowUI))
         if (auto* a = _anim.Get()) a->SetTrigger(kAnimHideUi);
 }

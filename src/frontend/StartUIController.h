@@ -286,6 +286,12 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Puts the result card and the logo away while a popup stands over them and brings them back
+    // when the last one closes: the shorter popups would leave their top edges and words showing
+    // above them.
+    void LateUpdate() override;
+    // Whether the settings panel, the coins window or the chest popup is open over the menu.
+    bool PopupOverMenu() const;
     void OnEnable() override;
     void OnDisable() override;
     void OnApplicationPause(bool paused) override;
@@ -316,4 +322,6 @@ private:
     float _gdprAlpha = 1;
     bool _uiShown = true;
     int _lastEndGameVictory = -1;
+    bool _endCardUnderPopup = false; // the result card is put away under a popup (LateUpdate)
+    bool _logoUnderPopup = false;    // the logo likewise
 };

@@ -1,6 +1,6 @@
 // The browser's HTTP: the browser's own fetch (through the runtime's fetch layer), which never
-// blocks; the reply comes back on the main thread from the browser's event loop. Blocking GETs
-// and worker threads do not exist here.
+// blocks; the reply comes back on the main thread from the browser's event loop. GETs, HEADs and
+// JSON POSTs (the score server's); blocking requests and worker threads do not exist here.
 #include "platform/Http.h"
 
 #include <emscripten/fetch.h>
@@ -79,13 +79,23 @@ void FetchInBackground(HttpRequest request, std::function<void(HttpResult)> done
     }
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, request.headOnly ? "HEAD" : "GET");
+    const bool post = !request.postBody.empty() && !request.headOnly;
+    std::strcpy(attr.requestMethod, request.headOnly ? "HEAD" : post ? "POST" : "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned long>(std::max(0L, request.timeoutMs));
     attr.onsuccess = Finished;
     attr.onerror = Finished;
     const std::string url = request.url;
-    attr.userData = new Pending{std::move(request), std::move(done)};
+    auto* pending = new Pending{std::move(request), std::move(done)};
+    if (post) {
+        // The body stays with the request until its end (the runtime reads it when it sends);
+        // the type is the desktop's, which the score server's CORS answer allows.
+        static const char* const kJsonHeaders[] = {"Content-Type", "application/json", nullptr};
+        attr.requestHeaders = kJsonHeaders;
+        attr.requestData = pending->request.postBody.data();
+        attr.requestDataSize = pending->request.postBody.size();
+    }
+    attr.userData = pending;
     emscripten_fetch(&attr, url.c_str());
 }
 

@@ -54,7 +54,8 @@ void SaveStore() {
 } // namespace
 
 ScoresLink* GameCenterManager::scores() {
-    const std::string server = engine().remote().GetString(kScoresServerSetting, "");
+    const std::string server =
+        scoresServer.empty() ? engine().remote().GetString(kScoresServerSetting, "") : scoresServer;
     if (server.empty() && !_scores) return nullptr;
     if (!_scores || server != _scoresFor) {
         engine::Engine* e = &engine();

@@ -100,6 +100,9 @@ public:
     // it): it answers "" when the run will play, otherwise what to tell the player (a replay that
     // does not read, or one of another simulation version). Unset: board lines are not offered.
     std::function<std::string(const std::string& replayBytes)> watchBoardRun;
+    // The server named where the game was started (the command line, the page's ?scores=):
+    // used instead of the remote setting when set, under the same address rules.
+    std::string scoresServer;
     // The link to the server when one is set and usable (made on first use); null otherwise.
     ScoresLink* scores();
     // The seed the endless run starting now is played on: the day's course after BeginDaily,

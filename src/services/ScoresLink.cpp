@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <mutex>
 
@@ -124,17 +125,21 @@ struct ScoresLink::NameChange {
 };
 
 bool ScoresLink::UsableServer(const std::string& url, std::string* why) {
-#ifdef __EMSCRIPTEN__
-    if (why) *why = "this build does not report to a score server";
-    return false;
-#else
+    // The same rule in every build. The browser would also fetch a bare path from the page's
+    // own server; the score server is always named whole.
+    std::string scheme = url.substr(0, url.find("://") == std::string::npos ? 0 : url.find("://"));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "https" && scheme != "http") {
+        if (why) *why = "not an http(s) address";
+        return false;
+    }
     std::string reason;
     if (!platform::IsFetchableUrl(url, &reason)) {
         if (why) *why = reason;
         return false;
     }
     return true;
-#endif
 }
 
 ScoresLink::ScoresLink(engine::PrefsStore& prefs, std::string server, Sender send, LogFn log)
@@ -387,8 +392,13 @@ void ScoresLink::Pump(double now) {
         auto daily = BoardFrom(*d, "DAILY " + read.day);
         auto done = std::move(read.done);
         it = _reads.erase(it);
-        if (endless && daily) done(std::vector<ScoresBoard>{std::move(*endless), std::move(*daily)});
-        else {
+        if (endless && daily) {
+            if (_log)
+                _log("Scores: the boards read" +
+                     (endless->rank ? "; the player is #" + std::to_string(*endless->rank) + " on the global board"
+                                    : std::string("; the player is not on the global board")));
+            done(std::vector<ScoresBoard>{std::move(*endless), std::move(*daily)});
+        } else {
             if (_log) _log("Scores: the boards cannot be read (" + ErrorOf(endless ? *d : *e) + ")");
             done(std::nullopt);
         }

@@ -1,6 +1,7 @@
 #include "ui/BtnScaleScript.h"
 
 #include "engine/Engine.h"
+#include "engine/IdleSettle.h"
 #include "engine/ObjectTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventTrigger.h"
@@ -38,6 +39,23 @@ void BtnScaleScript::Start() {
     });
 
     if (_animatePulse) StartPulse();
+}
+
+void BtnScaleScript::Update() {
+    if (!_animatePulse) return;
+    const bool away = engine::IdleSettled(engine());
+    if (away && pulsing()) {
+        // Stopped only in the rest between two beats, where the object stands at its rest
+        // scale: the pulse settles without a jump.
+        const engine::GameObject* go = _objectToAnimate.Get();
+        if (go && go->localScale().x == _normalScale) {
+            _pulseSequence->Kill();
+            _pulseSettled = true;
+        }
+    } else if (!away && _pulseSettled) {
+        _pulseSettled = false;
+        if (!_pressed) StartPulse();
+    }
 }
 
 void BtnScaleScript::OnDisable() {
@@ -100,6 +118,7 @@ void BtnScaleScript::SetPulseRestScale() {
 void BtnScaleScript::StartPulse() {
     engine::GameObject* go = _objectToAnimate.Get();
     if (!go) return;
+    _pulseSettled = false;
     if (_pulseSequence) _pulseSequence->Kill();
     SetPulseRestScale();
     auto seq = engine().tweens().MakeSequence();

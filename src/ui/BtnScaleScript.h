@@ -13,7 +13,9 @@
 // - a press kills whatever tween runs on each object (a release under way included) and
 //   shrinks from where the object is; a release kills nothing;
 // - every finished release tween restarts the pulse (once per object), each restart replacing
-//   the sequence before it; disabling stops the pulse and it resumes only after a release.
+//   the sequence before it; disabling stops the pulse and it resumes only after a release;
+// - the pulse settles in the rest between two beats once the player has been away a while
+//   (IdleSettle.h), and starts again with the next input.
 #pragma once
 
 #include <vector>
@@ -39,10 +41,11 @@ public:
     bool _pressed = false;                     // a pointer is down on the button
     engine::tween::SequencePtr _pulseSequence; // the running (or last) pulse
     std::vector<float> _objectsDefScale;       // default x scale of each of _objectsToScale, same order
+    bool _pulseSettled = false;                // the pulse stopped for a player away, to start again
 
     void Start() override;
     void OnDisable() override;
-    bool WantsUpdate() const override { return false; }
+    void Update() override; // settles and wakes the pulse
 
     // Entry points a scene may bind to the pointer directly.
     void OnPointerDown() { OnPress(); }

@@ -2,6 +2,8 @@
 // is drawn, and what is only asked for ahead changes nothing on the screen.
 #include "app/FrameRest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "app/Session.h"
 #include "engine/DrawList.h"
+#include "engine/IdleSettle.h"
 #include "frontend/StartUIController.h"
 
 namespace app {
@@ -62,6 +65,38 @@ TEST_F(FrameRestTest, AScreenAtRestDrawsNoFrame) {
     EXPECT_EQ(Show(30, false), 1) << "a window that lost its picture gets it back once";
     // The menu's idle animations (the character's breath, the play button's pulse) run on.
     EXPECT_EQ(Show(60, true), 60);
+}
+
+// The height of the character's picture on the field, in world units (0 when none shows).
+float CharacterHeight(const engine::DrawList& l) {
+    for (const engine::DrawItem& d : l.items)
+        if (d.kind == engine::DrawItem::Kind::Sprite && d.sprite.rfind("char_", 0) == 0) return d.size.y;
+    return 0;
+}
+
+TEST_F(FrameRestTest, AMenuLeftAloneSettlesStillAndTheFirstInputWakesIt) {
+    Start();
+    // Stepped on with no input, well past the settling: the breath eases out, never jumping
+    // by more than it moves in a frame of breathing.
+    const int settleFrames = static_cast<int>((engine::kIdleSettleSeconds + 3) * 60) - 240;
+    float last = CharacterHeight(List()), largestStep = 0;
+    ASSERT_GT(last, 0);
+    for (int i = 0; i < settleFrames; ++i) {
+        _session.Frame();
+        const float h = CharacterHeight(List());
+        largestStep = std::max(largestStep, std::fabs(h - last));
+        last = h;
+    }
+    EXPECT_LT(largestStep, 0.01f) << "the breath settled with a jump";
+    Show(1, false);
+    EXPECT_EQ(Show(120, true), 0) << "a menu left alone stands still, and is not drawn again";
+    // The pointer moves: the breath and the Play button's beat come back.
+    _session.engine().input.stirred = true;
+    EXPECT_GE(Show(60, true), 30) << "the first input woke the idle animations";
+    // And settle again when the player leaves once more.
+    for (int i = 0; i < static_cast<int>((engine::kIdleSettleSeconds + 3) * 60); ++i) _session.Frame();
+    Show(1, false);
+    EXPECT_EQ(Show(60, true), 0);
 }
 
 TEST_F(FrameRestTest, EveryChangeThatShowsIsDrawnAndWhatIsAskedAheadIsNot) {

@@ -555,9 +555,11 @@ TEST_F(EconomyTest, EachPopupStateShowsExactlyItsParts) {
     EXPECT_TRUE(Shown("NoVideoButton"));
 }
 
-// The result card stays on the menu behind a popup opened over it: each popup's dimmer is drawn
-// after the card (so darkens it) and its panel after the dimmer.
-TEST_F(EconomyTest, TheResultCardIsDrawnUnderEveryPopupOpenedOverIt) {
+// The logo of the start screen and the result card of the menu go away while a popup stands over
+// them (the shorter popups would leave their top edges and words showing above their panels,
+// dimmed but readable) and come back when the popup closes. Each popup's dimmer and panel are
+// still drawn over the menu.
+TEST_F(EconomyTest, TheLogoAndTheResultCardArePutAwayWhileAPopupStandsOverThem) {
     Build();
     const struct {
         const char* open;
@@ -568,11 +570,10 @@ TEST_F(EconomyTest, TheResultCardIsDrawnUnderEveryPopupOpenedOverIt) {
         {"CoinsButton", "CoinsCloseButton", "ui_panel"},
         {"GiftButton", "ChestCloseButton", "ui_panel"},
     };
-    ui->ShowEndGameNode(false);
-    Seconds(1.0f);
-    for (const auto& p : popups) {
-        ASSERT_TRUE(Press(p.open)) << p.open;
-        Seconds(0.5f);
+    struct Drawn {
+        long behind, dimmer, panel;
+    };
+    auto drawn = [&](const char* behindSprite, const char* panelSprite) {
         std::vector<engine::UiDrawItem> items;
         engine::ui::CollectUi(e, e.input.screenSize, items);
         auto first = [&](auto&& match) {
@@ -580,18 +581,55 @@ TEST_F(EconomyTest, TheResultCardIsDrawnUnderEveryPopupOpenedOverIt) {
                 if (match(items[i])) return static_cast<long>(i);
             return -1L;
         };
-        const long card = first([](const engine::UiDrawItem& it) { return it.sprite == "ui_panel_wide"; });
-        const long dimmer = first([](const engine::UiDrawItem& it) {
-            return it.sprite.empty() && std::fabs(it.color.a - content::uicolor::kDimmer.a) < 1e-3f &&
-                   it.size.y >= 1900;
-        });
-        const long panel = first([&](const engine::UiDrawItem& it) { return it.sprite == p.panel; });
-        ASSERT_GE(card, 0) << p.open << ": the card is drawn";
-        EXPECT_GT(dimmer, card) << p.open << ": the dimmer over the card";
-        EXPECT_GT(panel, dimmer) << p.open << ": the panel over the dimmer";
-        ASSERT_TRUE(Press(p.close)) << p.close;
-        Seconds(0.5f);
-    }
+        return Drawn{first([&](const engine::UiDrawItem& it) { return it.sprite == behindSprite; }),
+                     first([](const engine::UiDrawItem& it) {
+                         return it.sprite.empty() && std::fabs(it.color.a - content::uicolor::kDimmer.a) < 1e-3f &&
+                                it.size.y >= 1900;
+                     }),
+                     first([&](const engine::UiDrawItem& it) { return it.sprite == panelSprite; })};
+    };
+    auto eachPopup = [&](const char* behind, const char* what) {
+        for (const auto& p : popups) {
+            ASSERT_GE(drawn(behind, p.panel).behind, 0) << p.open << ": the " << what << " shows on the menu";
+            ASSERT_TRUE(Press(p.open)) << p.open;
+            for (int frame = 0; frame < 30; ++frame) {
+                Frames(1, kDt);
+                const Drawn d = drawn(behind, p.panel);
+                ASSERT_LT(d.behind, 0) << p.open << ": the " << what << " is drawn under the popup in frame " << frame;
+                ASSERT_GE(d.dimmer, 0) << p.open << ": the dimmer";
+                ASSERT_GT(d.panel, d.dimmer) << p.open << ": the panel over the dimmer";
+            }
+            ASSERT_TRUE(Press(p.close)) << p.close;
+            Seconds(0.5f);
+            const Drawn d = drawn(behind, p.panel);
+            EXPECT_GE(d.behind, 0) << p.close << ": the " << what << " is back";
+            EXPECT_LT(d.dimmer, 0) << p.close << ": nothing dims it";
+        }
+    };
+    Seconds(1.0f);
+    eachPopup("logo", "logo");
+    ui->HideUI(); // a run starts and ends: the menu comes back with the card, without the logo
+    ui->ShowEndGameNode(false);
+    ui->ShowUI();
+    Seconds(1.5f);
+    eachPopup("ui_panel_wide", "result card");
+    // A card that comes up while a popup is already open (a run that ends with the coins window
+    // open over its revive offer) is not drawn until the popup closes; one put away under a popup
+    // when the menu goes (a run starts) does not come back when the popup closes.
+    ASSERT_TRUE(Press("CoinsButton"));
+    Seconds(0.5f);
+    ui->ShowEndGameNode(false);
+    Frames(1, kDt);
+    EXPECT_LT(drawn("ui_panel_wide", "ui_panel").behind, 0) << "the card shown under the open coins window";
+    ASSERT_TRUE(Press("CoinsCloseButton"));
+    Seconds(0.5f);
+    EXPECT_GE(drawn("ui_panel_wide", "ui_panel").behind, 0) << "the card after the coins window closed";
+    ASSERT_TRUE(Press("CoinsButton"));
+    Seconds(0.5f);
+    ui->HideUI();
+    ASSERT_TRUE(Press("CoinsCloseButton"));
+    Seconds(0.5f);
+    EXPECT_FALSE(ui->_endGameNode->activeSelf()) << "the card put away under a popup came back after the menu was hidden";
 }
 
 TEST_F(EconomyTest, PrizeDrawsCoverTheTableAndSkipTheCharacterSlotOnceAllAreOpen) {

@@ -74,6 +74,11 @@ TEST_F(ScoresLinkTest, AddressesItTalksTo) {
         {"http://127.0.0.1:8787", true},
         {"http://localhost:8787/", true},
         {"https://scores.example.com", true},
+        {"HTTPS://Scores.Example.com", true},
+        {"http://127.0.0.1.example.com", false}, // only looks like this machine
+        {"http://127.0.0.1@example.com", false},
+        {"scores.example.com/v1", false}, // no scheme: a browser would ask the page's own server
+        {"/scores", false},
     };
     for (const auto& c : cases) {
         logged.clear();

@@ -444,6 +444,30 @@ TEST_F(GameScores, TheNameIsChangedFromTheBoardsOrTheRefusalIsShown) {
     s.Shutdown();
 }
 
+// The page names its server in its address (?scores=URL), which it hands the game as
+// --scores-server: that one is used, not the one the remote settings name.
+TEST_F(GameScores, AServerNamedAtTheStartIsUsedInsteadOfTheRemoteSetting) {
+    RealServer server;
+    const std::string url = server.Url();
+    const char* argv[] = {"tumbolunex", "--scores-server", url.c_str()};
+    std::string error;
+    const auto parsed = app::ParseOptions(3, argv, error);
+    ASSERT_TRUE(parsed) << error;
+    app::Options o = OptionsFor("http://127.0.0.1:1"); // nothing listens there
+    o.scoresServer = parsed->scoresServer;
+    app::Session s;
+    ASSERT_EQ(s.Setup(o), 0);
+    for (int i = 0; i < 3; ++i) s.Frame();
+    ScoresLink* link = s.scene().boards->scores();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Server(), url);
+    const int score = PlayOneRun(s);
+    ASSERT_GT(score, 0);
+    ASSERT_TRUE(FramesUntil(s, [&] { return link->Queued() == 0; }));
+    EXPECT_EQ(server.Get("/v1/boards/endless")["top"][0]["score"], score);
+    s.Shutdown();
+}
+
 TEST_F(GameScores, ARunPlayedWhileTheServerIsAwayWaitsInTheStoreAndIsSentNextTime) {
     int score = 0;
     {

@@ -7,8 +7,11 @@ so running this again gives the same file. Check the result with the verifier:
     build/tumbolunex-levels assets/Levels/levelPack.txt --plot tools/levelcheck/difficulty.png
 
 After a change to the tables (or to the game), `make_pack.py --tune build/tumbolunex-levels
-[VERIFIER OPTIONS]` re-draws the levels the verifier fails until every one passes, and prints the
-SALTS and EASE tables that make that pack.
+[--ease-every N] [VERIFIER OPTIONS]` re-draws the levels the verifier fails until every one
+passes, and prints the SALTS and EASE tables that make that pack. It plays 40 seeds with each of
+the human hands' habits (none, half and all of their waits made on the chaser) and holds every
+level to a margin: at least 37 of the 40 seeds and 9 of the first 10 won, so that a level does
+not pass the verifier's ten seeds by luck.
 
 Every level is held to fair play for human hands (the verifier checks it with its human model):
 nothing that needs a tap in the first 1.5 s of the run (the lanes before FIRST_HAZARD hold coins
@@ -195,8 +198,9 @@ FINALE = (12, ["enemy", "enemy", "barrier", "bumper", "circle4"], 0.8, (2, 4))
 # the human hands could not get through often enough (the level number and what is added to its
 # seed), and levels made easier (each step takes a sixth off the difficulty and widens the gaps
 # between hazards by a lane). `make_pack.py --tune VERIFIER` finds them.
-SALTS = {12: 1, 14: 3, 17: 2, 18: 1, 23: 3, 24: 1, 25: 3, 30: 4, 31: 5, 33: 5, 36: 9, 37: 2, 38: 1, 39: 8}
-EASE = {14: 1, 23: 1, 25: 1, 30: 1, 31: 1, 33: 1, 36: 3, 39: 2}
+SALTS = {10: 3, 12: 2, 14: 3, 17: 6, 18: 7, 21: 1, 23: 9, 24: 1, 25: 31, 30: 13, 31: 11, 32: 2, 33: 10, 36: 14,
+         37: 7, 38: 2, 39: 36}
+EASE = {14: 1, 17: 1, 18: 1, 23: 3, 25: 2, 30: 3, 31: 3, 33: 2, 36: 4, 37: 2, 39: 2}
 
 
 def make(salts, ease):
@@ -233,37 +237,86 @@ def write(salts, ease):
         f.write(dump(make(salts, ease)))
 
 
-def tune(verifier, rounds=30):
-    """Plays the pack with the verifier and re-draws every level it fails, or whose first seed
-    the human hands lose (a new salt; every third salt one step easier), until all pass; prints
-    the tables to put above."""
+def human_losses(level, upto):
+    """How many of the seeds up to `upto` the human hands lost on a level of a report."""
+    seeds = {int(f.split(":")[0].split()[1]) for f in level["human"]["failures"]}
+    return sum(1 for s in seeds if s <= upto)
+
+
+def verify(verifier, share, seeds, extra, levels=None):
+    """One verifier run over the pack (or over the levels `levels`, a range "A-B") with `share`
+    of the human waits made on the chaser: its report and the problems it found with the pack
+    as a whole."""
     import subprocess
     import tempfile
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        args = [verifier, pack_path(), "--json", out.name, "--seeds", str(seeds),
+                "--chaser-waits", str(share)] + extra
+        if levels:
+            args += ["--levels", levels]
+        run = subprocess.run(args, stdout=subprocess.PIPE, text=True)
+        report = json.load(open(out.name))
+    shape = [line for line in run.stdout.splitlines() if line.startswith("problem: the pack")]
+    return report, shape
+
+
+def failing_levels(report, margin):
+    """Levels a report fails: a problem of the verifier's own, the first seed lost by the human
+    hands (the quick runs of the sanitizer and debug builds play only that one), more than one
+    of the first ten seeds lost, or more than `margin` of all the seeds lost (so that a level
+    does not pass ten seeds by luck alone)."""
+    first = report["firstSeed"]
+    failing = set()
+    for lv in report["levels"]:
+        lost_first = human_losses(lv, first) - human_losses(lv, first - 1)
+        if lv["problems"] or lost_first or human_losses(lv, first + 9) > 1 \
+                or len(lv["human"]["failures"]) > margin:
+            failing.add(lv["level"])
+    return failing
+
+
+def tune(verifier, extra, shares=(0.0, 0.5, 1.0), seeds=40, margin=3, rounds=40, ease_every=3):
+    """Plays the pack with the verifier over `seeds` seeds, once for each share of the human
+    waits made on the chaser, and re-draws every level that fails any of them (a new salt; every
+    `ease_every`-th salt one step easier: fewer steps keep more of the level's difficulty, at the
+    cost of more rounds), until all pass; then plays the whole pack once more for the
+    rules of its shape, and prints the tables to put above. A level is drawn from its own seed,
+    so after the first round only the levels re-drawn are played again."""
     salts, ease = dict(SALTS), dict(EASE)
+    failing = None
     for r in range(rounds):
         write(salts, ease)
-        with tempfile.NamedTemporaryFile(suffix=".json") as out:
-            subprocess.run([verifier, pack_path(), "--json", out.name] + sys.argv[3:], stdout=subprocess.DEVNULL)
-            report = json.load(open(out.name))
-        # The quick runs of the sanitizer and debug builds play only the first seed: the human
-        # hands must win that one.
-        first = "seed %d:" % report["firstSeed"]
-        failing = sorted({lv["level"] for lv in report["levels"]
-                          if lv["problems"] or any(f.startswith(first) for f in lv["human"]["failures"])})
+        now = set()
+        for share in shares:
+            if failing is None:
+                now |= failing_levels(verify(verifier, share, seeds, extra)[0], margin)
+                continue
+            for lv in failing:
+                now |= failing_levels(verify(verifier, share, seeds, extra, "%d-%d" % (lv, lv))[0], margin)
+        failing = sorted(now)
         print("round", r, "failing", failing, "salts", salts, "ease", ease, flush=True)
         if not failing:
             break
         for lv in failing:
             salts[lv] = salts.get(lv, 0) + 1
-            if salts[lv] % 3 == 0:
+            if salts[lv] % ease_every == 0:
                 ease[lv] = ease.get(lv, 0) + 1
+    shape = set()
+    for share in shares:
+        shape |= set(verify(verifier, share, 10, extra)[1])
+    for line in sorted(shape):
+        print(line, flush=True)
     print("SALTS =", dict(sorted(salts.items())))
     print("EASE =", dict(sorted(ease.items())))
 
 
 def main():
     if len(sys.argv) > 2 and sys.argv[1] == "--tune":
-        tune(sys.argv[2])
+        extra = sys.argv[3:]
+        every = 3
+        if extra[:1] == ["--ease-every"] and len(extra) > 1:
+            every, extra = int(extra[1]), extra[2:]
+        tune(sys.argv[2], extra, ease_every=every)
         return
     write(SALTS, EASE)
     print("wrote", pack_path())

@@ -18,7 +18,10 @@ and two levels by touch on a page that steps only when told to (?step=manual: ea
 on the step the level bot chose), and after a reload Play starts the third level; the endless
 mode runs and its result shares the score; a long endless run with the
 demo's bot at the controls fills the lanes; with the network cut, a reload starts the game and a
-level is won by touch; a second tab waits for the first to close. Prints the budget figures
+level is won by touch; a second tab waits for the first to close; a run played by touch with the
+score server away (a real tumbolunex-scores of the first --native build, on SQLite in a temporary
+folder, stopped after) is sent once it is back and ranked first on its board and on the page's
+boards. Prints the budget figures
 (bytes sent by the server on a first and a return visit, times to the first frame, console
 warnings on a plain load, frames per second in the long run and what they cost the game itself,
 the pixel ratio) and ends with "N passed, N failed". Python 3, standard library only.
@@ -34,6 +37,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -83,6 +87,78 @@ def native_replay(binary, path):
 def outcome(said):
     """The three things two builds must agree on, from a report or a replay's playing."""
     return {k: said.get(k) for k in ("score", "end", "steps")} if "error" not in said else said
+
+
+class ScoresServer:
+    """A real tumbolunex-scores for the page to report to: an SQLite file in a folder of its own,
+    on loopback, with its own workers replaying what is sent. Stopped (and its folder removed) by
+    close(), which the check calls whatever happens."""
+
+    def __init__(self, binary, page_origin):
+        self.binary, self.origin = binary, page_origin
+        self.dir = tempfile.mkdtemp(prefix="tl-scores-")
+        self.proc, self.port, self.log = None, 0, None
+        if os.geteuid() == 0:  # the server never runs as root: it becomes nobody, who needs the folder
+            import pwd
+            os.chown(self.dir, pwd.getpwnam("nobody").pw_uid, -1)
+
+    def start(self, port=0):
+        """Starts it (again, on the same database) on `port`, or a free port; returns its address."""
+        assert self.proc is None
+        port_file = os.path.join(self.dir, "port")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        cmd = [self.binary, "serve", "--db", os.path.join(self.dir, "scores.sqlite"), "--host", "127.0.0.1",
+               "--port", str(port), "--port-file", port_file, "--origin", self.origin, "--workers", "1"]
+        if os.geteuid() == 0:
+            cmd += ["--user", "nobody"]
+        self.log = open(os.path.join(self.dir, "server.log"), "a")
+        self.proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        deadline = time.time() + 20
+        while True:
+            text = ""
+            if os.path.exists(port_file):
+                with open(port_file) as f:
+                    text = f.read()
+            if text.endswith("\n"):
+                self.port = int(text)
+                return self.url()
+            assert self.proc.poll() is None, f"the score server did not start: {self.said()}"
+            assert time.time() < deadline, f"the score server wrote no port within 20 s: {self.said()}"
+            time.sleep(0.05)
+
+    def url(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def said(self):
+        try:
+            with open(os.path.join(self.dir, "server.log"), errors="replace") as f:
+                return f.read()[-600:].strip()
+        except OSError:
+            return ""
+
+    def get(self, path):
+        """A JSON reply of the server's, asked straight (no proxy: it is this machine)."""
+        import urllib.request
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        with opener.open(self.url() + path, timeout=10) as r:
+            return json.loads(r.read())
+
+    def stop(self):
+        if self.proc is None:
+            return
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc = None
+        self.log.close()
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Browser:
@@ -957,6 +1033,97 @@ def main():
             figures["replays compared: wall s (the endless run by touch included)"] = round(time.time() - began, 1)
             assert not differ, "runs play differently:\n  " + "\n  ".join(differ)
 
+        def scores_reported():
+            # The page reports to a real score server named in its address (?scores=URL). An
+            # endless run is played by touch while the server is away: the report is kept in the
+            # store. The server comes back, a reload (the same player, read back from IndexedDB)
+            # sends it, the server's workers replay it, and the run is on the server's board with
+            # the page's score and on the page's boards as the player's own line, first.
+            # Everything goes by fetch to the network, never through the service worker.
+            native = (a.native or [os.path.join(REPO, "build")])[0]
+            binary = os.path.join(native, "server", "tumbolunex-scores")
+            assert os.access(binary, os.X_OK), f"no score server at {binary} (build the target tumbolunex-scores)"
+            first_event = len(browser.events)
+            srv = ScoresServer(binary, origin)
+            try:
+                # Named whole or not at all: a bare path would be asked of the page's own server.
+                load("&scores=" + urllib.parse.quote("scores.example.com/v1", safe=""))
+                game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith(
+                    "Scores: the score server scores.example.com/v1 is not used"), 10, "a bare path refused as the server")
+                address = srv.start()
+                srv.stop()  # away while the run is played: its port answers nothing
+                q = "&scores=" + urllib.parse.quote(address, safe="")
+                load("&step=manual" + q)
+                # Started by a touch and left to run (the character bounces between the gates
+                # catching their coins until an enemy meets it; a touch would turn it away).
+                game.touch_on_step(*game.stepped_button("PlayPongButton"))
+                start, recorded = len(game.trace), None
+                for _ in range(0, 90 * 60, 60):
+                    ran, _ = game.step(60)
+                    game.drain()
+                    recorded = next((l for l in game.trace[start:] if l.get("ev") == "recorded"), None)
+                    if recorded:
+                        break
+                    if any(l.get("ev") == "revive" and "offered" in l for l in game.trace[start:]):
+                        game.touch_on_step(*game.stepped_button("NoThanxButton"))
+                        start = len(game.trace)
+                    assert ran, "the game stopped stepping"
+                assert recorded and recorded["mode"] == "pong", f"no endless run recorded within 90 s: {recorded}"
+                score = recorded["score"]
+                assert score > 0, f"the endless run scored {score}"
+                away = [l for l in game.events("log") if l.get("text", "").startswith("Scores: the score server cannot be reached")]
+                assert away, "the page never tried the server while it was away"
+                # The reload reads the store back from IndexedDB: once the run's save is there.
+                deadline = time.time() + 20
+                while not browser.evaluate("Module.ccall('tl_web_storage_idle','number',[],[])"):
+                    assert time.time() < deadline, "the page's store was not copied to IndexedDB within 20 s"
+                    browser.pump(0.05)
+                # Meanwhile the boards say plainly that they are the local ones.
+                load(q)
+                game.touch(*game.button("GCButton", 15))
+                game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Scores: the boards cannot be read"),
+                              20, "the boards giving up on the server")
+                browser.pump(1.0)
+                shot("web-scores-away")
+                srv.start(srv.port)
+                load(q)
+                game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Scores: registered with " + address),
+                              30, "the page registering with the score server")
+                game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Scores: run ")
+                              and (" taken, score " in l["text"] or " refused: " in l["text"]), 60, "the run's report answered")
+                taken = [l["text"] for l in game.events("log") if l.get("text", "").startswith("Scores: run ")]
+                assert taken[-1].endswith(f" taken, score {score}"), f"the server answered: {taken}"
+                board = srv.get("/v1/boards/endless?top=10")
+                assert [(l["rank"], l["score"]) for l in board.get("top", [])] == [(1, score)], \
+                    f"the server's board is {board}, not the page's run of {score} first"
+                game.touch(*game.button("GCButton", 15))
+                read = game.wait_for(lambda l: l.get("ev") == "log" and l.get("text", "").startswith("Scores: the boards"),
+                                     20, "the page reading the global boards")
+                assert "#1 on the global board" in read["text"], read["text"]
+                browser.pump(1.0)
+                shot("web-scores-boards")
+                # By fetch, to the network: the preflight and the POSTs answered by the server
+                # itself, nothing through the worker, nothing of the server's in its caches.
+                asked, answered = {}, []
+                for m in browser.events[first_event:]:
+                    p = m.get("params", {})
+                    if m.get("method") == "Network.requestWillBeSent" and p["request"]["url"].startswith(address):
+                        asked[p["requestId"]] = p["request"]["method"] + " " + p["request"]["url"][len(address):].split("?")[0]
+                    elif m.get("method") == "Network.responseReceived" and p["response"]["url"].startswith(address):
+                        answered.append((p["requestId"], p["response"]["status"], p["response"].get("fromServiceWorker", False)))
+                runs = [st for rid, st, _ in answered if asked.get(rid) == "POST /v1/runs"]
+                assert runs and runs[-1] == 200, f"no POST of the run answered 200 by the server: {sorted(set(asked.values()))}"
+                through = [asked.get(rid, rid) for rid, _, w in answered if w]
+                assert not through, f"the service worker answered {through}"
+                kept = browser.evaluate("(async function(){const out=[];for(const n of await caches.keys()){"
+                                        "const c=await caches.open(n);for(const r of await c.keys())out.push(r.url);}return out;})()")
+                assert not [u for u in kept if u.startswith(address)], f"the worker's caches keep {kept}"
+                figures["score server: the run reported"] = (
+                    f"score {score}, played with the server away, sent after a reload, ranked #1; "
+                    f"{len(asked)} requests to the server: {', '.join(sorted(set(asked.values())))}")
+            finally:
+                srv.close()
+
         check("a first visit and a return on a slow network (figures)", slow_visits)
         check("the start screen draws", start_screen)
         check("the page can be installed", installable)
@@ -973,6 +1140,8 @@ def main():
         check("the endless run's result shares its score", share)
         check("replays recorded in the browser play the same natively, and native ones in the browser",
               replays_alike)
+        check("a run played with the score server away is sent when it is back, and ranked on its boards",
+              scores_reported)
         check("the vibration switch is offered on a touch phone only", haptics_switch)
         check("with the network cut, a reload starts the game and a level is won by touch", offline)
         check("a second tab waits while the first one holds the store", second_tab)

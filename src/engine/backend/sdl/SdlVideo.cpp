@@ -666,7 +666,38 @@ SDL_Texture* SdlVideo::MakeTexture(SDL_Surface* s) {
     return SDL_CreateTextureFromSurface(_renderer, s);
 }
 
-bool SdlVideo::CopyModulated(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod) {
+void SdlVideo::ViewAndClip(SDL_Rect& view, SDL_Rect& clip) const {
+    // What is drawn lands in the viewport, inside the clip when one is set (relative to the viewport).
+    SDL_RenderGetViewport(_renderer, &view);
+    clip = view;
+    if (SDL_RenderIsClipEnabled(_renderer)) {
+        SDL_Rect c{};
+        SDL_RenderGetClipRect(_renderer, &c);
+        c.x += view.x;
+        c.y += view.y;
+        if (!SDL_IntersectRect(&clip, &c, &clip)) clip = {0, 0, 0, 0};
+    }
+}
+
+bool SdlVideo::FillBlended(const SDL_FRect& rect, SDL_Color c) {
+    if (!ownBlend || !_surface || SDL_GetRenderTarget(_renderer) != nullptr) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetRenderDrawBlendMode(_renderer, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    // Whole pixels only: how a fractional rectangle is cut to pixels is SDL's to decide.
+    const SDL_Rect at{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                      static_cast<int>(rect.h)};
+    if (static_cast<float>(at.x) != rect.x || static_cast<float>(at.y) != rect.y ||
+        static_cast<float>(at.w) != rect.w || static_cast<float>(at.h) != rect.h || at.w < 1 || at.h < 1)
+        return false;
+    SDL_RenderFlush(_renderer); // what was drawn before is in the image
+    SDL_Rect view{}, clip{};
+    ViewAndClip(view, clip);
+    if (!BlendFill(_surface, SDL_Rect{view.x + at.x, view.y + at.y, at.w, at.h}, clip, c)) return false;
+    ++_stats.ownBlends;
+    return true;
+}
+
+bool SdlVideo::CopyBlended(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod) {
     if (!ownBlend || !_surface || SDL_GetRenderTarget(_renderer) != nullptr) return false;
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
@@ -681,18 +712,10 @@ bool SdlVideo::CopyModulated(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod
     if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
     bool done = false;
     if (SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format)) {
-        // The copy lands in the viewport, inside the clip when one is set (relative to the viewport).
-        SDL_Rect view{};
-        SDL_RenderGetViewport(_renderer, &view);
-        SDL_Rect clip = view;
-        if (SDL_RenderIsClipEnabled(_renderer)) {
-            SDL_Rect c{};
-            SDL_RenderGetClipRect(_renderer, &c);
-            c.x += view.x;
-            c.y += view.y;
-            if (!SDL_IntersectRect(&clip, &c, &clip)) clip = {0, 0, 0, 0};
-        }
-        done = BlendModulated(src, _surface, view.x + at.x, view.y + at.y, clip, mod);
+        SDL_Rect view{}, clip{};
+        ViewAndClip(view, clip);
+        done = Modulates(mod) ? BlendModulated(src, _surface, view.x + at.x, view.y + at.y, clip, mod)
+                              : BlendCopy(src, _surface, view.x + at.x, view.y + at.y, clip);
         if (done) ++_stats.ownBlends;
         SDL_FreeSurface(src);
     }
@@ -902,8 +925,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
             if (!p.turned) {
                 if (p.exact) {
                     // The raster's own size: no scaling.
-                    if (!Modulates(p.mod) || !CopyModulated(p.tex, p.exactRect, p.mod))
-                        SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect);
+                    if (!CopyBlended(p.tex, p.exactRect, p.mod)) SDL_RenderCopy(_renderer, p.tex, nullptr, &p.exactRect);
                 } else SDL_RenderCopyF(_renderer, p.tex, nullptr, &p.dst);
             } else {
                 // A turned copy has transparent corners even when the art is opaque.
@@ -921,7 +943,7 @@ void SdlVideo::Draw(const DrawList& list, const SpriteCatalog& sprites) {
                 const Vec2 a = d.points[i], b = d.points[i + 1];
                 const float dx = b.x - a.x, dy = b.y - a.y;
                 const float len = std::sqrt(dx * dx + dy * dy);
-                if (len < 1e-5f) continue;
+                if (len < kTrailMinSegment) continue;
                 const Vec2 n{-dy / len, dx / len};
                 const Vec2 a1 = a + n * d.halfWidths[i], a2 = a - n * d.halfWidths[i];
                 const Vec2 b1 = b + n * d.halfWidths[i + 1], b2 = b - n * d.halfWidths[i + 1];
@@ -1387,7 +1409,8 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
     const bool turned = std::fabs(d.rotation) > 0.01f;
 
     if (whole && !tex) {
-        FillTurnedRect(_renderer, centre, w, h, d.rotation, c);
+        if (turned || !FillBlended(SDL_FRect{centre.x - w / 2, centre.y - h / 2, w, h}, c))
+            FillTurnedRect(_renderer, centre, w, h, d.rotation, c);
         return;
     }
     // Interface art may be see-through (a dimmed button) even when the raster is opaque.
@@ -1406,7 +1429,7 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             // (a size a hair off the raster's would send every pixel through the scaler).
             const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW,
                                  texH};
-            if (!Modulates(c) || !CopyModulated(tex, exact, c)) SDL_RenderCopy(_renderer, tex, nullptr, &exact);
+            if (!CopyBlended(tex, exact, c)) SDL_RenderCopy(_renderer, tex, nullptr, &exact);
         } else if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         else
             SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr,
@@ -1459,9 +1482,9 @@ void SdlVideo::DrawUiText(const UiDrawItem& d, float sx, float sy, float viewH) 
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         if (turned) SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
-        else if (!(kx == 1 && ky == 1 && Modulates(c) &&
+        else if (!(kx == 1 && ky == 1 &&
                    // whole pixels as SDL's software renderer takes them from a float rect
-                   CopyModulated(tex, SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), tw, th}, c)))
+                   CopyBlended(tex, SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), tw, th}, c)))
             SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
         // Links: underlined just below the baseline.
         const float thick = std::max(1.0f, static_cast<float>(px) / 14);

@@ -98,8 +98,9 @@ public:
     // Image mode: a rolled camera's picture is turned in the image itself (true), or through
     // two pictures of the view's size, as in a window (false: for comparing the two).
     bool rollInPlace = true;
-    // Image mode: copies with a colour or alpha modulation at their raster's own size are blended
-    // by our own loop (true), or by SDL's (false: for comparing the two).
+    // Image mode: blended copies at their raster's own size, modulated or not, and translucent
+    // fills on whole pixels, are blended by our own loops (true), or by SDL's (false: for
+    // comparing the two).
     bool ownBlend = true;
 
     // What the last Draw did.
@@ -110,7 +111,7 @@ public:
         int rastersMade = 0;   // rasters and text lines made
         int artRasterised = 0; // of those, art rasterised from its file in this frame (not made ahead or kept)
         bool covered = false;  // an opaque curtain hid the field
-        int ownBlends = 0;     // modulated copies blended by our own loop (image mode)
+        int ownBlends = 0;     // copies and fills blended by our own loops (image mode)
     };
     const DrawStats& lastDraw() const { return _stats; }
     // Waits until the art asked for ahead (DrawList::uiAhead) is made and kept.
@@ -170,13 +171,21 @@ private:
     void RollInPlace(float degrees, const Viewport& v, SDL_Color background);
     SDL_Texture* SpriteTexture(const RasterRequest& r);
     // A texture of `s` (which stays the caller's). In image mode its pixels can be read back
-    // (a streaming texture: for CopyModulated), elsewhere it is what SDL makes of the surface.
+    // (a streaming texture: for CopyBlended), elsewhere it is what SDL makes of the surface.
     SDL_Texture* MakeTexture(SDL_Surface* s);
-    // `tex` copied at its own size to `at` (in the viewport's pixels) with the modulation `mod`,
-    // blended as SDL blends it, into the image itself: false, drawing nothing, when that cannot be
-    // done here (no image of our own, a picture as the target, a texture not blended or not
-    // readable, or ownBlend off). The caller then asks SDL.
-    bool CopyModulated(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod);
+    // `tex` copied at its own size to `at` (in the viewport's pixels) with the modulation `mod`
+    // (white: none), blended as SDL blends it, into the image itself: false, drawing nothing, when
+    // that cannot be done here (no image of our own, a picture as the target, a texture not
+    // blended, not readable or, unmodulated, of another format than the image, or ownBlend off).
+    // The caller then asks SDL.
+    bool CopyBlended(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod);
+    // `rect` (in the viewport's pixels) filled with `c`, blended as SDL blends a fill, into the
+    // image itself: false, drawing nothing, when that cannot be done here (as for CopyBlended,
+    // or a rectangle not on whole pixels, or a draw blend mode other than blending).
+    bool FillBlended(const SDL_FRect& rect, SDL_Color c);
+    // The renderer's viewport and where it draws (the viewport, cut by the clip when one is set),
+    // in the image's pixels.
+    void ViewAndClip(SDL_Rect& view, SDL_Rect& clip) const;
     // Rasterises the art of `wanted` not rasterised yet, several at once (the textures are
     // made as they are drawn).
     void MakeRasters(const std::vector<RasterRequest>& wanted);

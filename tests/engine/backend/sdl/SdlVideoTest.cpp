@@ -454,10 +454,10 @@ TEST(SdlVideo, ARolledFrameOwesNothingToTheFramesBeforeIt) {
     EXPECT_EQ(corner[1], 26);
 }
 
-TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
-    // Fades and tints not baked yet, on the field and in the interface, in a column narrower than
-    // the image (a viewport with an offset) and under a mask's clip: the same picture whichever
-    // loop blends them.
+TEST(SdlVideo, CopiesAndFillsBlendedByOurOwnLoopsAreSdlsPixels) {
+    // Fades and tints not baked yet, on the field and in the interface, and translucent fills, in
+    // a column narrower than the image (a viewport with an offset) and under a mask's clip: the
+    // same picture whichever loop blends them.
     Scene s;
     const int w = kW + 41, h = kH; // wider than 9:16: the view is a column in the middle
     engine::DrawList l = Scene::List();
@@ -486,7 +486,22 @@ TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
     text.lineHeight = 20;
     text.color = {1, 0.78f, 0.24f, 0.9f};
     text.lines = {{"Coins 50", 0, 60, {}}};
-    l.ui = {image, masked, text};
+    // Plain colour: a translucent curtain over the whole view, a panel under the mask's clip,
+    // and one off whole pixels (left to SDL).
+    engine::UiDrawItem curtain;
+    curtain.centre = {kW / 2.0f, kH / 2.0f};
+    curtain.size = curtain.baseSize = {static_cast<float>(kW), static_cast<float>(kH)};
+    curtain.color = {0.05f, 0.05f, 0.12f, 0.72f};
+    engine::UiDrawItem panel = curtain;
+    panel.centre = {50, 60};
+    panel.size = panel.baseSize = {60, 50};
+    panel.color = {1, 0.5f, 0.2f, 0.4f};
+    panel.clipped = true;
+    panel.clip = masked.clip;
+    engine::UiDrawItem off = panel;
+    off.clipped = false;
+    off.centre = {30.3f, 140.6f};
+    l.ui = {curtain, image, masked, panel, off, text};
 
     Pixels drawn[2];
     engine::sdl::SdlVideo::DrawStats ours;
@@ -500,7 +515,7 @@ TEST(SdlVideo, ModulatedCopiesBlendedByOurOwnLoopAreSdlsPixels) {
         Pixels& p = drawn[own ? 0 : 1];
         ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
     }
-    EXPECT_GE(ours.ownBlends, 6) << "the fades and tints went through our own loop";
+    EXPECT_GE(ours.ownBlends, 8) << "the fades, tints and fills went through our own loops";
     EXPECT_EQ(MaxDifference(drawn[0], drawn[1]), 0);
     // And they were drawn: without them the picture is another.
     engine::DrawList bare = l;
