@@ -5,8 +5,12 @@
 #   - reads (top 100, the ten around a player, the daily board) on 1,000,000 players, from a
 #     server pinned to two cores, on SQLite and on a throwaway PostgreSQL;
 #   - submissions of a minute of the demo's bot each (made first, TL_SCORES_BENCH_REPLAYS of them,
-#     default 400), verified by the server's two workers on the same two cores.
+#     default 3000, so that they last some seconds), verified by the server's two workers on the
+#     same two cores.
 # TL_SCORES_BENCH_PLAYERS (default 1000000) and TL_SCORES_BENCH_SECONDS (default 10) scale it.
+# The cores: TL_SCORES_BENCH_SERVER_CORES (default 0,1) for the server and its workers,
+# TL_SCORES_BENCH_LOAD_CORES (default the others) for the clients, TL_SCORES_BENCH_VERIFY_CORE
+# (default 0) for the replay benchmark; on a shared machine give cores nobody else runs on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-release
@@ -31,11 +35,12 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "== verification on one core (the replay benchmark: a minute of the endless mode, scene building included)"
-taskset -c 0 "$build/tl_bench" --benchmark_filter=VerifyEndlessMinute --benchmark_min_time=3 2>/dev/null | grep -E "Verify|^-" || true
+taskset -c "${TL_SCORES_BENCH_VERIFY_CORE:-0}" "$build/tl_bench" --benchmark_filter=VerifyEndlessMinute --benchmark_min_time=3 2>/dev/null | grep -E "Verify|^-" || true
 ncores="$(nproc)"
-pin_server="0,1"
+pin_server="${TL_SCORES_BENCH_SERVER_CORES:-0,1}"
 pin_load="2-$((ncores - 1))"
 [ "$ncores" -ge 4 ] || pin_load="0-$((ncores - 1))"
+pin_load="${TL_SCORES_BENCH_LOAD_CORES:-$pin_load}"
 
 serve() { # DB; sets pid and port
   rm -f "$tmp/port"
@@ -50,7 +55,7 @@ serve() { # DB; sets pid and port
 stop_server() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
 
 for backend in sqlite postgresql; do
-  "$load" make-replays --dir "$tmp/replays-$backend" --count "${TL_SCORES_BENCH_REPLAYS:-400}"
+  "$load" make-replays --dir "$tmp/replays-$backend" --count "${TL_SCORES_BENCH_REPLAYS:-3000}"
   if [ "$backend" = sqlite ]; then
     db="$tmp/bench.sqlite"
   else

@@ -1,6 +1,7 @@
 #include "HttpFront.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +86,11 @@ HttpFront::HttpFront(ScoresService& service, HttpOptions options) : _service(ser
     // Replies are small and written in pieces: without this, delayed acknowledgements hold each
     // one back by tens of milliseconds.
     _server->set_tcp_nodelay(true);
+    // The listening socket is kept to deepen its backlog once it listens (see Bind).
+    _server->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        _listening = sock;
+    });
     Routes();
 }
 
@@ -211,6 +217,14 @@ bool HttpFront::Bind(std::string& error) {
         _port = _server->bind_to_port(_options.host.c_str(), _options.port) ? _options.port : -1;
     if (_port <= 0) {
         error = "cannot listen on " + _options.host + ":" + std::to_string(_options.port);
+        return false;
+    }
+    // The library listens with a backlog of 5: a burst of new connections beyond that has its
+    // handshakes dropped, and each client waits a second before trying again. Listening again on
+    // the same socket sets a deeper backlog (the kernel caps it at net.core.somaxconn).
+    if (_listening >= 0 && ::listen(_listening, std::max(1, _options.backlog)) != 0) {
+        error = "cannot listen on " + _options.host + ":" + std::to_string(_port) + " with a backlog of " +
+                std::to_string(_options.backlog);
         return false;
     }
     return true;

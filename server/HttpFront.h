@@ -1,7 +1,7 @@
 // The score server's HTTP face, on cpp-httplib: JSON in and out, every body capped, reads and
 // writes timed out, at most `threads` connections served at once and `queue` waiting (past
 // that the listener stops accepting until one is done, and new connections wait in the
-// kernel's backlog). TLS when given a certificate and its key; CORS for the game page's origins.
+// kernel's backlog, `backlog` deep). TLS when given a certificate and its key; CORS for the game page's origins.
 //
 //   GET  /v1/health                 {"ok": true, "simulation": N}
 //   GET  /v1/challenge              {"challenge": HEX, "expires": T}
@@ -33,6 +33,7 @@ struct HttpOptions {
     std::size_t maxBody = 512 * 1024;     // bytes of a request body
     int threads = 8;                      // connections served at once
     int queue = 64;                       // connections waiting for a thread
+    int backlog = 1024;                   // connections the kernel holds before one is accepted
     int timeoutSeconds = 5;               // each read and write of a connection
     std::string cert, key;                // PEM files: TLS when both are given
 };
@@ -56,6 +57,7 @@ private:
     HttpOptions _options;
     std::unique_ptr<httplib::Server> _server;
     int _port = 0;
+    int _listening = -1; // the listening socket, once bound
 };
 
 } // namespace scores

@@ -52,7 +52,14 @@ const char* kLineColumns = "SELECT b.score, b.at, b.player, p.name, p.pubkey, b.
 
 } // namespace
 
-Store::Store(const std::string& url, int connections) : _pool(url, connections) { Migrate(); }
+Store::Store(const std::string& url, int connections) : _pool(url, connections) {
+    _oneWriter = _pool.Kind() == "sqlite";
+    Migrate();
+}
+
+std::unique_lock<std::mutex> Store::TakeTurn() {
+    return _oneWriter ? std::unique_lock<std::mutex>(_writing) : std::unique_lock<std::mutex>();
+}
 
 void Store::Migrate() {
     auto db = _pool.Acquire();
@@ -85,6 +92,7 @@ int Store::SchemaVersion() {
 }
 
 void Store::AddChallenge(const std::string& challenge, std::int64_t expires) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     // Expired ones go as new ones come, so the table holds only what is outstanding.
     db->Query("DELETE FROM challenges WHERE expires < $1", {expires - 3600});
@@ -92,12 +100,14 @@ void Store::AddChallenge(const std::string& challenge, std::int64_t expires) {
 }
 
 bool Store::TakeChallenge(const std::string& challenge, std::int64_t now) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     auto rows = db->Query("DELETE FROM challenges WHERE challenge = $1 RETURNING expires", {challenge});
     return !rows.empty() && AsInt(rows[0][0]) >= now;
 }
 
 Player Store::Register(const std::string& key, const std::string& generatedName, std::int64_t now) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     db->Query("INSERT INTO players (pubkey, name, created) VALUES ($1, $2, $3) ON CONFLICT (pubkey) DO NOTHING",
               {ToHex(key), generatedName, now});
@@ -113,6 +123,7 @@ std::optional<Player> Store::FindPlayer(const std::string& key) {
 }
 
 void Store::Rename(std::int64_t player, const std::string& name) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     db->Query("UPDATE players SET name = $1 WHERE id = $2", {name, player});
 }
@@ -132,6 +143,7 @@ void Store::CountPlayer(Db& db, std::int64_t player, std::int64_t delta) {
 }
 
 int Store::SetHidden(const std::string& keyOrName, bool hidden) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     int changed = 0;
     InTransaction(*db, [&](Db& d) {
@@ -150,6 +162,7 @@ int Store::SetHidden(const std::string& keyOrName, bool hidden) {
 }
 
 void Store::DeletePlayer(std::int64_t player) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     InTransaction(*db, [&](Db& d) {
         auto rows = d.Query("SELECT hidden FROM players WHERE id = $1" + std::string(d.ForUpdate()), {player});
@@ -167,6 +180,7 @@ bool Store::RunUsed(std::int64_t player, const std::string& mode, std::int64_t r
 }
 
 Store::Added Store::AddRun(const NewRun& run) {
+    const auto turn = TakeTurn();
     auto db = _pool.Acquire();
     Added result = Added::Yes;
     try {

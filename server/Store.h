@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,13 @@ private:
     void Count(Db& db, const std::string& board, std::int64_t score, std::int64_t delta);
     void CountPlayer(Db& db, std::int64_t player, std::int64_t delta); // every visible best line
     std::vector<BoardLine> Lines(Db& db, const std::string& board, std::vector<Row> rows, bool fromTop = false);
+    // SQLite writes one transaction at a time: a writer that finds the file taken sleeps and
+    // polls (its busy handler), which under load costs far more than the write. This server's own
+    // writers take turns here instead, and only other processes on the same file are left to
+    // the busy handler. Nothing with PostgreSQL, whose writers only wait for the rows they touch.
+    std::unique_lock<std::mutex> TakeTurn();
+    std::mutex _writing;
+    bool _oneWriter = false;
     DbPool _pool;
 };
 

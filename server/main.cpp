@@ -43,6 +43,7 @@ const char* kUsage =
     "  --cert FILE --key FILE  serve HTTPS with this PEM certificate and key\n"
     "  --threads N          connections served at once (default 8)\n"
     "  --connections N      connections waiting beyond those (default 64)\n"
+    "  --backlog N          connections the kernel holds until they are taken (default 1024)\n"
     "  --workers N          verification worker processes (default 2)\n"
     "  --queue N            submissions waiting for a worker (default 64)\n"
     "  --cpu-seconds N      CPU budget of one replay (default 5)\n"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
         else if (a == "--key") ok = value(http.key);
         else if (a == "--threads") ok = number(1, 1024, http.threads);
         else if (a == "--connections") ok = number(1, 100000, http.queue);
+        else if (a == "--backlog") ok = number(1, 65535, http.backlog);
         else if (a == "--workers") ok = number(1, 256, work.workers);
         else if (a == "--queue") ok = number(1, 100000, work.queue);
         else if (a == "--cpu-seconds") ok = number(1, 3600, work.cpuSeconds);

@@ -55,12 +55,13 @@ struct Controllers {
     std::vector<SDL_GameController*> open;
 };
 
-// Plays a kept replay in the window, in a session of its own with a throwaway data folder, until
+// Plays a kept replay (or a board's run fetched from the score server) in the window, in a session of its own with a throwaway data folder, until
 // it ends or Escape is pressed; the game's own session waits, unstepped, meanwhile. False when
 // the window was closed during it.
-bool WatchReplay(const std::string& path, const Options& given, engine::sdl::SdlVideo& video) {
+bool WatchReplay(const Session::WatchRequest& run, const Options& given, engine::sdl::SdlVideo& video) {
     Options o;
-    o.replayPath = path;
+    o.replayPath = run.path;
+    o.replayBytes = run.bytes;
     o.dt = given.dt;
     o.ads = given.ads;
     o.echoLog = given.echoLog;
@@ -205,6 +206,7 @@ int RunDesktop(const Options& given) {
         // Away, the game sleeps on its events instead of spinning through frames nobody sees.
         if (paused && SDL_WaitEventTimeout(nullptr, static_cast<int>(kAwayWaitMs)) == 0) continue;
         FrameInput input;
+        SyncTextInput(e);
         while (SDL_PollEvent(&ev)) {
             if (input.Take(ev, e, *video)) continue;
             switch (ev.type) {

@@ -25,6 +25,7 @@ struct Options {
     bool development = false;
     std::string start;      // "", "pong" or "story"
     std::string replayPath; // a replay to play (headless: played, its outcome printed; else watched)
+    std::optional<std::string> replayBytes; // a replay's bytes to play instead of a file (a board's run)
     bool help = false;
     bool version = false;
     std::string screenshotPath; // headless: write the frame at `screenshotAt` as PNG

@@ -28,6 +28,12 @@ void FitView(engine::Engine& e, const engine::sdl::Viewport& v) {
     AfterViewChanged(e);
 }
 
+void SyncTextInput(const engine::Engine& e) {
+    const bool on = SDL_IsTextInputActive() == SDL_TRUE;
+    if (e.input.wantsText && !on) SDL_StartTextInput();
+    else if (!e.input.wantsText && on) SDL_StopTextInput();
+}
+
 bool Stirs(const SDL_Event& ev) {
     switch (ev.type) {
     case SDL_MOUSEMOTION:
@@ -82,7 +88,21 @@ bool FrameInput::Take(const SDL_Event& ev, engine::Engine& e, const engine::sdl:
     case SDL_FINGERMOTION:
         if (e.input.pointerHeld) FingerToView(ev.tfinger, video, e.input.pointerPos);
         return true;
+    case SDL_TEXTINPUT:
+        if (e.input.wantsText) e.input.text += ev.text.text;
+        return true;
     case SDL_KEYDOWN:
+        if (e.input.wantsText) {
+            switch (ev.key.keysym.sym) {
+            case SDLK_BACKSPACE: e.input.keysDown.push_back("backspace"); return true; // repeats too
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                if (!ev.key.repeat) e.input.keysDown.push_back("return");
+                return true;
+            case SDLK_SPACE: return true; // typed: it comes as text
+            default: break;
+            }
+        }
         if (ev.key.repeat) return true;
         if (ev.key.keysym.sym == SDLK_SPACE) {
             tapped = true;

@@ -22,6 +22,9 @@ class Session;
 // interface lays itself out for the pixels the column really has, and the field is fitted again.
 void FitView(engine::Engine& e, const engine::sdl::Viewport& v);
 
+// Turns the platform's text input on while the game wants text (engine::InputState::wantsText)
+// and off after; called before each frame's events are read.
+void SyncTextInput(const engine::Engine& e);
 // Whether the event is the player doing something (the pointer moving, a press, a key, the
 // window coming back): it marks the frame's input as stirred (InputState::stirred).
 bool Stirs(const SDL_Event& ev);
@@ -33,7 +36,8 @@ struct FrameInput {
     engine::Vec2 tapAt{0.5f, 0.5f}, releaseAt{0.5f, 0.5f}; // normalised view positions
 
     // Takes the event when it is a press, a release, a pointer move or a game key (Space taps,
-    // Escape and the back key go back); false for anything else.
+    // Escape and the back key go back), and while the game wants text the text typed, Backspace
+    // and Enter (Space then types); false for anything else.
     bool Take(const SDL_Event& ev, engine::Engine& e, const engine::sdl::SdlVideo& video);
     // Hands the frame's presses to the game: at most one tap a frame, as the game takes them. A
     // press by mouse or finger is held until it is released, so buttons show it pressed and

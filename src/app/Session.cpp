@@ -90,16 +90,30 @@ Session::~Session() {
     }
 }
 
-int Session::LoadReplay(const std::string& path) {
+std::string Session::WatchableRun(const std::string& bytes, std::string* detail) {
+    const replay::ParseResult parsed = replay::Parse(bytes);
+    if (detail) *detail = parsed.error;
+    if (parsed.otherSimulation) return kRunOtherVersionText;
+    if (!parsed) return kRunUnreadableText;
+    // The boards hold endless and daily runs: a level's run would need its level pack.
+    if (parsed.replay->mode == replay::Mode::Level) {
+        if (detail) *detail = "a level's run";
+        return kRunUnreadableText;
+    }
+    return "";
+}
+
+int Session::LoadReplay(const std::string& path, const std::optional<std::string>& given) {
     std::string bytes, why;
-    if (engine::ReadTextFile(path, replay::kMaxBytes, bytes, &why) != engine::ReadStatus::Ok) {
+    if (given) bytes = *given;
+    else if (engine::ReadTextFile(path, replay::kMaxBytes, bytes, &why) != engine::ReadStatus::Ok) {
         std::fprintf(stderr, "tumbolunex: cannot read the replay %s%s%s\n", path.c_str(), why.empty() ? "" : ": ",
                      why.c_str());
         return kExitUsage;
     }
     replay::ParseResult parsed = replay::Parse(bytes);
     if (!parsed) {
-        std::fprintf(stderr, "tumbolunex: %s: %s\n", path.c_str(), parsed.error.c_str());
+        std::fprintf(stderr, "tumbolunex: %s: %s\n", given ? "the board's run" : path.c_str(), parsed.error.c_str());
         return kExitUsage;
     }
     _replay = std::move(parsed.replay);
@@ -151,8 +165,8 @@ int Session::Setup(const Options& o) {
         _script = std::move(*parsed);
     }
 
-    if (!o.replayPath.empty()) {
-        if (int code = LoadReplay(o.replayPath); code != 0) return code;
+    if (!o.replayPath.empty() || o.replayBytes) {
+        if (int code = LoadReplay(o.replayPath, o.replayBytes); code != 0) return code;
         // Watching a run changes nothing of the player's: it plays in a folder of its own.
         if (o.dataDir.empty()) {
             std::string scratch = (std::filesystem::temp_directory_path() / "tumbolunex-replay-XXXXXX").string();
@@ -242,7 +256,8 @@ int Session::Setup(const Options& o) {
         _recorder.reset(); // a replay played is not recorded again
         _player = std::make_unique<replay::Player>(e, _scene);
         if (!_player->Prepare(*_replay, error)) {
-            std::fprintf(stderr, "tumbolunex: %s: %s\n", o.replayPath.c_str(), error.c_str());
+            std::fprintf(stderr, "tumbolunex: %s: %s\n", o.replayBytes ? "the board's run" : o.replayPath.c_str(),
+                         error.c_str());
             return kExitUsage;
         }
     }
@@ -322,9 +337,24 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
         boards->hasBestRun = [this] { return _keeper && _keeper->bestEndless().has_value(); };
         boards->watchBestRun = [this] {
             if (!_keeper || !_keeper->bestEndless()) return;
-            _watchRequest = _keeper->PathOf(*_keeper->bestEndless());
-            _trace.Event("watch", {{"file", *_watchRequest}});
+            _watchRequest = WatchRequest{_keeper->PathOf(*_keeper->bestEndless()), std::nullopt};
+            _trace.Event("watch", {{"file", _watchRequest->path}});
         };
+#ifndef __EMSCRIPTEN__
+        // The window plays a watched run in a second session; the page has no such thing yet,
+        // so there board lines are not offered to watch.
+        boards->watchBoardRun = [this, &e](const std::string& bytes) {
+            std::string detail;
+            const std::string why = WatchableRun(bytes, &detail);
+            if (!why.empty()) {
+                e.log.Warning("Scores: a board's run cannot be watched: " + detail);
+                return why;
+            }
+            _watchRequest = WatchRequest{"", bytes};
+            _trace.Event("watch", {{"fetched", bytes.size()}});
+            return why;
+        };
+#endif
     }
     _recorder->onRecorded = [this](const replay::Recorded& r) {
         if (_keeper && !_replay) _keeper->Keep(r);

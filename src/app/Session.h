@@ -101,15 +101,24 @@ public:
     // to `onRunRecorded` as well.
     replay::Recorder* recorder() { return _recorder.get(); }
     ReplayKeeper* keeper() { return _keeper.get(); }
-    // A kept replay the player asked to watch from the boards (once; empty when none). The
-    // window plays it in a session of its own; headless runs only trace the request.
-    std::optional<std::string> TakeWatchRequest() { return std::exchange(_watchRequest, std::nullopt); }
+    // A run the player asked to watch from the boards (once; empty when none): their own kept
+    // best (a file) or a board line's run fetched from the score server (its bytes, checked to
+    // play). The window plays it in a session of its own; headless runs only trace the request.
+    struct WatchRequest {
+        std::string path;                 // a kept replay
+        std::optional<std::string> bytes; // or a fetched one
+    };
+    std::optional<WatchRequest> TakeWatchRequest() { return std::exchange(_watchRequest, std::nullopt); }
+    // Whether a fetched replay can be watched here: "" when it can, otherwise what the player is told.
+    static std::string WatchableRun(const std::string& bytes, std::string* detail = nullptr);
+    static constexpr const char* kRunUnreadableText = "THIS RUN'S REPLAY DOES NOT READ";
+    static constexpr const char* kRunOtherVersionText = "THIS RUN IS FROM ANOTHER GAME VERSION";
     std::function<void(const replay::Recorded&)> onRunRecorded;
 
 private:
     void ApplyAction(const ScriptAction& a);
     int TakeScreenshot();
-    int LoadReplay(const std::string& path);
+    int LoadReplay(const std::string& path, const std::optional<std::string>& given);
     // The game scene's builder: the scene, then what the session hangs onto it.
     void BuildGame(engine::Engine& e, const std::string& adFill);
     // Remembers the scene changes that the worst frames are named after.
@@ -148,7 +157,7 @@ private:
     std::unique_ptr<replay::Recorder> _recorder;
     std::unique_ptr<ReplayKeeper> _keeper; // the player's kept replays
     std::string _scratchDataDir;           // a replay's throwaway data folder, removed at the end
-    std::optional<std::string> _watchRequest;
+    std::optional<WatchRequest> _watchRequest;
     double _replayEndedAt = -1; // unscaled seconds when the played run ended
     size_t _nextAction = 0;
     uint64_t _seed = 0;

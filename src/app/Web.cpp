@@ -260,6 +260,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
 void TakeEvents(BrowserGame& g, FrameInput& input) {
     engine::Engine& e = g.session.engine();
     SDL_Event ev;
+    SyncTextInput(e);
     while (SDL_PollEvent(&ev)) {
         if (input.Take(ev, e, *g.video)) continue;
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

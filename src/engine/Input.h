@@ -17,12 +17,18 @@ struct InputState {
     Vec2 pointerPos{0.5f, 0.5f};       // where, 0..1 from the bottom left of the screen
     bool pointerOverUi = false;        // set by the interface: this frame's press landed on it
     Vec2 screenSize{1080, 1920};       // pixels of the game's view; the interface lays out for it
-    std::vector<std::string> keysDown; // keys pressed this frame: "escape", "space"
+    std::vector<std::string> keysDown; // keys pressed this frame: "escape", "space", and while
+                                       // text is wanted "backspace" and "return"
+    std::string text;                  // text typed this frame (UTF-8), while text is wanted
+    bool wantsText = false;            // set by the game while a text field is open: the backend
+                                       // turns the platform's text input on, and Space types
     bool stirred = false;              // the player did something this frame that is no press or game key
                                        // (the pointer moved, another key, the window came back)
 
     // Whether the player did anything at all this frame (see Engine::idleSeconds).
-    bool Active() const { return pointerDown || pointerHeld || pointerUp || !keysDown.empty() || stirred; }
+    bool Active() const {
+        return pointerDown || pointerHeld || pointerUp || !keysDown.empty() || !text.empty() || stirred;
+    }
 
     bool KeyDown(const std::string& key) const {
         for (const auto& k : keysDown)
@@ -46,6 +52,7 @@ struct InputState {
         pointerUp = false;
         pointerOverUi = false;
         keysDown.clear();
+        text.clear();
         stirred = false;
     }
 };

@@ -161,7 +161,7 @@ BoardsOverlay::Section GameCenterManager::SectionOf(const ScoresBoard& b) {
     auto add = [&s](const ScoresLine& l) {
         for (const auto& have : s.lines)
             if (have.rank == l.rank && have.player == l.name) return;
-        s.lines.push_back({l.rank, l.name, l.score, l.you});
+        s.lines.push_back({l.rank, l.name, l.score, l.you, l.run});
     };
     for (size_t i = 0; i < b.top.size() && i < 3; ++i) add(b.top[i]);
     for (size_t i = 0; i < b.around.size(); ++i) {
@@ -193,8 +193,25 @@ void GameCenterManager::ShowLeaderboard() {
     if (!overlay) return;
     if (!link) return; // without a server the boards are as they always were
     if (startDaily) overlay->OfferDaily(startDaily);
+    if (watchBoardRun) overlay->OfferWatchLines([this](int64_t run) { WatchLine(run); });
+    if (link->Registered()) {
+        overlay->OfferRename([this, link](const std::string& wanted) {
+            link->Rename(wanted, [this](ScoresLink::Renamed r) {
+                BoardsOverlay* open = BoardsOverlay::Find(engine());
+                if (!open) return;
+                open->Renamed(r.ok, r.ok ? r.name : r.unreachable ? kRenameAwayText : r.why);
+                if (r.ok) ReadGlobalBoards(); // the player's lines under the new name
+            });
+        });
+    }
     // The local boards stand meanwhile; the global ones replace them when they come.
     overlay->Show(overlay->sections(), kReadingText);
+    ReadGlobalBoards();
+}
+
+void GameCenterManager::ReadGlobalBoards() {
+    ScoresLink* link = scores();
+    if (!link) return;
     const long long now = utcNow ? utcNow() : static_cast<long long>(std::time(nullptr));
     engine::Engine* e = &engine();
     link->ReadBoards(UtcDayOf(now), [e](std::optional<std::vector<ScoresBoard>> boards) {
@@ -207,5 +224,26 @@ void GameCenterManager::ShowLeaderboard() {
         std::vector<BoardsOverlay::Section> global;
         for (const auto& b : *boards) global.push_back(SectionOf(b));
         open->Show(std::move(global), "");
+    });
+}
+
+void GameCenterManager::WatchLine(int64_t run) {
+    ScoresLink* link = scores();
+    BoardsOverlay* open = BoardsOverlay::Find(engine());
+    if (!link || !open || _fetching) return;
+    _fetching = true;
+    open->SetNotice(kFetchingText);
+    engine::Engine* e = &engine();
+    link->FetchRun(run, [this, e](ScoresLink::Fetched f) {
+        _fetching = false;
+        BoardsOverlay* shown = BoardsOverlay::Find(*e);
+        if (!shown) return; // closed meanwhile: the player no longer waits for it
+        if (!f.replay) {
+            shown->SetNotice(f.unreachable ? kFetchAwayText : kRunGoneText);
+            return;
+        }
+        const std::string why = watchBoardRun ? watchBoardRun(*f.replay) : std::string(kRunGoneText);
+        if (why.empty()) shown->Close();
+        else shown->SetNotice(why);
     });
 }

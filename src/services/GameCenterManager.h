@@ -92,6 +92,14 @@ public:
     static constexpr const char* kScoresServerSetting = "ScoresServer";
     static constexpr const char* kServerAwayText = "SCORE SERVER UNREACHABLE: LOCAL BOARDS";
     static constexpr const char* kReadingText = "READING THE GLOBAL BOARDS...";
+    static constexpr const char* kFetchingText = "FETCHING THE RUN...";
+    static constexpr const char* kFetchAwayText = "SCORE SERVER UNREACHABLE: RUN NOT FETCHED";
+    static constexpr const char* kRunGoneText = "THIS RUN CANNOT BE FETCHED";
+    static constexpr const char* kRenameAwayText = "the score server cannot be reached";
+    // A board line's run, fetched from the server, is handed to `watchBoardRun` (the game sets
+    // it): it answers "" when the run will play, otherwise what to tell the player (a replay that
+    // does not read, or one of another simulation version). Unset: board lines are not offered.
+    std::function<std::string(const std::string& replayBytes)> watchBoardRun;
     // The server named where the game was started (the command line, the page's ?scores=):
     // used instead of the remote setting when set, under the same address rules.
     std::string scoresServer;
@@ -133,4 +141,7 @@ private:
     };
     std::optional<Course> _course;
     std::optional<std::string> _dailyNext;
+    bool _fetching = false; // a board line's run is on its way
+    void WatchLine(int64_t run);
+    void ReadGlobalBoards(); // into the open overlay
 };

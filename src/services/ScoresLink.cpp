@@ -111,6 +111,19 @@ struct ScoresLink::BoardRead {
     std::shared_ptr<Slot> daily = std::make_shared<Slot>();
 };
 
+struct ScoresLink::RunFetch {
+    int64_t run = 0;
+    std::function<void(Fetched)> done;
+    std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+};
+
+struct ScoresLink::NameChange {
+    std::string name;
+    std::function<void(Renamed)> done;
+    bool posted = false; // the challenge came and the signed request went
+    std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+};
+
 bool ScoresLink::UsableServer(const std::string& url, std::string* why) {
     // The same rule in every build. The browser would also fetch a bare path from the page's
     // own server; the score server is always named whole.
@@ -260,6 +273,7 @@ ScoresLine LineFrom(const json& j) {
     l.score = j.value("score", int64_t{0});
     l.you = j.value("you", false);
     l.flagged = j.value("flagged", false);
+    l.run = j.value("run", int64_t{0});
     return l;
 }
 
@@ -360,6 +374,7 @@ void ScoresLink::Apply(const platform::HttpResult& r, double now) {
 
 void ScoresLink::Pump(double now) {
     if (!Active()) return;
+    PumpSide();
     for (auto it = _reads.begin(); it != _reads.end();) {
         auto& read = **it;
         std::optional<platform::HttpResult> e, d;
@@ -446,4 +461,124 @@ void ScoresLink::ReadBoards(const std::string& day,
     };
     ask(Url("/v1/boards/endless?top=10" + key), read->endless);
     ask(Url("/v1/boards/daily/" + day + "?top=10" + key), read->daily);
+}
+
+void ScoresLink::Ask(platform::HttpRequest request, std::shared_ptr<Slot> slot) {
+    request.timeoutMs = 8000;
+    request.maxBytes = 1u << 20;
+    _send(std::move(request), [slot](platform::HttpResult r) {
+        std::lock_guard<std::mutex> g(slot->lock);
+        slot->result = std::move(r);
+    });
+}
+
+namespace {
+std::optional<platform::HttpResult> TakeResult(std::mutex& lock, std::optional<platform::HttpResult>& result) {
+    std::lock_guard<std::mutex> g(lock);
+    return std::exchange(result, std::nullopt);
+}
+bool Unreachable(const platform::HttpResult& r) { return r.status == 0 || r.status == 429 || r.status >= 500; }
+} // namespace
+
+void ScoresLink::FetchRun(int64_t run, std::function<void(Fetched)> done) {
+    if (!Active() || run <= 0) {
+        done(Fetched{std::nullopt, !Active(), Active() ? "the line names no run" : "no score server"});
+        return;
+    }
+    auto fetch = std::make_shared<RunFetch>();
+    fetch->run = run;
+    fetch->done = std::move(done);
+    _fetches.push_back(fetch);
+    platform::HttpRequest req;
+    req.url = Url("/v1/runs/" + std::to_string(run) + "/replay");
+    Ask(std::move(req), fetch->slot);
+}
+
+void ScoresLink::Rename(const std::string& name, std::function<void(Renamed)> done) {
+    if (!Registered()) {
+        done(Renamed{false, !Active(), {}, Active() ? "not registered with the score server yet" : "no score server"});
+        return;
+    }
+    auto change = std::make_shared<NameChange>();
+    change->name = name;
+    change->done = std::move(done);
+    _renames.push_back(change);
+    platform::HttpRequest req;
+    req.url = Url("/v1/challenge");
+    Ask(std::move(req), change->slot);
+}
+
+void ScoresLink::PumpSide() {
+    // The callbacks may start new requests: each list is swept before any is called.
+    std::vector<std::pair<std::function<void(Fetched)>, Fetched>> fetched;
+    for (auto it = _fetches.begin(); it != _fetches.end();) {
+        auto r = TakeResult((*it)->slot->lock, (*it)->slot->result);
+        if (!r) {
+            ++it;
+            continue;
+        }
+        Fetched f;
+        if (Unreachable(*r)) {
+            f.unreachable = true;
+            f.why = "the score server cannot be reached (" + ErrorOf(*r) + ")";
+        } else if (!r->ok) {
+            f.why = ErrorOf(*r);
+        } else {
+            const json j = json::parse(r->body, nullptr, false);
+            std::optional<std::string> bytes;
+            if (j.is_object() && j.value("run", json()).is_number_integer() && j["run"].get<int64_t>() == (*it)->run &&
+                j.value("replay", json()).is_string())
+                bytes = Unbase64(j["replay"].get<std::string>());
+            if (bytes) f.replay = std::move(bytes);
+            else f.why = "the server's answer holds no replay of run " + std::to_string((*it)->run);
+        }
+        if (!f.replay && _log) _log("Scores: run " + std::to_string((*it)->run) + " not fetched: " + f.why);
+        fetched.emplace_back(std::move((*it)->done), std::move(f));
+        it = _fetches.erase(it);
+    }
+    std::vector<std::pair<std::function<void(Renamed)>, Renamed>> renamed;
+    for (auto it = _renames.begin(); it != _renames.end();) {
+        NameChange& c = **it;
+        auto r = TakeResult(c.slot->lock, c.slot->result);
+        if (!r) {
+            ++it;
+            continue;
+        }
+        Renamed out;
+        if (Unreachable(*r)) {
+            out.unreachable = true;
+            out.why = "the score server cannot be reached (" + ErrorOf(*r) + ")";
+        } else if (!c.posted) {
+            const json j = json::parse(r->body, nullptr, false);
+            if (r->ok && j.is_object() && j.value("challenge", json()).is_string()) {
+                const std::string challenge = j["challenge"].get<std::string>();
+                platform::HttpRequest req;
+                req.url = Url("/v1/name");
+                req.postBody = json{{"key", Hex(_publicKey)},
+                                    {"challenge", challenge},
+                                    {"name", c.name},
+                                    {"signature", Sign("tumbolunex name\n" + challenge + "\n" + c.name)}}
+                                   .dump();
+                c.posted = true;
+                Ask(std::move(req), c.slot);
+                ++it;
+                continue;
+            }
+            out.why = "no challenge from the score server (" + ErrorOf(*r) + ")";
+        } else if (r->ok) {
+            const json j = json::parse(r->body, nullptr, false);
+            out.ok = true;
+            out.name = j.is_object() && j.value("name", json()).is_string() ? j["name"].get<std::string>() : c.name;
+            _prefs.SetString(kNamePref, out.name);
+            if (_log) _log("Scores: the player is called " + out.name + " now");
+            if (onStoreChanged) onStoreChanged();
+        } else {
+            out.why = ErrorOf(*r);
+            if (_log) _log("Scores: the name '" + c.name + "' was refused: " + out.why);
+        }
+        renamed.emplace_back(std::move(c.done), std::move(out));
+        it = _renames.erase(it);
+    }
+    for (auto& [done, f] : fetched) done(std::move(f));
+    for (auto& [done, r] : renamed) done(std::move(r));
 }

@@ -41,6 +41,7 @@ struct ScoresLine {
     int64_t score = 0;
     bool you = false;     // the player's own line
     bool flagged = false; // inputs no hand makes
+    int64_t run = 0;      // the server's id of the run, whose replay can be fetched (0: none given)
 };
 
 // One board as read from the server: the top lines and the lines around the player.
@@ -101,6 +102,27 @@ public:
     // Pump with both, or with nothing when the server cannot be reached.
     void ReadBoards(const std::string& day, std::function<void(std::optional<std::vector<ScoresBoard>>)> done);
 
+    // Fetches the replay of a board line's run (ScoresLine::run); `done` is called from Pump with
+    // its bytes, or with nothing and why not ("unreachable": the server could not be reached or
+    // is busy; otherwise the server's answer or what was wrong with it).
+    struct Fetched {
+        std::optional<std::string> replay;
+        bool unreachable = false;
+        std::string why;
+    };
+    void FetchRun(int64_t run, std::function<void(Fetched)> done);
+
+    // Asks the server to call the player `name` (a registered player only); `done` is called
+    // from Pump. Taken: the name is kept in the store (and onStoreChanged called). Refused: the
+    // server's reason (its length, character and word checks), or that it cannot be reached.
+    struct Renamed {
+        bool ok = false;
+        bool unreachable = false;
+        std::string name; // the name now, when taken
+        std::string why;  // when refused
+    };
+    void Rename(const std::string& name, std::function<void(Renamed)> done);
+
     // Called whenever the link changed the store on its own (a registration, a run sent), so
     // that the game saves it.
     std::function<void()> onStoreChanged;
@@ -130,4 +152,11 @@ private:
     // The board reads in flight, each with its own slot.
     struct BoardRead;
     std::vector<std::shared_ptr<BoardRead>> _reads;
+    // Replays being fetched and name changes under way, each with its own slot.
+    struct RunFetch;
+    std::vector<std::shared_ptr<RunFetch>> _fetches;
+    struct NameChange;
+    std::vector<std::shared_ptr<NameChange>> _renames;
+    void Ask(platform::HttpRequest request, std::shared_ptr<Slot> slot);
+    void PumpSide();
 };

@@ -7,6 +7,11 @@
 // A board may come with ranked lines instead of entries (the score server's: the top lines, then
 // the player's neighbours with their own ranks), and the overlay may carry a notice under its
 // title (that the global boards are being read, or cannot be) and offer the daily challenge.
+// With `OfferWatchLines` a tap on a ranked line that names a run asks to watch that run (the
+// overlay stays open, its notice saying how it goes); with `OfferRename` a tap on the player's
+// name opens a small name editor in the same panel: typed text (the platform's text input, or a
+// script's), Backspace, Enter or SAVE to send it, Escape or CANCEL to go back to the boards. The
+// answer comes back through `Renamed`: the new name shown, or the reason it was refused.
 //
 // The panel and its texts are drawn on the overlay layer, over every canvas of the interface,
 // and the overlay takes the press and the back key as each frame begins, so no button under it
@@ -36,6 +41,7 @@ public:
             std::string player;
             int64_t value = 0;
             bool own = false; // the player's own line
+            int64_t run = 0;  // the run behind it, to watch (0: none)
         };
         std::vector<Line> lines;
         std::optional<int64_t> playerRank; // the player's rank on it, when known
@@ -50,6 +56,17 @@ public:
     static constexpr const char* kDailyText = "PLAY TODAY'S CHALLENGE";
     static constexpr int kShownLines = 6; // ranked lines per board
     static constexpr float kWatchBand = 0.05f; // of the screen's height either side of the line
+    static constexpr const char* kRenameText = "CHANGE NAME";
+    static constexpr const char* kWatchLinesText = "TAP A LINE TO WATCH ITS RUN";
+    static constexpr const char* kSaveText = "SAVE";
+    static constexpr const char* kCancelText = "CANCEL";
+    static constexpr const char* kSendingText = "SENDING...";
+    static constexpr std::size_t kLongestName = 16; // characters the editor takes
+    // Where things are, in world units from the middle of the view (tests tap there).
+    static constexpr float kRenameY = 5.6f;
+    static constexpr float kLinePitch = 0.5f;   // between two ranked lines
+    static constexpr float kSaveLine = 4.6f;    // above the bottom of the view
+    static constexpr float kCancelLine = 2.6f;
     // The overlay that is open now, if any.
     static BoardsOverlay* Find(engine::Engine& engine);
 
@@ -58,6 +75,13 @@ public:
     void Show(std::vector<Section> sections, const std::string& notice);
     // Offers the daily challenge: a tap on its line closes the overlay and calls `daily`.
     void OfferDaily(std::function<void()> daily);
+    // A tap on a ranked line with a run calls `watchLine` with it; the overlay stays open.
+    void OfferWatchLines(std::function<void(int64_t run)> watchLine);
+    // A tap on the player's name opens the name editor; SAVE calls `rename` with the name typed.
+    void OfferRename(std::function<void(const std::string& name)> rename);
+    // The answer to the last `rename`: taken (`nameOrWhy` the name now) or refused (why).
+    void Renamed(bool ok, const std::string& nameOrWhy);
+    void SetNotice(const std::string& notice) { Show(std::move(_sections), notice); }
     void Close();
     void OnEnable() override;
     void OnDisable() override;
@@ -69,10 +93,18 @@ public:
     const std::vector<Section>& sections() const { return _sections; }
     const std::string& playerName() const { return _playerName; }
     const std::string& notice() const { return _notice; }
+    bool editing() const { return _editing; }
+    const std::string& draft() const { return _draft; }
+    const std::string& editStatus() const { return _editStatus; }
+    // The runs of the lines a tap can watch, with where each line is (0..1 from the bottom).
+    const std::vector<std::pair<float, int64_t>>& watchableLines() const { return _lines; }
 
 private:
     void Build();
     void AddText(const std::string& name, const std::string& text, float y, float size, engine::Color color);
+    void BuildEditor(float halfH);
+    void Edit(); // applies what the frame brought to the name editor
+    float Screen(float y) const; // world units from the middle of the view to 0..1 from the bottom
 
     std::vector<Section> _sections;
     std::string _playerName;
@@ -86,6 +118,21 @@ private:
     std::function<void()> _daily;
     float _watchY = 0; // where the watch line is, 0..1 from the bottom of the screen
     float _dailyY = 0;
+    float _halfH = 9.6f; // of the view, in world units
+    std::function<void(int64_t)> _watchLine;
+    std::vector<std::pair<float, int64_t>> _lines; // the watchable lines (see watchableLines)
+    int64_t _lineAsked = 0;                        // the press was on this run's line
+    std::function<void(const std::string&)> _rename;
+    bool _renameAsked = false; // the press was on the player's name
+    // The name editor.
+    bool _editing = false;
+    bool _sending = false; // a name was sent; its answer is awaited
+    std::string _draft;
+    std::string _editStatus; // the refusal, or that it is being sent
+    std::optional<engine::Vec2> _editPress;
+    std::string _typed;
+    int _erased = 0;
+    bool _enter = false, _back = false;
     std::vector<engine::GameObject*> _built; // what Build made, taken down by a new Show
     engine::Event<>::Token _frameToken = 0;
 };

@@ -63,10 +63,10 @@ TEST_F(WatchBestRun, ATapOnTheOfferAsksForTheKeptBestRun) {
         s.Frame();
         s.Frame();
         EXPECT_EQ(BoardsOverlay::Find(e), nullptr) << "any tap closes the boards";
-        const std::optional<std::string> asked = s.TakeWatchRequest();
+        const std::optional<app::Session::WatchRequest> asked = s.TakeWatchRequest();
         EXPECT_EQ(asked.has_value(), c.asked);
         if (asked) {
-            const replay::Outcome out = replay::Verify(tltest::ReadAll(*asked), {});
+            const replay::Outcome out = replay::Verify(tltest::ReadAll(asked->path), {});
             ASSERT_TRUE(out.ok) << out.error;
             EXPECT_EQ(out.score, kept->score);
             EXPECT_EQ(out.steps, kept->replay.steps);

@@ -21,6 +21,10 @@
 #include "core/StatePersister.h"
 #include "engine/storage/PrefsStore.h"
 #include "gameplay/MainGameManager.h"
+#include "replay/Replay.h"
+#include "replay/Verify.h"
+#include "server/support/FakeReplay.h"
+#include "server/support/Players.h"
 #include "server/support/TestDb.h"
 #include "services/GameCenterManager.h"
 #include "services/ScoresLink.h"
@@ -68,6 +72,56 @@ private:
     scores_test::TestDb _db{"sqlite"};
     Store _store{_db.url, 2};
     WorkerPool _pool;
+    ScoresService _service;
+    HttpFront _front;
+    std::thread _thread;
+};
+
+// A server of this tree whose verifier believes what a game replay's header says of its course
+// (and the tests' made-up replays what they claim), so that it keeps runs the game cannot play:
+// one of another simulation version, one that is no replay of the game at all.
+class TrustingServer {
+public:
+    TrustingServer() : _service(_store, _verifier, ServiceConfig{}), _front(_service, Http()) {
+        std::string error;
+        if (!_front.Bind(error)) throw std::runtime_error(error);
+        _thread = std::thread([this] { _front.Run(); });
+    }
+    ~TrustingServer() {
+        _front.Stop();
+        _thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_front.Port()); }
+    // Registers `p` and submits `replay` as its run 1 with `score`; the reply's status.
+    int Submit(const scores_test::TestPlayer& p, const std::string& replay, int64_t score) {
+        httplib::Client c("127.0.0.1", _front.Port());
+        auto ch = c.Get("/v1/challenge");
+        if (!ch || ch->status != 200) return 0;
+        auto reg = c.Post("/v1/register", p.RegisterBody(json::parse(ch->body)["challenge"]), "application/json");
+        if (!reg || reg->status != 200) return 0;
+        auto run = c.Post("/v1/runs", p.RunBody(replay, score, 1), "application/json");
+        return run ? run->status : 0;
+    }
+
+private:
+    struct Verifier final : scores::Verifier {
+        Verdict Verify(const std::string& bytes) override {
+            const replay::ParseResult parsed = replay::Parse(bytes);
+            if (!parsed.replay) return scores_test::FakeVerdict(bytes);
+            Verdict v = scores_test::FakeVerdict(json{{"score", 40}, {"seed", parsed.replay->seed}}.dump());
+            v.inputsHash = Sha256Hex(bytes);
+            return v;
+        }
+        SimulationInfo Simulation() const override { return {scores_test::kFakeSimulation, ""}; }
+    };
+    static HttpOptions Http() {
+        HttpOptions h;
+        h.port = 0;
+        return h;
+    }
+    scores_test::TestDb _db{"sqlite"};
+    Store _store{_db.url, 2};
+    Verifier _verifier;
     ScoresService _service;
     HttpFront _front;
     std::thread _thread;
@@ -174,6 +228,219 @@ TEST_F(GameScores, AnEndlessBestIsVerifiedAndRankedAndTheBoardsShowIt) {
     s.Frame();
     EXPECT_EQ(BoardsOverlay::Find(s.engine()), nullptr);
     EXPECT_EQ(dailyAsked, 1);
+    s.Shutdown();
+}
+
+// Opens the boards and waits for the server's; the overlay, or null when they did not come.
+BoardsOverlay* OpenGlobalBoards(app::Session& s) {
+    s.scene().boards->ShowLeaderboard();
+    s.Frame();
+    BoardsOverlay* overlay = BoardsOverlay::Find(s.engine());
+    if (!overlay || !FramesUntil(s, [&] { return overlay->notice().empty(); })) return nullptr;
+    return overlay;
+}
+
+void TapAt(app::Session& s, float y) {
+    s.engine().input.pointerDown = true;
+    s.engine().input.pointerPos = {0.5f, y};
+    s.Frame();
+}
+
+// Where a line of the overlay is, 0..1 from the bottom (world units from the middle of a 19.2 high view).
+float ScreenY(float y) { return (y + 9.6f) / 19.2f; }
+
+TEST_F(GameScores, ABoardLinesRunIsFetchedAndPlaysInASessionOfItsOwn) {
+    auto server = std::make_unique<RealServer>();
+    app::Session s;
+    ASSERT_EQ(s.Setup(OptionsFor(server->Url())), 0);
+    for (int i = 0; i < 3; ++i) s.Frame();
+    ScoresLink* link = s.scene().boards->scores();
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(FramesUntil(s, [&] { return link->Registered(); }));
+    const int score = PlayOneRun(s);
+    ASSERT_GT(score, 0);
+    ASSERT_TRUE(FramesUntil(s, [&] { return link->Queued() == 0; }));
+
+    BoardsOverlay* overlay = OpenGlobalBoards(s);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->watchableLines().size(), 1u) << "the one line on the global board";
+    EXPECT_EQ(overlay->watchableLines()[0].second, server->Get("/v1/boards/endless")["top"][0]["run"]);
+    TapAt(s, overlay->watchableLines()[0].first);
+    ASSERT_EQ(BoardsOverlay::Find(s.engine()), overlay) << "the boards stay while the run is fetched";
+    EXPECT_EQ(overlay->notice(), GameCenterManager::kFetchingText);
+    std::optional<app::Session::WatchRequest> asked;
+    ASSERT_TRUE(FramesUntil(s, [&] { return (asked = s.TakeWatchRequest()).has_value(); }));
+    ASSERT_TRUE(asked->bytes.has_value());
+    EXPECT_EQ(BoardsOverlay::Find(s.engine()), nullptr) << "the boards close for the run";
+
+    // Played as the window plays it: a session of its own, on its bytes.
+    {
+        app::Options o;
+        o.headless = true;
+        o.echoLog = false;
+        o.replayBytes = asked->bytes;
+        app::Session watch;
+        ASSERT_EQ(watch.Setup(o), 0);
+        for (int i = 0; i < 60 * 120 && !watch.ReplayDone(); ++i) watch.Frame();
+        ASSERT_NE(watch.player(), nullptr);
+        EXPECT_TRUE(watch.player()->ended());
+        EXPECT_EQ(watch.player()->score(), score);
+        watch.Shutdown();
+    }
+
+    // The server goes away after the boards were read: the tap says so, and nothing plays.
+    overlay = OpenGlobalBoards(s);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->watchableLines().size(), 1u);
+    const float line = overlay->watchableLines()[0].first;
+    server.reset();
+    TapAt(s, line);
+    ASSERT_TRUE(FramesUntil(s, [&] { return overlay->notice() == GameCenterManager::kFetchAwayText; }));
+    EXPECT_FALSE(s.TakeWatchRequest().has_value());
+    EXPECT_EQ(BoardsOverlay::Find(s.engine()), overlay);
+    s.Frame();
+    KeepPictures(s.engine(), "run-not-fetched");
+    s.Shutdown();
+}
+
+TEST_F(GameScores, ABoardRunTheGameCannotPlayIsRefusedOnScreen) {
+    replay::Replay other;
+    other.simulationVersion = replay::kSimulationVersion + 1;
+    other.steps = 600;
+    struct Case {
+        const char* name;
+        std::function<std::string(const scores_test::TestPlayer&)> replay;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"another simulation version",
+         [&](const scores_test::TestPlayer& p) {
+             replay::Replay r = other;
+             r.seed = EndlessSeed(p.Key(), 1);
+             return replay::Serialize(r);
+         },
+         app::Session::kRunOtherVersionText},
+        {"not a replay of the game",
+         [](const scores_test::TestPlayer& p) {
+             return json{{"score", 40}, {"seed", EndlessSeed(p.Key(), 1)}}.dump();
+         },
+         app::Session::kRunUnreadableText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir + "/data");
+        TrustingServer server;
+        scores_test::TestPlayer other;
+        ASSERT_EQ(server.Submit(other, c.replay(other), 40), 200);
+        app::Session s;
+        ASSERT_EQ(s.Setup(OptionsFor(server.Url())), 0);
+        for (int i = 0; i < 3; ++i) s.Frame();
+        BoardsOverlay* overlay = OpenGlobalBoards(s);
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_EQ(overlay->watchableLines().size(), 1u);
+        TapAt(s, overlay->watchableLines()[0].first);
+        ASSERT_TRUE(FramesUntil(s, [&] { return overlay->notice() == c.told; })) << overlay->notice();
+        EXPECT_FALSE(s.TakeWatchRequest().has_value());
+        s.Frame();
+        KeepPictures(s.engine(), std::string("cannot-watch-") + (c.told == app::Session::kRunUnreadableText ? "unreadable" : "version"));
+        s.Shutdown();
+    }
+}
+
+TEST_F(GameScores, TheNameIsChangedFromTheBoardsOrTheRefusalIsShown) {
+    auto server = std::make_unique<RealServer>();
+    app::Session s;
+    ASSERT_EQ(s.Setup(OptionsFor(server->Url())), 0);
+    for (int i = 0; i < 3; ++i) s.Frame();
+    ScoresLink* link = s.scene().boards->scores();
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(FramesUntil(s, [&] { return link->Registered(); }));
+    const std::string generated = link->Name();
+    ASSERT_EQ(generated.rfind("Lunex-", 0), 0u) << generated;
+    ASSERT_GT(PlayOneRun(s), 0);
+    ASSERT_TRUE(FramesUntil(s, [&] { return link->Queued() == 0; }));
+
+    BoardsOverlay* overlay = OpenGlobalBoards(s);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->playerName(), generated);
+    TapAt(s, ScreenY(BoardsOverlay::kRenameY));
+    ASSERT_EQ(BoardsOverlay::Find(s.engine()), overlay);
+    ASSERT_TRUE(overlay->editing());
+    EXPECT_EQ(overlay->draft(), generated);
+    EXPECT_TRUE(s.engine().input.wantsText);
+    s.Frame();
+    KeepPictures(s.engine(), "name-editor");
+
+    // Each try: the draft erased, the name typed, Enter (or SAVE); then the answer.
+    struct Case {
+        const char* typed;
+        bool bySave; // SAVE tapped rather than Enter
+        const char* refusal; // null: taken
+    };
+    const Case cases[] = {
+        {"ab", false, "A NAME HAS 3 TO 16 CHARACTERS"},
+        {"Bad!Name", true, "A NAME HAS ONLY LETTERS, DIGITS, SPACES, '-', '_' AND '.'"},
+        {"the admin 7", false, "THAT NAME IS NOT ALLOWED"},
+        {"Ann.B 7", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (size_t i = 0; i < 20; ++i) s.engine().input.keysDown.push_back("backspace");
+        s.Frame();
+        EXPECT_EQ(overlay->draft(), "");
+        s.engine().input.text = c.typed;
+        s.Frame();
+        EXPECT_EQ(overlay->draft(), c.typed);
+        if (c.bySave) TapAt(s, 4.6f / 19.2f);
+        else {
+            s.engine().input.keysDown.push_back("return");
+            s.Frame();
+        }
+        EXPECT_EQ(overlay->editStatus(), BoardsOverlay::kSendingText);
+        ASSERT_TRUE(FramesUntil(s, [&] { return overlay->editStatus() != BoardsOverlay::kSendingText; }));
+        if (c.refusal) {
+            EXPECT_TRUE(overlay->editing());
+            EXPECT_EQ(overlay->editStatus(), c.refusal);
+            EXPECT_EQ(link->Name(), generated);
+            if (c.bySave) {
+                s.Frame();
+                KeepPictures(s.engine(), "name-refused");
+            }
+        } else {
+            EXPECT_FALSE(overlay->editing());
+            EXPECT_FALSE(s.engine().input.wantsText);
+            EXPECT_EQ(overlay->playerName(), c.typed);
+            EXPECT_EQ(link->Name(), c.typed);
+            EXPECT_EQ(server->Get("/v1/boards/endless")["top"][0]["name"], c.typed) << "the board shows it";
+            ASSERT_TRUE(FramesUntil(s, [&] {
+                return !overlay->sections().empty() && !overlay->sections()[0].lines.empty() &&
+                       overlay->sections()[0].lines[0].player == c.typed;
+            })) << "the boards are read again: the player's line under the new name";
+            s.Frame();
+            KeepPictures(s.engine(), "name-taken");
+        }
+    }
+    EXPECT_EQ(s.engine().prefs().GetString(ScoresLink::kNamePref, ""), "Ann.B 7");
+
+    // Escape leaves the editor without sending; with the server away the editor says so.
+    TapAt(s, ScreenY(BoardsOverlay::kRenameY));
+    ASSERT_TRUE(overlay->editing());
+    s.engine().input.text = "Zed";
+    s.engine().input.keysDown.push_back("escape");
+    s.Frame();
+    s.Frame();
+    EXPECT_FALSE(overlay->editing());
+    EXPECT_EQ(BoardsOverlay::Find(s.engine()), overlay) << "Escape goes back to the boards, not out of them";
+    EXPECT_EQ(overlay->playerName(), "Ann.B 7");
+    TapAt(s, ScreenY(BoardsOverlay::kRenameY));
+    ASSERT_TRUE(overlay->editing());
+    server.reset();
+    s.engine().input.text = "Zed";
+    s.engine().input.keysDown.push_back("return");
+    s.Frame();
+    ASSERT_TRUE(FramesUntil(s, [&] { return overlay->editStatus() != BoardsOverlay::kSendingText; }));
+    EXPECT_EQ(overlay->editStatus(), "THE SCORE SERVER CANNOT BE REACHED");
+    EXPECT_EQ(link->Name(), "Ann.B 7");
     s.Shutdown();
 }
 

@@ -8,7 +8,10 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <vector>
 #include <thread>
 
 #include "HttpFront.h"
@@ -129,6 +132,62 @@ TEST(ScoresHttp, AnAddressOverItsLimitGets429AndRetryAfter) {
     EXPECT_EQ(limited, 3);
     EXPECT_FALSE(retryAfter.empty());
     EXPECT_GT(std::stoi(retryAfter), 0);
+}
+
+// A burst of new connections while every thread and the waiting line are taken: the kernel must
+// hold them all until the server takes them, not drop their handshakes (a client whose handshake
+// is dropped waits a second or more before trying again).
+TEST(ScoresHttp, ABurstOfConnectionsWaitsInTheBacklogWhileTheServerIsBusy) {
+    HttpOptions http;
+    http.timeoutSeconds = 5;
+    http.threads = 1;
+    http.queue = 1;
+    Served server({}, http);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Three stalled requests: one holds the only thread, one the waiting line's only place, and
+    // the listener waits with the third for a place.
+    std::vector<int> stalled;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const char partial[] = "GET /v1/health HTTP/1.1\r\nHo";
+        ASSERT_GT(send(fd, partial, sizeof partial - 1, 0), 0);
+        stalled.push_back(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // taken in this order
+    }
+    constexpr int kBurst = 64;
+    std::vector<pollfd> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ASSERT_TRUE(rc == 0 || errno == EINPROGRESS);
+        burst.push_back({fd, POLLOUT, 0});
+    }
+    // Well within the stalled requests' time-out, so the server has taken none of the burst:
+    // each handshake is done by the kernel's backlog or not at all.
+    int connected = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (connected < kBurst && std::chrono::steady_clock::now() < until) {
+        connected = 0;
+        poll(burst.data(), burst.size(), 100);
+        for (const pollfd& p : burst) {
+            int err = -1;
+            socklen_t len = sizeof err;
+            if ((p.revents & POLLOUT) && getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+                ++connected;
+        }
+    }
+    EXPECT_EQ(connected, kBurst) << "handshakes dropped while the server was busy";
+    for (const pollfd& p : burst) close(p.fd);
+    for (int fd : stalled) close(fd);
+    // And it serves again once they are gone.
+    auto c = server.Client();
+    auto r = c.Get("/v1/health");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
 }
 
 TEST(ScoresHttp, ASlowClientIsCutOffAndOthersAreStillServed) {
