@@ -334,15 +334,15 @@ void Session::BuildGame(engine::Engine& e, const std::string& adFill) {
             boards->scoresServer = _options.scoresServer;
             boards->scores(); // registers early, and sends what waited from the last time
         }
+#ifndef __EMSCRIPTEN__
+        // The window plays a watched run in a second session; the page has no such thing yet,
+        // so there neither the best run nor board lines are offered to watch.
         boards->hasBestRun = [this] { return _keeper && _keeper->bestEndless().has_value(); };
         boards->watchBestRun = [this] {
             if (!_keeper || !_keeper->bestEndless()) return;
             _watchRequest = WatchRequest{_keeper->PathOf(*_keeper->bestEndless()), std::nullopt};
             _trace.Event("watch", {{"file", _watchRequest->path}});
         };
-#ifndef __EMSCRIPTEN__
-        // The window plays a watched run in a second session; the page has no such thing yet,
-        // so there board lines are not offered to watch.
         boards->watchBoardRun = [this, &e](const std::string& bytes) {
             std::string detail;
             const std::string why = WatchableRun(bytes, &detail);
