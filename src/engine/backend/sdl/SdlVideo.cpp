@@ -724,7 +724,8 @@ bool SdlVideo::CopyBlended(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod) 
 }
 
 bool SdlVideo::CopyStretched(SDL_Texture* tex, const SDL_FRect& dst, SDL_Color mod) {
-    if (!ownBlend || !_surface || SDL_GetRenderTarget(_renderer) != nullptr) return false;
+    // Unmodulated, SDL's own blend of the stretched picture is as quick as ours.
+    if (!ownBlend || !_surface || SDL_GetRenderTarget(_renderer) != nullptr || !Modulates(mod)) return false;
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -750,8 +751,7 @@ bool SdlVideo::CopyStretched(SDL_Texture* tex, const SDL_FRect& dst, SDL_Color m
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(_stretched.data(), at.w, at.h, 32, at.w * 4, format);
     if (src && big && SDL_SoftStretchLinear(src, nullptr, big, nullptr) == 0) {
-        done = Modulates(mod) ? BlendModulated(big, _surface, placed.x, placed.y, clip, mod)
-                              : BlendCopy(big, _surface, placed.x, placed.y, clip);
+        done = BlendModulated(big, _surface, placed.x, placed.y, clip, mod);
         if (done) ++_stats.ownBlends;
     }
     if (big) SDL_FreeSurface(big);

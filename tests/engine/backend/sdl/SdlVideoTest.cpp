@@ -614,7 +614,7 @@ TEST(SdlVideo, TheEndDoesNotWaitForEverOnADrawingMadeAhead) {
 TEST(SdlVideo, InterfaceArtStretchedByOurOwnBlendIsSdlsPixels) {
     // A window popping in: its art drawn smaller and larger than its raster, at fractional
     // places, faded, tinted and plain, in a viewport with an offset; one reaching past the view's
-    // edge is left to SDL. Each picture the same whichever loop blends it.
+    // edge, and a plain one, are left to SDL. Each picture the same whichever loop blends it.
     Scene s;
     const int w = kW + 41, h = kH;
     struct Case {
@@ -627,7 +627,7 @@ TEST(SdlVideo, InterfaceArtStretchedByOurOwnBlendIsSdlsPixels) {
     const Case cases[] = {
         {"shrunk, faded", {41.3f, 41.3f}, {40.4f, 60.7f}, {1, 1, 1, 0.6f}, true},
         {"a little short, tinted", {66.6f, 61.2f}, {45.2f, 80.1f}, {1, 0.5f, 0.25f, 1}, true},
-        {"overshooting, plain", {83.9f, 83.9f}, {45, 80}, {1, 1, 1, 1}, true},
+        {"overshooting, plain (left to SDL)", {83.9f, 83.9f}, {45, 80}, {1, 1, 1, 1}, false},
         {"larger, tinted and faded", {85.3f, 85.3f}, {45, 80.5f}, {0.3f, 0.6f, 1, 0.7f}, true},
         {"narrower and taller", {40.2f, 100.4f}, {30.5f, 80}, {1, 1, 1, 0.9f}, true},
         {"past the view's edge", {60, 60}, {85, 20}, {1, 1, 1, 0.8f}, false},
