@@ -747,9 +747,10 @@ bool SdlVideo::CopyStretched(SDL_Texture* tex, const SDL_FRect& dst, SDL_Color m
     int pitch = 0;
     if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
     bool done = false;
-    _stretched.resize(static_cast<size_t>(at.w) * static_cast<size_t>(at.h));
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(_stretched.data(), at.w, at.h, 32, at.w * 4, format);
+    // Made and freed for each copy, as SDL does its own: a picture kept from copy to copy
+    // measured slower in the frames after it (the next large raster's memory is fresh then).
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, format);
     if (src && big && SDL_SoftStretchLinear(src, nullptr, big, nullptr) == 0) {
         done = BlendModulated(big, _surface, placed.x, placed.y, clip, mod);
         if (done) ++_stats.ownBlends;

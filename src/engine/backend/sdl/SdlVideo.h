@@ -250,7 +250,6 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr; // image mode
-    std::vector<Uint32> _stretched;  // CopyStretched's picture, kept from copy to copy
     std::unordered_map<std::string, Raster> _textures;
     std::list<std::string> _lru;                         // most recently used first
     bool _fontLibraryHeld = false;                       // this video has its own TTF_Init to give back
