@@ -14,6 +14,7 @@
 #include "engine/Renderers.h"
 #include "engine/SimMath.h"
 #include "engine/SortingLayers.h"
+#include "engine/ui/DrawAhead.h"
 #include "gameplay/BGBlockController.h"
 #include "gameplay/BigRedGuyController.h"
 #include "gameplay/CameraFollow.h"
@@ -114,10 +115,17 @@ void BuildStoryField(engine::Engine& e, MainGameManager& gm, engine::GameObject&
     engine::GameObject* poolObj = e.CreateObject("BGBlocksPool", bgObj);
     auto* pool = poolObj->AddComponent<engine::ObjectPool>();
     pool->Prepare(BuildBgBlock, L::kBlockPool);
+    // The corridor's art (a screenful of floor, the walls) is made on the renderer's worker
+    // while a level starts, not in the frame its field first shows through the opening splash.
+    // Every block is a copy of the first: one marked is enough (fitted to the corridor ahead).
+    engine::GameObject* artBlock = poolObj->children().empty() ? nullptr : poolObj->children().front();
+    if (artBlock) artBlock->AddComponent<engine::ui::DrawAhead>();
 
     engine::GameObject* finish = e.CreateObject("FinishBlock", bgObj);
     finish->SetActive(false);
     FitPieces(e, finish, "story_finish");
+    // The finish comes into view near a level's end: its art is ready by then.
+    finish->AddComponent<engine::ui::DrawAhead>();
     engine::GameObject* line = e.CreateObject("FinishLine", finish);
     line->SetTag(Constants::kTagFinish);
     line->AddComponent<engine::BoxCollider2D>()->size = {kViewWidth, L::kFinishTriggerHeight};
@@ -129,6 +137,7 @@ void BuildStoryField(engine::Engine& e, MainGameManager& gm, engine::GameObject&
     bg->_bgLastBlock = finish;
     bg->_blocksOffsest = L::kLaneInterval;
     bg->_startPoint = lanesStart;
+    bg->_artBlock = artBlock;
     bg->fitBlockToCorridor = [](engine::GameObject& block, float sideOffset) {
         if (auto* b = block.GetComponent<BGBlockController>()) b->UpdateSideOffset(sideOffset);
     };

@@ -84,6 +84,8 @@ void MainGameManager::StartStoryMode() {
     if (auto* g = _storyContainer.Get()) g->SetActive(false);
     if (auto* g = _pongContainer.Get()) g->SetActive(false);
     CalculateEnemyStartXValues();
+    // The corridor's art is asked for at the level's width while the splash closes.
+    if (auto* bg = _storyBgController.Get()) bg->FitArtAhead(_sidewallDistance);
     _bumperTweens.clear();
     BeginRunStream();
     onRunStarted.Raise();

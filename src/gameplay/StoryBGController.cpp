@@ -17,6 +17,11 @@ void StoryBGController::Fit(engine::GameObject& block, float sideOffset) {
     if (fitBlockToCorridor) fitBlockToCorridor(block, sideOffset);
 }
 
+void StoryBGController::FitArtAhead(float sideOffset) {
+    if (auto* b = _artBlock.Get()) Fit(*b, sideOffset);
+    if (auto* last = _bgLastBlock.Get()) Fit(*last, sideOffset);
+}
+
 engine::Vec3 StoryBGController::CreateBlocks(int numberOfBlocks, float sideOffset) {
     ClearAll();
     const float startY = _startPoint ? _startPoint->position().y : 0.0f;

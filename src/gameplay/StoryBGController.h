@@ -23,6 +23,7 @@ public:
     engine::Ref<engine::GameObject> _bgLastBlock;            // the finish block (scene)
     float _blocksOffsest = 3.84f;                            // world units between two blocks, one lane interval
     engine::Ref<engine::GameObject> _startPoint;             // where block 0 lies (scene)
+    engine::Ref<engine::GameObject> _artBlock;               // the pool's copy whose art is made ahead (scene)
     std::vector<engine::Ref<engine::ParticleBurst>> _saluts; // the finish's fireworks (scene)
 
     // Fits a block (or the finish block) to a corridor of half-width `sideOffset`; the scene sets
@@ -32,6 +33,10 @@ public:
     // Lays out blocks -5 .. numberOfBlocks-1 and the finish block above the last one; returns the
     // finish block's world position.
     engine::Vec3 CreateBlocks(int numberOfBlocks, float sideOffset);
+    // Fits the copy whose art is made ahead (and the finish block) to the corridor a level is
+    // about to have, so that its art is asked for at the size the level's blocks will show. The
+    // same fit CreateBlocks gives them; nothing else changes.
+    void FitArtAhead(float sideOffset);
     // Gives every block back to the pool and hides the finish block.
     void ClearAll();
     void PlaySaluts();

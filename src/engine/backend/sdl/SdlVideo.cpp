@@ -723,6 +723,44 @@ bool SdlVideo::CopyBlended(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod) 
     return done;
 }
 
+bool SdlVideo::CopyStretched(SDL_Texture* tex, const SDL_FRect& dst, SDL_Color mod) {
+    // Unmodulated, SDL's own blend of the stretched picture is as quick as ours.
+    if (!ownBlend || !_surface || SDL_GetRenderTarget(_renderer) != nullptr || !Modulates(mod)) return false;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND ||
+        SDL_GetTextureScaleMode(tex, &scale) != 0 || scale != SDL_ScaleModeLinear)
+        return false;
+    // Whole pixels as SDL's software renderer takes them from a float rectangle.
+    const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                      static_cast<int>(dst.h)};
+    if (at.w <= 0 || at.h <= 0 || (at.w == w && at.h == h)) return false;
+    SDL_Rect view{}, clip{}, shown{};
+    ViewAndClip(view, clip);
+    const SDL_Rect placed{view.x + at.x, view.y + at.y, at.w, at.h};
+    if (!SDL_IntersectRect(&placed, &clip, &shown) || !SDL_RectEquals(&shown, &placed)) return false;
+    SDL_RenderFlush(_renderer); // what was drawn before is in the image
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+    bool done = false;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
+    // Made and freed for each copy, as SDL does its own: a picture kept from copy to copy
+    // measured slower in the frames after it (the next large raster's memory is fresh then).
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, format);
+    if (src && big && SDL_SoftStretchLinear(src, nullptr, big, nullptr) == 0) {
+        done = BlendModulated(big, _surface, placed.x, placed.y, clip, mod);
+        if (done) ++_stats.ownBlends;
+    }
+    if (big) SDL_FreeSurface(big);
+    if (src) SDL_FreeSurface(src);
+    SDL_UnlockTexture(tex);
+    return done;
+}
+
 SDL_Texture* SdlVideo::FinishAndKeep(const std::string& key, SDL_Surface* plain, const RasterRequest& r) {
     if (!plain) return nullptr;
     if (Plain(r)) return KeepRaster(key, plain);
@@ -1430,8 +1468,9 @@ void SdlVideo::DrawUiImage(const UiDrawItem& d, const SpriteCatalog& sprites, fl
             const SDL_Rect exact{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), texW,
                                  texH};
             if (!CopyBlended(tex, exact, c)) SDL_RenderCopy(_renderer, tex, nullptr, &exact);
-        } else if (!turned && !d.mirrored) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
-        else
+        } else if (!turned && !d.mirrored) {
+            if (!CopyStretched(tex, dst, c)) SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+        } else
             SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -d.rotation, nullptr,
                               d.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     } else {

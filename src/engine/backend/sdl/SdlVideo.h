@@ -179,6 +179,14 @@ private:
     // blended, not readable or, unmodulated, of another format than the image, or ownBlend off).
     // The caller then asks SDL.
     bool CopyBlended(SDL_Texture* tex, const SDL_Rect& at, SDL_Color mod);
+    // `tex` stretched to `dst` (in the viewport's pixels), as SDL's software renderer stretches a
+    // linearly filtered texture with a modulation and blending: first scaled by SDL's own linear
+    // stretch into a picture the size drawn, then that blended by our own loop. False, drawing
+    // nothing, as for CopyBlended, or when the copy is not modulated (SDL's blend is as quick
+    // then), the texture is not linearly filtered, the copy is not stretched or it does not lie
+    // wholly inside where the renderer draws (SDL then picks its source pixels from the part
+    // that shows).
+    bool CopyStretched(SDL_Texture* tex, const SDL_FRect& dst, SDL_Color mod);
     // `rect` (in the viewport's pixels) filled with `c`, blended as SDL blends a fill, into the
     // image itself: false, drawing nothing, when that cannot be done here (as for CopyBlended,
     // or a rectangle not on whole pixels, or a draw blend mode other than blending).

@@ -610,3 +610,57 @@ TEST(SdlVideo, TheEndDoesNotWaitForEverOnADrawingMadeAhead) {
 }
 
 } // namespace
+
+TEST(SdlVideo, InterfaceArtStretchedByOurOwnBlendIsSdlsPixels) {
+    // A window popping in: its art drawn smaller and larger than its raster, at fractional
+    // places, faded, tinted and plain, in a viewport with an offset; one reaching past the view's
+    // edge, and a plain one, are left to SDL. Each picture the same whichever loop blends it.
+    Scene s;
+    const int w = kW + 41, h = kH;
+    struct Case {
+        const char* what;
+        engine::Vec2 size; // drawn; the raster stays 70 x 70 (from half to one and a half of it)
+        engine::Vec2 centre;
+        engine::Color color;
+        bool ours; // blended by our own loop
+    };
+    const Case cases[] = {
+        {"shrunk, faded", {41.3f, 41.3f}, {40.4f, 60.7f}, {1, 1, 1, 0.6f}, true},
+        {"a little short, tinted", {66.6f, 61.2f}, {45.2f, 80.1f}, {1, 0.5f, 0.25f, 1}, true},
+        {"overshooting, plain (left to SDL)", {83.9f, 83.9f}, {45, 80}, {1, 1, 1, 1}, false},
+        {"larger, tinted and faded", {85.3f, 85.3f}, {45, 80.5f}, {0.3f, 0.6f, 1, 0.7f}, true},
+        {"narrower and taller", {40.2f, 100.4f}, {30.5f, 80}, {1, 1, 1, 0.9f}, true},
+        {"past the view's edge", {60, 60}, {85, 20}, {1, 1, 1, 0.8f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::DrawList l = Scene::List();
+        for (int row = 0; row < 4; ++row)
+            l.items.push_back(Scene::Sprite("tile", {0, -6.0f + 4.0f * static_cast<float>(row)}, {9, 4}));
+        l.uiScreen = {static_cast<float>(kW), static_cast<float>(kH)};
+        engine::UiDrawItem image;
+        image.sprite = "blob";
+        image.baseSize = {70, 70};
+        image.size = c.size;
+        image.centre = c.centre;
+        image.color = c.color;
+        l.ui = {image};
+        Pixels drawn[2];
+        int ownBlends = 0;
+        for (const bool own : {true, false}) {
+            engine::sdl::SdlVideo video;
+            video.ownBlend = own;
+            std::string error;
+            ASSERT_TRUE(video.OpenImage(w, h, error)) << error;
+            video.Draw(l, s.sprites);
+            if (own) ownBlends = video.lastDraw().ownBlends;
+            Pixels& p = drawn[own ? 0 : 1];
+            ASSERT_TRUE(video.ReadPixels(p.rgba, p.w, p.h));
+        }
+        EXPECT_EQ(ownBlends, c.ours ? 1 : 0);
+        EXPECT_EQ(MaxDifference(drawn[0], drawn[1]), 0);
+        engine::DrawList bare = l;
+        bare.ui.clear();
+        EXPECT_GT(MaxDifference(drawn[0], Draw(bare, s.sprites, 1, nullptr, w, h)), 50) << "the art was drawn";
+    }
+}
