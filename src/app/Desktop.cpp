@@ -153,7 +153,9 @@ engine::FixedStep WindowStepper(double dt) {
 int RunDesktop(const Options& given) {
     Options o = given;
     o.headless = false;
+    if (o.bot && o.start.empty()) o.start = "pong";
     Session session;
+    if (o.bot) session.beforeFrame = DemoBot();
     if (int code = session.Setup(o); code != 0) return code;
     engine::Engine& e = session.engine();
 
@@ -275,6 +277,9 @@ int RunDesktop(const Options& given) {
             continue;
         }
         meter.StepDone();
+        // A run length asked for ends the window as it ends a headless run: after the step
+        // that reaches it, once that frame is on screen.
+        if (o.runForGiven && e.time.unscaledTime + 1e-9 >= o.runFor) running = false;
         const bool shotDue = !o.screenshotPath.empty() && e.time.unscaledTime + 1e-9 >= o.screenshotAt;
         if (shotDue) rest.Lost(); // the picture is read back from what this frame draws
         engine::DrawList list = engine::CollectDrawList(e);

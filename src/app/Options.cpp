@@ -74,10 +74,13 @@ const char* HelpText() {
            "  --ads always|never|flaky  how the local video network behaves (default always)\n"
            "  --deeplink URL            the link that opened the game (an attribution event)\n"
            "  --demo                    play one run headless with a bot and print how it went\n"
+           "  --bot                     in the window: the demo's bot plays the endless runs, one\n"
+           "                            started at once (with --run-for, to watch or measure play)\n"
            "  --headless                run without a window, frame by frame, for tests and tools\n"
            "  --seed N                  headless: fix the random source (same seed, same run)\n"
            "  --dt SECONDS              headless: the fixed frame time (default 1/60 s)\n"
-           "  --run-for SECONDS         headless: how long the run lasts (default 60)\n"
+           "  --run-for SECONDS         how long the run lasts (headless: default 60; a window\n"
+           "                            without it stays open until it is closed)\n"
            "  --script FILE             headless: taps, keys and button presses at given times\n"
            "  --trace FILE              write what happens as JSON lines\n"
            "  --trace-every FRAMES      add a snapshot of the field every FRAMES frames\n"
@@ -121,6 +124,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--demo") o.demo = true;
+        else if (a == "--bot") o.bot = true;
         else if (a == "--dump-state") o.dumpState = true;
         else if (a == "--development") o.development = true;
         else if (a == "--help" || a == "-h") o.help = true;

@@ -10,10 +10,11 @@ namespace app {
 struct Options {
     bool headless = false;
     bool demo = false; // the headless demo run with a bot at the controls
+    bool bot = false;  // the window: the demo's bot plays the endless runs
     bool dumpState = false;
     std::optional<uint64_t> seed; // from the clock when not given
     float dt = 1.0f / 60.0f;      // seconds stepped per frame in headless runs
-    float runFor = 60;            // seconds of unscaled time a headless run lasts
+    float runFor = 60;            // seconds of unscaled time a headless run lasts (a window's, when given)
     bool runForGiven = false;
     std::string scriptPath;
     std::string tracePath;
