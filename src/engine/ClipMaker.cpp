@@ -28,11 +28,15 @@ void ClipMaker::Start(Provider provider, std::vector<std::string> clips, Worker 
 
 int ClipMaker::MakeSome(double budget) {
     if (!_byCaller || _finished.load()) return 0;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
+    const auto now = [this] {
+        if (_clock) return _clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double start = now();
     int made = 0;
     double left = budget;
     do {
+        const double began = now();
         const Made m = MakeNext(left);
         if (m == Made::Nothing) {
             _finished.store(true);
@@ -40,8 +44,10 @@ int ClipMaker::MakeSome(double budget) {
         }
         if (m == Made::Piece) break; // its time is spent; the rest of the clip comes next frame
         ++made;
-        left = budget - std::chrono::duration<double>(Clock::now() - start).count();
-    } while (left > 0);
+        const double end = now();
+        _longest = std::max(_longest, end - began);
+        left = budget - (end - start);
+    } while (left > _longest);
     return made;
 }
 

@@ -61,9 +61,12 @@ public:
     // Caller.
     void Start(Provider provider, std::vector<std::string> clips, Worker worker = kDefaultWorker);
     // With Worker::Caller: makes waiting clips in turn, the first at once and each further one
-    // while less than `budget` seconds have passed since the call; returns how many it made.
+    // only while the time left of `budget` seconds is more than the longest clip made so far
+    // took, so that a frame never runs far past its share; returns how many it made.
     // Does nothing (0) with a thread or when nothing waits.
     int MakeSome(double budget);
+    // The clock MakeSome reads, in seconds (a steady clock unless replaced).
+    void SetClock(std::function<double()> clock) { _clock = std::move(clock); }
     // With Worker::Caller, clips are made through `pieces` rather than the provider.
     void SetPieces(PieceProvider pieces) { _pieces = std::move(pieces); }
     // Never waits for the worker. On Ready moves the clip's bytes into `out`; on Pending moves
@@ -82,6 +85,8 @@ private:
 
     Provider _provider;
     PieceProvider _pieces;
+    std::function<double()> _clock;
+    double _longest = 0; // seconds: the longest a clip made in MakeSome took
     bool _started = false;
     bool _byCaller = false; // Worker::Caller: made in MakeSome
     std::thread _worker;

@@ -160,3 +160,35 @@ TEST(ClipMaker, WithPiecesALongClipComesOverSeveralCallsAndAWantedOneGoesBeforeI
     EXPECT_EQ(worked, (std::vector<std::string>{"long", "b", "long", "long", "a"}));
     EXPECT_EQ(maker.TakeNotes(), std::vector<std::string>{"long: made in pieces"});
 }
+
+TEST(ClipMaker, ACallStartsAnotherClipOnlyWhileTheLongestSoFarStillFits) {
+    // Each clip takes the time given (on a clock the provider moves); the calls have 4 ms each.
+    const struct {
+        const char* what;
+        std::vector<double> ms;     // what each clip takes, in the queue's order
+        std::vector<int> madeEach;  // clips made by each call until none is left
+    } cases[] = {
+        {"a long clip after a short one waits for the next call", {0.5, 3.4, 3.4}, {2, 1}},
+        {"short clips fill the call", std::vector<double>(10, 0.6), {6, 4}},
+        {"once a long one was seen, the short ones leave room for it", {3, 0.5, 0.5, 0.5}, {1, 2, 1}},
+        {"a clip longer than the call is still made, alone", {9, 9}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double now = 0;
+        std::vector<std::string> names;
+        for (size_t i = 0; i < c.ms.size(); ++i) names.push_back(std::to_string(i));
+        ClipMaker maker;
+        maker.SetClock([&now] { return now; });
+        maker.Start(
+            [&](const std::string& clip, std::string&) {
+                now += c.ms[std::stoul(clip)] / 1000;
+                return std::vector<uint8_t>{1};
+            },
+            names, ClipMaker::Worker::Caller);
+        std::vector<int> made;
+        for (int n; (n = maker.MakeSome(0.004)) > 0;) made.push_back(n);
+        EXPECT_EQ(made, c.madeEach);
+        EXPECT_TRUE(maker.finished());
+    }
+}

@@ -623,6 +623,12 @@ def main():
                 browser.pump(0.25)
             figures["sound clips kept"] = len(kept["names"])
             figures["longest frame ms while the clips were made"] = browser.evaluate("Math.round(window.tlLongestFrame)")
+            # The gap above counts whatever held the page (this check's own pictures and resizes
+            # too); the game's own cost of its frames since the load, the clips made in them included:
+            costs = browser.evaluate(FRAME_COSTS)
+            after = max((w["after_ms"] for w in costs["worst"]), default=0)
+            figures["the game's frame cost ms since the load (worst; most after the drawing among the worst)"] = \
+                f"{costs['max_ms']}; {after} over {costs['frames']} frames"
             sounds_kept.update(kept)
 
         def level_end():
