@@ -189,9 +189,10 @@ def main():
     write_if_changed(os.path.join(out, "index.html"), page.encode())
 
     # The worker keeps exactly these files, what the page itself loads; its cache is named by all
-    # of them. The manifest's icons are the browser's and the system's to fetch and keep when the
-    # game is installed (online): keeping them here too would add a tenth to a first visit.
-    kept = ["./", "manifest.webmanifest", "favicon.ico", "favicon-32.png", "apple-touch-icon.png"] + sorted(files.values())
+    # of them. The manifest's icons and the home-screen icon are the browser's and the system's to
+    # fetch and keep when the game is installed (online): keeping them here too would only add to a
+    # first visit.
+    kept = ["./", "manifest.webmanifest", "favicon.ico", "favicon-32.png"] + sorted(files.values())
     build = hashlib.sha256()
     for name in kept:
         with open(os.path.join(out, "index.html" if name == "./" else name), "rb") as f:
