@@ -27,6 +27,7 @@
 #include "server/support/Players.h"
 #include "server/support/TestDb.h"
 #include "services/GameCenterManager.h"
+#include "server/support/Served.h"
 #include "services/ScoresLink.h"
 #include "ui/BoardsOverlay.h"
 
@@ -35,25 +36,10 @@ namespace {
 using namespace scores;
 using nlohmann::json;
 
-class RealServer {
+class RealServer : public scores_test::Served {
 public:
-    RealServer()
-        : _pool(Workers()), _service(_store, _pool, ServiceConfig{}), _front(_service, Http()) {
-        std::string error;
-        if (!_front.Bind(error)) throw std::runtime_error(error);
-        _thread = std::thread([this] { _front.Run(); });
-    }
-    ~RealServer() {
-        _front.Stop();
-        _thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_front.Port()); }
-    json Get(const std::string& path) const {
-        httplib::Client c("127.0.0.1", _front.Port());
-        c.set_read_timeout(10, 0);
-        auto r = c.Get(path);
-        return r && r->status == 200 ? json::parse(r->body) : json();
-    }
+    RealServer() : Served({}, {}, std::make_unique<WorkerPool>(Workers())) {}
+    json Get(const std::string& path) const { return Board(path); }
 
 private:
     static WorkerOptions Workers() {
@@ -64,37 +50,17 @@ private:
         o.wall = std::chrono::seconds(60);
         return o;
     }
-    static HttpOptions Http() {
-        HttpOptions h;
-        h.port = 0;
-        return h;
-    }
-    scores_test::TestDb _db{"sqlite"};
-    Store _store{_db.url, 2};
-    WorkerPool _pool;
-    ScoresService _service;
-    HttpFront _front;
-    std::thread _thread;
 };
 
 // A server of this tree whose verifier believes what a game replay's header says of its course
 // (and the tests' made-up replays what they claim), so that it keeps runs the game cannot play:
 // one of another simulation version, one that is no replay of the game at all.
-class TrustingServer {
+class TrustingServer : public scores_test::Served {
 public:
-    TrustingServer() : _service(_store, _verifier, ServiceConfig{}), _front(_service, Http()) {
-        std::string error;
-        if (!_front.Bind(error)) throw std::runtime_error(error);
-        _thread = std::thread([this] { _front.Run(); });
-    }
-    ~TrustingServer() {
-        _front.Stop();
-        _thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_front.Port()); }
+    TrustingServer() : Served({}, {}, std::make_unique<Trusting>()) {}
     // Registers `p` and submits `replay` as its run 1 with `score`; the reply's status.
     int Submit(const scores_test::TestPlayer& p, const std::string& replay, int64_t score) {
-        httplib::Client c("127.0.0.1", _front.Port());
+        httplib::Client c = Client();
         auto ch = c.Get("/v1/challenge");
         if (!ch || ch->status != 200) return 0;
         auto reg = c.Post("/v1/register", p.RegisterBody(json::parse(ch->body)["challenge"]), "application/json");
@@ -104,7 +70,7 @@ public:
     }
 
 private:
-    struct Verifier final : scores::Verifier {
+    struct Trusting final : scores::Verifier {
         Verdict Verify(const std::string& bytes) override {
             const replay::ParseResult parsed = replay::Parse(bytes);
             if (!parsed.replay) return scores_test::FakeVerdict(bytes);
@@ -114,17 +80,6 @@ private:
         }
         SimulationInfo Simulation() const override { return {scores_test::kFakeSimulation, ""}; }
     };
-    static HttpOptions Http() {
-        HttpOptions h;
-        h.port = 0;
-        return h;
-    }
-    scores_test::TestDb _db{"sqlite"};
-    Store _store{_db.url, 2};
-    Verifier _verifier;
-    ScoresService _service;
-    HttpFront _front;
-    std::thread _thread;
 };
 
 class GameScores : public ::testing::Test {

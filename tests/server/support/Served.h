@@ -1,5 +1,5 @@
 // A score server of this tree on a free loopback port, serving in a thread of the test, with the
-// test verifier and a fresh SQLite database. The per-key limit is loosened (at least 1000 in a
+// test verifier (or the one given) and a fresh SQLite database. The per-key limit is loosened (at least 1000 in a
 // burst) so a test's own submissions are never the ones refused.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,8 +22,10 @@ namespace scores_test {
 
 class Served {
 public:
-    explicit Served(scores::ServiceConfig config = {}, scores::HttpOptions http = {})
-        : _store(_db.url, 2), _service(_store, _verifier, Loose(config)), _front(_service, Port0(http)) {
+    explicit Served(scores::ServiceConfig config = {}, scores::HttpOptions http = {},
+                    std::unique_ptr<scores::Verifier> verifier = std::make_unique<FakeVerifier>())
+        : _verifier(std::move(verifier)), _store(_db.url, 2), _service(_store, *_verifier, Loose(config)),
+          _front(_service, Port0(http)) {
         std::string error;
         if (!_front.Bind(error)) throw std::runtime_error(error);
         _thread = std::thread([this] { _front.Run(); });
@@ -55,8 +58,8 @@ private:
         return h;
     }
     TestDb _db{"sqlite"};
+    std::unique_ptr<scores::Verifier> _verifier;
     scores::Store _store;
-    FakeVerifier _verifier;
     scores::ScoresService _service;
     scores::HttpFront _front;
     std::thread _thread;
